@@ -1,0 +1,29 @@
+// CurrencyCode: four bytes (normally three letters and a NUL) handled as one
+// little-endian 32-bit unit, as stored in currency.dat and the registry.
+#ifndef KELVIX_CURRENCY_CODE_H
+#define KELVIX_CURRENCY_CODE_H
+
+#include <cstdint>
+#include <cstring>
+
+using CurrencyCode = uint32_t;
+
+// "USD": the base currency every stored quote is priced against.
+constexpr CurrencyCode BASE_CURRENCY_CODE = 0x00445355;
+
+// The code made of the first four bytes at text (no alignment needed).
+inline CurrencyCode CurrencyCodeFromBytes(const void* text)
+{
+    CurrencyCode code;
+    std::memcpy(&code, text, sizeof code);
+    return code;
+}
+
+// Up to three letters of a code as a NUL-terminated text in out[4].
+inline void CurrencyCodeToText(CurrencyCode code, char out[5])
+{
+    std::memcpy(out, &code, sizeof code);
+    out[4] = '\0';
+}
+
+#endif

@@ -1,0 +1,13 @@
+// Definitions of the process-wide window handles.
+#include "ui/handles.h"
+
+HINSTANCE ModuleInstance = nullptr;
+HWND MainWindow = nullptr;
+HFONT UiFont = nullptr;
+WORD FocusedAmountId = 0;
+
+HWND DomesticList = nullptr;
+HWND ForeignList = nullptr;
+HWND DomesticAmountBox = nullptr;
+HWND ForeignAmountBox = nullptr;
+HWND InfoBox = nullptr;
