@@ -1,0 +1,15 @@
+// Win32 edge of the conversion: list selections and typed amounts.
+#ifndef KELVIX_CONVERSION_WIN32_H
+#define KELVIX_CONVERSION_WIN32_H
+
+#include <windows.h>
+
+// CBN_SELCHANGE from DomesticList or ForeignList (lParam, wParam of WM_COMMAND).
+void OnCurrencySelected(LPARAM list, WPARAM wParam);
+// EN_CHANGE from an amount box; acts only when its id equals FocusedAmountId.
+void OnAmountEdited(LPARAM box, WPARAM wParam);
+// Rewrite one amount box from the other side's held amount (decimal changes).
+void RecomputeForeignAmount();
+void RecomputeDomesticAmount();
+
+#endif

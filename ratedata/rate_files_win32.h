@@ -1,0 +1,28 @@
+// Win32 edge of the data folder and the two data files.
+#ifndef KELVIX_RATE_FILES_WIN32_H
+#define KELVIX_RATE_FILES_WIN32_H
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "ratedata/currency_option.h"
+
+// %APPDATA%\Morvane\Kelvix once MakeDataDirectory has succeeded; empty before.
+extern char DataDirectory[MAX_PATH];
+
+uint32_t MakeDataDirectory(char* path, const char* maker, const char* product);
+uint32_t WriteCurrencyFile(const char* directory, const char* fileName,
+                           const CurrencyOption* listTop, uint32_t count);
+
+// Reads currency.dat and rate.dat from DataDirectory into RateTable and refills
+// DomesticList and ForeignList. Nonzero on success.
+uint32_t LoadRateTable();
+void ReleaseRateTable();
+
+// Nonzero when the two named files in directory would load completely (same
+// parse as LoadRateTable: right line count, the dollar present). Touches no
+// list and no table; used to check a download before it replaces the data.
+uint32_t CheckRateFiles(const char* directory, const char* currencyFileName, const char* rateFileName);
+
+#endif
