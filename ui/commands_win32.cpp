@@ -1,0 +1,96 @@
+// The menu commands: update, exit, the domestic default, the recent pairs,
+// decimal places, the two save commands and About.
+#include "conversion/conversion_win32.h"
+#include "ratedata/rate_files_win32.h"
+#include "ratedata/rate_update_win32.h"
+#include "resources/resource.h"
+#include "settings/settings.h"
+#include "ui/handles.h"
+#include "ui/menu_text.h"
+#include "ui/ui_win32.h"
+
+namespace {
+
+void UpdateExchangeRate(HWND window)
+{
+    SetCursor(LoadCursorA(nullptr, IDC_WAIT));
+    if (ConfirmAndUpdateRates(window)) {
+        RememberCurrentPair();
+        LoadRateTable();
+        SelectCurrencyByCode(DomesticList, Settings.LastDomesticCurrency);
+        SelectCurrencyByCode(ForeignList, Settings.LastForeignCurrency);
+    }
+    SetCursor(LoadCursorA(nullptr, IDC_ARROW));
+}
+
+void SelectDomesticDefault()
+{
+    WORD saved = EnterFocusGuard();
+    SelectCurrencyByCode(DomesticList, Settings.DomesticCurrency);
+    LeaveFocusGuard(saved);
+}
+
+// Foreign first, then domestic: the domestic box's amount carries over.
+void SelectRecentPair(WORD id)
+{
+    WORD saved = EnterFocusGuard();
+    const CurrencyPair& pair = Settings.RecentPairs[id - IDM_PAIR_1];
+    SelectCurrencyByCode(ForeignList, pair.foreign);
+    SelectCurrencyByCode(DomesticList, pair.domestic);
+    LeaveFocusGuard(saved);
+}
+
+void SelectDecimalPlace(HWND window, WORD id)
+{
+    WORD saved = EnterFocusGuard();
+    HMENU menu = GetMenu(window);
+    CheckMenuItem(menu, ui::DecimalMenuId(Settings.DecimalPlace), MF_BYCOMMAND | MF_UNCHECKED);
+    Settings.DecimalPlace = ui::DecimalPlaceForCommand(id);
+    CheckMenuItem(menu, id, MF_BYCOMMAND | MF_CHECKED);
+    RecomputeForeignAmount();
+    RecomputeDomesticAmount();
+    LeaveFocusGuard(saved);
+}
+
+void SaveDomesticCurrency(HWND window)
+{
+    if (SelectedDomestic(&Settings.DomesticCurrency))
+        RefreshMenu(window);
+}
+
+void SaveCurrencyPair(HWND window)
+{
+    CurrencyCode domestic;
+    CurrencyCode foreign;
+    if (!SelectedPair(&domestic, &foreign))
+        return;
+    PushFrontRecentPair(Settings, domestic, foreign);
+    RefreshMenu(window);
+}
+
+void ShowAbout(HWND window)
+{
+    DialogBoxParamA(ModuleInstance, MAKEINTRESOURCEA(IDD_ABOUT), window, AboutDialogProc, 0);
+}
+
+} // namespace
+
+LRESULT OnMenuCommand(HWND window, WORD id)
+{
+    switch (id) {
+    case IDM_UPDATE_RATES: UpdateExchangeRate(window); break;
+    case IDM_EXIT: DestroyWindow(window); break;
+    case IDM_SET_DOMESTIC: SelectDomesticDefault(); break;
+    case IDM_PAIR_1: case IDM_PAIR_2: case IDM_PAIR_3: case IDM_PAIR_4: case IDM_PAIR_5:
+        SelectRecentPair(id);
+        break;
+    case IDM_DECIMALS_0: case IDM_DECIMALS_1: case IDM_DECIMALS_2: case IDM_DECIMALS_3:
+    case IDM_DECIMALS_4: case IDM_DECIMALS_MORE:
+        SelectDecimalPlace(window, id);
+        break;
+    case IDM_SAVE_DOMESTIC: SaveDomesticCurrency(window); break;
+    case IDM_SAVE_PAIR: SaveCurrencyPair(window); break;
+    case IDM_ABOUT: ShowAbout(window); break;
+    }
+    return 0;
+}

@@ -1,0 +1,78 @@
+// Selecting a currency by its code, remembering the selected pair, and the
+// FocusedAmountId guard around the program's own list and box updates.
+#include "ratedata/rate_table.h"
+#include "settings/settings.h"
+#include "ui/handles.h"
+#include "ui/ui_win32.h"
+
+namespace {
+
+// Index of the first entry with code, or -1 (also when no complete table is loaded).
+int FindCurrency(CurrencyCode code)
+{
+    if (!RateTable.usable || !RateTable.codes)
+        return -1;
+    for (int index = 0; index < RateTable.CurrencyCount; ++index)
+        if (RateTable.codes[index] == code)
+            return index;
+    return -1;
+}
+
+// list's selected index, or -1 when nothing is selected or it names no code
+// of a complete table.
+int SelectedIndex(HWND list)
+{
+    int index = static_cast<int>(SendMessageA(list, CB_GETCURSEL, 0, 0));
+    if (!RateTable.usable || !RateTable.codes || index < 0 || index >= RateTable.CurrencyCount)
+        return -1;
+    return index;
+}
+
+} // namespace
+
+void SelectCurrencyByCode(HWND list, CurrencyCode code)
+{
+    int index = FindCurrency(code);
+    if (index < 0)
+        return;
+    SendMessageA(list, CB_SETCURSEL, index, 0);
+    WORD id = list == ForeignList ? FOREIGN_ID : DOMESTIC_ID;
+    SendMessageA(MainWindow, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+}
+
+uint32_t SelectedPair(CurrencyCode* domestic, CurrencyCode* foreign)
+{
+    int d = SelectedIndex(DomesticList);
+    int f = SelectedIndex(ForeignList);
+    if (d < 0 || f < 0)
+        return 0;
+    *domestic = RateTable.codes[d];
+    *foreign = RateTable.codes[f];
+    return 1;
+}
+
+uint32_t SelectedDomestic(CurrencyCode* domestic)
+{
+    int d = SelectedIndex(DomesticList);
+    if (d < 0)
+        return 0;
+    *domestic = RateTable.codes[d];
+    return 1;
+}
+
+void RememberCurrentPair()
+{
+    SelectedPair(&Settings.LastDomesticCurrency, &Settings.LastForeignCurrency);
+}
+
+WORD EnterFocusGuard()
+{
+    WORD saved = FocusedAmountId;
+    FocusedAmountId = 0;
+    return saved;
+}
+
+void LeaveFocusGuard(WORD saved)
+{
+    FocusedAmountId = saved;
+}

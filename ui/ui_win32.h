@@ -1,0 +1,40 @@
+// The main window's controls, font, placement, About box, menu and commands
+// (Windows only).
+#ifndef KELVIX_UI_WIN32_H
+#define KELVIX_UI_WIN32_H
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "ratedata/currency_code.h"
+
+// The ten child controls of the main window, in their fixed places.
+void CreateControls(HWND window);
+// A copy of the stock GUI font; the caller deletes it.
+HFONT CreateUiFont();
+// Sends font to every child of window (the ten controls).
+void ApplyFontToControls(HWND window, HFONT font);
+// Centres window over reference, kept on the screen.
+void CenterWindow(HWND window, HWND reference);
+INT_PTR CALLBACK AboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Relabels the domestic and pair items and sets the decimal check marks.
+void RefreshMenu(HWND window);
+// Selects code in list and notifies MainWindow as a user's choice would.
+void SelectCurrencyByCode(HWND list, CurrencyCode code);
+// The current selections become LastDomesticCurrency and LastForeignCurrency.
+void RememberCurrentPair();
+// The codes of the selected entries; 0 when a list has no selection (or no
+// complete table is loaded) and nothing is written.
+uint32_t SelectedPair(CurrencyCode* domestic, CurrencyCode* foreign);
+uint32_t SelectedDomestic(CurrencyCode* domestic);
+// Menu command id (WM_COMMAND with lParam 0); always 0.
+LRESULT OnMenuCommand(HWND window, WORD id);
+
+// The FocusedAmountId guard: while it is held, the program's own amount box
+// updates are not taken for typing.
+WORD EnterFocusGuard();
+void LeaveFocusGuard(WORD saved);
+
+#endif
