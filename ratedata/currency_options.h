@@ -1,0 +1,25 @@
+// Finds the currency list in the service's converter page by exact byte
+// patterns and cuts each code and name out in place (no copying).
+#ifndef KELVIX_CURRENCY_OPTIONS_H
+#define KELVIX_CURRENCY_OPTIONS_H
+
+#include <cstdint>
+
+#include "ratedata/currency_option.h"
+
+// Start tag of the converter form; the list is the first <select> after it.
+constexpr char FORM_MARKER[] = "<form action=\"/currency/convert\">";
+
+// Bytes of a code that the quote requests use.
+constexpr uint32_t CURRENCY_CODE_LETTERS = 3;
+
+// Scans page[0, length) for formMarker, then the options of the first list
+// after it, writing a NUL after each code and each name. Entries are stored
+// downward from listTop (entry i at listTop[-(i + 1)]), at most listRoom of
+// them. An option whose code does not begin with three letters or digits is
+// passed over (it could not form a quote symbol). Nonzero on success, with
+// *count set (0 is possible); on failure *count is not written.
+uint32_t ExtractCurrencyOptions(char* page, uint32_t length, const char* formMarker,
+                                CurrencyOption* listTop, uint32_t listRoom, uint32_t* count);
+
+#endif

@@ -1,0 +1,38 @@
+// Quote request addresses of one update: the currencies' symbols grouped 64 to
+// a request, laid out as a null-terminated table, the symbol text and the URLs.
+#ifndef KELVIX_QUOTE_URLS_H
+#define KELVIX_QUOTE_URLS_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include "ratedata/currency_option.h"
+
+constexpr uint32_t QUOTE_GROUP_SIZE = 64;
+// "USD", three code bytes, "=X" and the comma (or NUL) after it.
+constexpr uint32_t QUOTE_SYMBOL_SIZE = 9;
+
+// The URL texts in request order, ended by a null entry.
+using QuoteUrlTable = const char* const*;
+
+// Entries reserved at the area's start for count currencies (the URLs and the
+// null entry always fit).
+constexpr uint32_t QuoteTableEntries(uint32_t count)
+{
+    return count / QUOTE_GROUP_SIZE + 2;
+}
+
+// Bytes that BuildQuoteUrls writes for count currencies.
+uint64_t QuoteUrlAreaSize(uint32_t count);
+
+// Lays out, from area (aligned for pointers): the table, the symbol text
+// (symbols joined by commas, NUL-terminated) and the URL texts, each with its
+// NUL. Every code is read before anything is written, so the codes may lie in
+// the area itself: the first three bytes of each CodeText are first moved into
+// the entry's own NameLength field (the list serves no other reader after
+// this). The list must lie outside [area, areaLimit). Returns the first byte
+// after the last URL's NUL, or null when count is 0 or the texts would pass
+// areaLimit.
+char* BuildQuoteUrls(char* area, char* areaLimit, CurrencyOption* listTop, uint32_t count);
+
+#endif
