@@ -1,0 +1,88 @@
+// The two amounts: typed text converted at the current rate into the other
+// side, and one side recomputed from the amount held for the other.
+#include <optional>
+
+#include "conversion/arithmetic.h"
+#include "conversion/conversion.h"
+#include "numtext/numtext.h"
+
+namespace {
+
+// An amount converted into `side` at rate: foreign amounts are domestic
+// amounts times the rate, domestic amounts foreign amounts over it.
+double ConvertedInto(int side, long double amount, double rate)
+{
+    return StoredDouble(side == FOREIGN_SIDE ? ExtendedProduct(amount, rate)
+                                             : ExtendedQuotient(amount, rate));
+}
+
+AmountText Recompute(ConversionStateRecord& state, int side, uint32_t decimalPlace)
+{
+    if (state.CurrentRate == 0)
+        return AmountText();
+    const bool domestic = side == DOMESTIC_SIDE;
+    double& amount = domestic ? state.DomesticAmount : state.ForeignAmount;
+    amount = ConvertedInto(side, domestic ? state.ForeignAmount : state.DomesticAmount,
+                           state.CurrentRate);
+    AmountText result;
+    result.box = side;
+    FormatReal(amount, decimalPlace, result.text);
+    return result;
+}
+
+} // namespace
+
+AmountText RecomputeDomestic(ConversionStateRecord& state, uint32_t decimalPlace)
+{
+    return Recompute(state, DOMESTIC_SIDE, decimalPlace);
+}
+
+AmountText RecomputeForeign(ConversionStateRecord& state, uint32_t decimalPlace)
+{
+    return Recompute(state, FOREIGN_SIDE, decimalPlace);
+}
+
+void KeepDigitsAndPoint(char* text)
+{
+    char* kept = text;
+    for (const char* next = text; *next; ++next)
+        if ((*next >= '0' && *next <= '9') || *next == '.')
+            *kept++ = *next;
+    *kept = '\0';
+}
+
+bool AmountEditApplies(const ConversionStateRecord& state, int boxId, int focusedId)
+{
+    // Only the box being typed in converts, and only the two amount boxes do.
+    return boxId == focusedId && (boxId == DOMESTIC_SIDE || boxId == FOREIGN_SIDE) &&
+           state.CurrentRate != 0;
+}
+
+int ConvertTypedAmount(ConversionStateRecord& state, int boxId,
+                       char (&text)[AMOUNT_TEXT_CAPACITY], uint32_t decimalPlace)
+{
+    if (state.CurrentRate == 0)
+        return 0;
+    text[AMOUNT_TEXT_CAPACITY - 1] = '\0';
+    KeepDigitsAndPoint(text);
+    const bool typedDomestic = boxId == DOMESTIC_SIDE;
+    const int target = typedDomestic ? FOREIGN_SIDE : DOMESTIC_SIDE;
+
+    // Rejected text passes into the other box as filtered; the held amounts
+    // keep their values.
+    const std::optional<long double> typed = TextToRealValue(text);
+    if (!typed)
+        return target;
+
+    // Both sides hold the typed value, then the target side its conversion.
+    state.DomesticAmount = state.ForeignAmount = StoredDouble(*typed);
+    const double converted = ConvertedInto(target, *typed, state.CurrentRate);
+    (typedDomestic ? state.ForeignAmount : state.DomesticAmount) = converted;
+
+    char formatted[AMOUNT_FORMAT_CAPACITY] = "";
+    FormatReal(converted, decimalPlace, formatted);
+    static_assert(AMOUNT_FORMAT_CAPACITY <= AMOUNT_TEXT_CAPACITY);
+    for (size_t i = 0; i < AMOUNT_FORMAT_CAPACITY; ++i)
+        text[i] = formatted[i];
+    return target;
+}

@@ -1,0 +1,95 @@
+// The conversion core: the exchange rate of the selected pair, the information
+// text, and the two amounts that convert into each other. Portable: the Win32
+// edge (conversion_win32.cpp) only reads the controls and applies the results.
+#ifndef KELVIX_CONVERSION_H
+#define KELVIX_CONVERSION_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "ratedata/currency_code.h"
+#include "ratedata/rate_table.h"
+#include "ratedata/service_address.h"
+
+// Control ids of the two sides (the lists and the amount boxes share them).
+constexpr int DOMESTIC_SIDE = 1;
+constexpr int FOREIGN_SIDE = 2;
+
+// Capacity of the typed-amount buffer (255 characters and the NUL).
+constexpr size_t AMOUNT_TEXT_CAPACITY = 256;
+// Capacity of a formatted amount or rate.
+constexpr size_t AMOUNT_FORMAT_CAPACITY = 32;
+
+constexpr char NOT_AVAILABLE_TEXT[] = "Exchange Rate:\r\nNOT AVAILABLE";
+constexpr char SOURCE_TEXT[] = "\r\nSource: Yahoo! Finance\r\nURL: " CURRENCY_PAGE_URL;
+
+// The selection and the amounts, for the whole run. The selected codes are
+// held by value, so a reload or release of the table never leaves a dangling
+// reference here.
+struct ConversionStateRecord {
+    int32_t DomesticIndex = -1;
+    int32_t ForeignIndex = -1;
+    CurrencyCode DomesticCodeRef = 0;
+    CurrencyCode ForeignCodeRef = 0;
+    double CurrentRate = 0;     // foreign units per domestic unit; 0 = not available
+    double DomesticAmount = 0;  // held unrounded
+    double ForeignAmount = 0;
+};
+
+extern ConversionStateRecord ConversionState;
+
+// Which records a rate rests on.
+enum class RateQuotes { SAME_CURRENCY, ONE, TWO };
+
+struct ExchangeRate {
+    double rate = 0;                   // 0 = not available
+    RateQuotes quotes = RateQuotes::TWO;
+    int32_t quoteIndex = -1;           // the record used when quotes is ONE
+};
+
+// The rate between two current table indices (both must be valid).
+ExchangeRate ComputeExchangeRate(const RateTableRecord& table, int32_t domesticIndex,
+                                 int32_t foreignIndex);
+
+// The information text for an available rate of the state's pair.
+std::string ComposeInformationText(const RateTableRecord& table,
+                                   const ConversionStateRecord& state, const ExchangeRate& rate);
+
+// An amount to write into one box; box is 0 when nothing is to be written.
+struct AmountText {
+    int box = 0;
+    char text[AMOUNT_FORMAT_CAPACITY] = "";
+};
+
+// What a list selection asks of the window, in the order to apply it:
+// not available: disable both boxes, then set the information text;
+// available: set the information text, enable both boxes, then write amount.
+struct SelectionOutcome {
+    bool handled = false;  // false: the notification changed nothing
+    bool rateAvailable = false;
+    std::string information;
+    AmountText amount;
+};
+
+// A selection of index `selection` in the list with id `controlId`.
+SelectionOutcome SelectCurrency(ConversionStateRecord& state, const RateTableRecord& table,
+                                int controlId, int32_t selection, uint32_t decimalPlace);
+
+// Rewrite one side from the amount held for the other (nothing when no rate).
+AmountText RecomputeDomestic(ConversionStateRecord& state, uint32_t decimalPlace);
+AmountText RecomputeForeign(ConversionStateRecord& state, uint32_t decimalPlace);
+
+// Keeps only the digits and points of text, in order, in place.
+void KeepDigitsAndPoint(char* text);
+
+// True when an edit notification from box id `boxId` is to be converted.
+bool AmountEditApplies(const ConversionStateRecord& state, int boxId, int focusedId);
+
+// Converts the text typed into box `boxId` (an applying edit). On return text
+// holds what to write into the other box, whose id is returned (0: nothing,
+// when there is no rate).
+int ConvertTypedAmount(ConversionStateRecord& state, int boxId,
+                       char (&text)[AMOUNT_TEXT_CAPACITY], uint32_t decimalPlace);
+
+#endif

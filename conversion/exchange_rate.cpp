@@ -1,0 +1,191 @@
+// The exchange rate of the selected pair from the dollar quotes of the rate
+// table, and the information text that shows it with the quotes' dates.
+#include <cmath>
+#include <cstring>
+#include <initializer_list>
+#include <string_view>
+
+#include "conversion/arithmetic.h"
+#include "conversion/conversion.h"
+
+namespace {
+
+constexpr std::string_view HEADING = "Exchange Rate:\r\n";
+
+// A record's quote; a missing reference or a value that is not a finite
+// number counts as no quote (0). The doubles in the table are not aligned.
+double QuoteOf(const RateTableRecord& table, int32_t index)
+{
+    const double* source = table.records[index].rate;
+    if (!source)
+        return 0;
+    double quote;
+    std::memcpy(&quote, source, sizeof quote);
+    return std::isfinite(quote) ? quote : 0;
+}
+
+// The held rate of a quotient; a result that cannot be held as a usable rate
+// (0 after rounding, or an overflow) counts as not available.
+double UsableRate(long double quotient)
+{
+    const double rate = StoredDouble(quotient);
+    return std::isfinite(rate) ? rate : 0;
+}
+
+// The dollar's index, trusted only while it names "USD" in this table.
+int32_t DollarIndex(const RateTableRecord& table)
+{
+    const int32_t base = table.BaseIndex;
+    if (RateTableHasIndex(table, base) && table.codes && table.codes[base] == BASE_CURRENCY_CODE)
+        return base;
+    return -1;
+}
+
+// A record's text, read no further than the length the record gives (which
+// counts the NUL).
+std::string_view RecordText(const char* text, uint32_t length)
+{
+    if (!text || length == 0)
+        return std::string_view();
+    return std::string_view(text, strnlen(text, length - 1));
+}
+
+struct CodeText {
+    char text[5];
+    explicit CodeText(CurrencyCode code) { CurrencyCodeToText(code, text); }
+    operator std::string_view() const { return text; }
+};
+
+// The pieces joined, in one allocation of exactly their total length.
+std::string Join(std::initializer_list<std::string_view> pieces)
+{
+    size_t length = 0;
+    for (std::string_view piece : pieces)
+        length += piece.size();
+    std::string text;
+    text.reserve(length);
+    for (std::string_view piece : pieces)
+        text.append(piece);
+    return text;
+}
+
+// "<code> on <date> at <time>" of one record.
+std::string QuoteLine(const RateTableRecord& table, int32_t index, std::string_view code)
+{
+    const RateRecord& record = table.records[index];
+    return Join({code, " on ", RecordText(record.date, record.dateLength), " at ",
+                 RecordText(record.time, record.timeLength)});
+}
+
+// The index of code in the current table: its held index while that still
+// names the code, else the code's first entry; -1 when absent or unselected.
+int32_t CurrentIndexOf(const RateTableRecord& table, int32_t index, CurrencyCode code)
+{
+    if (index < 0)
+        return -1;
+    if (RateTableHasIndex(table, index) && table.codes[index] == code)
+        return index;
+    for (int32_t i = 0; i < table.CurrencyCount; ++i)
+        if (table.codes[i] == code)
+            return i;
+    return -1;
+}
+
+} // namespace
+
+ConversionStateRecord ConversionState;
+
+ExchangeRate ComputeExchangeRate(const RateTableRecord& table, int32_t domesticIndex,
+                                 int32_t foreignIndex)
+{
+    ExchangeRate result;
+    if (domesticIndex == foreignIndex) {
+        result.rate = 1.0;
+        result.quotes = RateQuotes::SAME_CURRENCY;
+        return result;
+    }
+    const int32_t dollar = DollarIndex(table);
+    if (dollar == domesticIndex) {
+        result.quotes = RateQuotes::ONE;
+        result.quoteIndex = foreignIndex;
+        result.rate = QuoteOf(table, foreignIndex);
+        return result;
+    }
+    if (dollar == foreignIndex) {
+        result.quotes = RateQuotes::ONE;
+        result.quoteIndex = domesticIndex;
+        const double domestic = QuoteOf(table, domesticIndex);
+        result.rate = domestic == 0 ? 0 : UsableRate(ExtendedQuotient(1.0L, domestic));
+        return result;
+    }
+    const double foreign = QuoteOf(table, foreignIndex);
+    const double domestic = QuoteOf(table, domesticIndex);
+    if (foreign != 0 && domestic != 0)
+        result.rate = UsableRate(ExtendedQuotient(foreign, domestic));
+    return result;
+}
+
+std::string ComposeInformationText(const RateTableRecord& table,
+                                   const ConversionStateRecord& state, const ExchangeRate& rate)
+{
+    const CodeText domestic(state.DomesticCodeRef);
+    const CodeText foreign(state.ForeignCodeRef);
+    if (rate.quotes == RateQuotes::SAME_CURRENCY)
+        return Join({HEADING, "1 ", domestic, " = 1 ", foreign});
+
+    char rateText[AMOUNT_FORMAT_CAPACITY];
+    FormatReal(rate.rate, 6, rateText);
+    const std::string rateLine = Join({HEADING, "1 ", domestic, " = ", rateText, " ", foreign,
+                                       "\r\nLast updated: \r\n"});
+    if (rate.quotes == RateQuotes::ONE) {
+        const CodeText quoted(rate.quoteIndex == state.ForeignIndex ? state.ForeignCodeRef
+                                                                    : state.DomesticCodeRef);
+        return Join({rateLine, QuoteLine(table, rate.quoteIndex, quoted), ".", SOURCE_TEXT});
+    }
+    return Join({rateLine, QuoteLine(table, state.DomesticIndex, domestic), ";\r\n",
+                 QuoteLine(table, state.ForeignIndex, foreign), ".", SOURCE_TEXT});
+}
+
+SelectionOutcome SelectCurrency(ConversionStateRecord& state, const RateTableRecord& table,
+                                int controlId, int32_t selection, uint32_t decimalPlace)
+{
+    SelectionOutcome outcome;
+    if ((controlId != DOMESTIC_SIDE && controlId != FOREIGN_SIDE) || !table.codes ||
+        !RateTableHasIndex(table, selection))
+        return outcome;
+    outcome.handled = true;
+
+    const CurrencyCode code = table.codes[selection];
+    if (controlId == DOMESTIC_SIDE) {
+        state.DomesticIndex = selection;
+        state.DomesticCodeRef = code;
+    } else {
+        state.ForeignIndex = selection;
+        state.ForeignCodeRef = code;
+    }
+
+    // The other side was selected in this table or an earlier one: find its
+    // currency in the current table before any record of it is read.
+    const bool otherIsForeign = controlId == DOMESTIC_SIDE;
+    int32_t& otherIndex = otherIsForeign ? state.ForeignIndex : state.DomesticIndex;
+    const CurrencyCode otherCode = otherIsForeign ? state.ForeignCodeRef : state.DomesticCodeRef;
+    const int32_t other = CurrentIndexOf(table, otherIndex, otherCode);
+    if (other < 0) {
+        state.CurrentRate = 0;
+        outcome.information = NOT_AVAILABLE_TEXT;
+        return outcome;
+    }
+    otherIndex = other;
+
+    const ExchangeRate rate = ComputeExchangeRate(table, state.DomesticIndex, state.ForeignIndex);
+    state.CurrentRate = rate.rate;
+    if (rate.rate == 0) {
+        outcome.information = NOT_AVAILABLE_TEXT;
+        return outcome;
+    }
+    outcome.rateAvailable = true;
+    outcome.information = ComposeInformationText(table, state, rate);
+    outcome.amount = controlId == DOMESTIC_SIDE ? RecomputeDomestic(state, decimalPlace)
+                                                : RecomputeForeign(state, decimalPlace);
+    return outcome;
+}
