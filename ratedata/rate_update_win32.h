@@ -7,11 +7,54 @@
 
 #include <cstdint>
 
+#include "ratedata/quote_urls.h"
+
+// The user agent of every request.
+constexpr char USER_AGENT[] = "Java1.3.1";
+
+// Time-outs set on every internet session: a server that accepts and then
+// stays silent ends the request instead of freezing the window.
+constexpr uint32_t INTERNET_CONNECT_TIMEOUT_MS = 30000;
+constexpr uint32_t INTERNET_SEND_TIMEOUT_MS = 30000;
+constexpr uint32_t INTERNET_RECEIVE_TIMEOUT_MS = 30000;
+
+struct InternetTimeouts {
+    uint32_t connectMs;
+    uint32_t sendMs;
+    uint32_t receiveMs;
+};
+constexpr InternetTimeouts INTERNET_TIMEOUTS = {INTERNET_CONNECT_TIMEOUT_MS, INTERNET_SEND_TIMEOUT_MS,
+                                                INTERNET_RECEIVE_TIMEOUT_MS};
+
+// A download is written under these names in the data folder and replaces
+// currency.dat and rate.dat only once the new pair is known to load.
+constexpr char NEW_CURRENCY_FILE_NAME[] = "currency.new";
+constexpr char NEW_RATE_FILE_NAME[] = "rate.new";
+
 // Fetches url into buffer (capacity in *size, keeps one byte for the NUL);
 // on success *size is the number of bytes received. Nonzero on success.
 uint32_t HttpFetch(const char* url, char* buffer, uint32_t* size, const char* agent);
 
-// Downloads the currency page and all quotes and replaces the data files.
+// HttpFetch with the session's time-outs given (tests shorten them).
+uint32_t HttpFetchWithTimeouts(const char* url, char* buffer, uint32_t* size, const char* agent,
+                               const InternetTimeouts& timeouts);
+
+// directory + "\" + fileName into path[MAX_PATH]; 0 when it does not fit.
+uint32_t DataFilePath(char* path, const char* directory, const char* fileName);
+
+// Fetches every URL of table in order into buffer (room bytes) and writes the
+// bodies one after the other to directory\fileName (emptied first).
+// Nonzero when every response was received and written.
+uint32_t DownloadQuotes(const char* directory, const char* fileName, QuoteUrlTable table, char* buffer,
+                        uint32_t room, const InternetTimeouts& timeouts);
+
+// The whole download into directory: page, extraction, both files under the
+// new names, check, then replacement of currency.dat and rate.dat. On any
+// failure the new files are removed and the former pair is left as it was.
+uint32_t UpdateRatesInFolder(const char* directory, const InternetTimeouts& timeouts);
+
+// Downloads the currency page and all quotes and replaces the data files in
+// DataDirectory. Fails when the start-up check could not make the folder.
 uint32_t UpdateRates();
 
 // At window creation: records MainWindow, makes the data folder, loads the
