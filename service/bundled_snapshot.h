@@ -1,0 +1,18 @@
+// The rate set built into the program, so that it answers offline on its
+// first start from any working directory.
+#pragma once
+
+#include <string_view>
+
+#include "service/rate_set.h"
+
+namespace kelvix::service {
+
+// The bundled source text: the euro-based reference rates against the dollar
+// of one day, in the Frankfurter JSON form.
+std::string_view BundledSnapshotJson();
+
+// The bundled set: those rates, the dollar, English names. Nonzero on success.
+int LoadBundledSnapshot(RateSet &set);
+
+}  // namespace kelvix::service

@@ -1,0 +1,19 @@
+// The currency converter page: an HTML form whose one drop-down list names
+// every currency the service quotes, in the order of the rate set.
+#pragma once
+
+#include <string>
+
+#include "service/rate_set.h"
+
+namespace kelvix::service {
+
+// The form's start tag, written once in the page.
+inline constexpr char FORM_MARKER[] = "<form action=\"/currency/convert\">";
+
+// The page for a rate set. The form starts far enough into the page that a
+// client which writes its quote symbols over the start of the page text it
+// holds (9 bytes per currency plus a small table) never reaches the options.
+std::string BuildCurrencyPage(const RateSet &set);
+
+}  // namespace kelvix::service

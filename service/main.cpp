@@ -1,0 +1,217 @@
+// kelvix-rate-service: serves the currency page and quote CSV that Kelvix
+// downloads, from a seed, the saved set or the bundled snapshot, refreshed
+// from the euro reference rates feed unless --offline.
+#include <curl/curl.h>
+#include <pthread.h>
+#include <signal.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "service/bundled_snapshot.h"
+#include "service/feed_refresh.h"
+#include "service/http_server.h"
+#include "service/rate_store.h"
+#include "service/seed_json.h"
+
+using namespace kelvix::service;
+
+namespace {
+
+constexpr std::size_t MAX_SEED_BYTES = 4 * 1024 * 1024;
+
+struct Options {
+  std::string host = "127.0.0.1";
+  int port = 8573;
+  std::string dataDir;
+  std::string feedUrl = DEFAULT_FEED_URL;
+  long refreshSeconds = 4 * 3600;
+  bool offline = false;
+  std::string seed, names, quoteDate, quoteTime;
+};
+
+const char USAGE[] =
+    "usage: kelvix-rate-service [--listen HOST:PORT] [--data-dir DIR] [--feed-url URL]\n"
+    "         [--refresh-interval SECONDS] [--offline]\n"
+    "         [--seed FILE [--names FILE] [--quote-date M/D/YYYY] [--quote-time h:mmam]]\n";
+
+int Usage(const char *why) {
+  std::fprintf(stderr, "kelvix-rate-service: %s\n%s", why, USAGE);
+  return 2;
+}
+
+bool ParseListen(const std::string &text, Options &o) {
+  std::size_t colon = text.rfind(':');
+  if (colon == std::string::npos || colon == 0) return false;
+  std::string host = text.substr(0, colon), port = text.substr(colon + 1);
+  if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+  if (port.empty() || port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos) return false;
+  int value = std::atoi(port.c_str());
+  if (value > 65535) return false;
+  o.host = host;
+  o.port = value;
+  return true;
+}
+
+std::string DefaultDataDir() {
+  const char *state = std::getenv("XDG_STATE_HOME");
+  if (state && state[0] == '/') return std::string(state) + "/kelvix-rate-service";
+  const char *home = std::getenv("HOME");
+  if (home && home[0] == '/') return std::string(home) + "/.local/state/kelvix-rate-service";
+  return {};
+}
+
+// Returns 0 when the arguments are good, else the exit code.
+int ParseArguments(int argc, char **argv, Options &o) {
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    auto value = [&](std::string &out) {
+      if (i + 1 >= argc) return false;
+      out = argv[++i];
+      return true;
+    };
+    std::string v;
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(USAGE, stdout);
+      return -1;
+    } else if (arg == "--offline") {
+      o.offline = true;
+    } else if (arg == "--listen") {
+      if (!value(v) || !ParseListen(v, o)) return Usage("--listen needs HOST:PORT");
+    } else if (arg == "--data-dir") {
+      if (!value(o.dataDir) || o.dataDir.empty()) return Usage("--data-dir needs a directory");
+    } else if (arg == "--feed-url") {
+      if (!value(o.feedUrl)) return Usage("--feed-url needs a URL");
+    } else if (arg == "--refresh-interval") {
+      if (!value(v) || v.empty() || v.size() > 7 || v.find_first_not_of("0123456789") != std::string::npos ||
+          std::atol(v.c_str()) < 1)
+        return Usage("--refresh-interval needs a number of seconds (1 to 9999999)");
+      o.refreshSeconds = std::atol(v.c_str());
+    } else if (arg == "--seed") {
+      if (!value(o.seed)) return Usage("--seed needs a file");
+    } else if (arg == "--names") {
+      if (!value(o.names)) return Usage("--names needs a file");
+    } else if (arg == "--quote-date") {
+      if (!value(o.quoteDate) || !IsQuoteDate(o.quoteDate)) return Usage("--quote-date needs M/D/YYYY");
+    } else if (arg == "--quote-time") {
+      if (!value(o.quoteTime) || !IsQuoteTime(o.quoteTime)) return Usage("--quote-time needs h:mmam or h:mmpm");
+    } else {
+      return Usage(("unknown argument " + arg.substr(0, 64)).c_str());
+    }
+  }
+  if (o.seed.empty() && (!o.names.empty() || !o.quoteDate.empty() || !o.quoteTime.empty()))
+    return Usage("--names, --quote-date and --quote-time go with --seed");
+  if (o.dataDir.empty()) o.dataDir = DefaultDataDir();
+  return 0;
+}
+
+// The first rate set: the seed if given, else the saved set, else the bundled one.
+int LoadStartingSet(const Options &o, RateSet &set, const char *&source) {
+  if (!o.seed.empty()) {
+    std::string text, names, error;
+    if (!ReadSmallFile(o.seed, MAX_SEED_BYTES, text)) {
+      std::fprintf(stderr, "kelvix-rate-service: cannot read seed %s\n", o.seed.c_str());
+      return 0;
+    }
+    if (!o.names.empty() && !ReadSmallFile(o.names, MAX_SEED_BYTES, names)) {
+      std::fprintf(stderr, "kelvix-rate-service: cannot read names %s\n", o.names.c_str());
+      return 0;
+    }
+    SeedOptions options;
+    options.namesJson = o.names.empty() ? nullptr : &names;
+    options.date = o.quoteDate;
+    options.time = o.quoteTime;
+    if (!ParseSeed(text, options, set, error)) {
+      std::fprintf(stderr, "kelvix-rate-service: bad seed %s: %s\n", o.seed.c_str(), error.c_str());
+      return 0;
+    }
+    source = "seed";
+    return 1;
+  }
+  if (LoadRateSetFile(o.dataDir, set)) {
+    source = "saved set";
+    return 1;
+  }
+  source = "bundled snapshot";
+  return LoadBundledSnapshot(set);
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  Options o;
+  if (int code = ParseArguments(argc, argv, o)) return code < 0 ? 0 : code;
+
+  if (!o.dataDir.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(o.dataDir, ec);
+    if (ec) {
+      std::fprintf(stderr, "kelvix-rate-service: cannot use data directory %s (%s); nothing will be saved\n",
+                   o.dataDir.c_str(), ec.message().c_str());
+      o.dataDir.clear();
+    }
+  }
+
+  RateSet set;
+  const char *source = "";
+  if (!LoadStartingSet(o, set, source)) return 2;
+  std::fprintf(stderr, "kelvix-rate-service: serving %zu currencies from the %s\n", set.quotes.size(), source);
+  if (!o.seed.empty() && !o.dataDir.empty()) SaveRateSetFile(o.dataDir, set);
+  RateStore store;
+  InstallRates(store, MakeSnapshot(std::move(set)));
+
+  // Signals are taken by one thread only; every other thread starts with them blocked.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+  curl_global_init(CURL_GLOBAL_DEFAULT);
+
+  std::unique_ptr<ServiceServer> server = CreateServiceServer(store, ServerLimits{}, stderr);
+  int port = BindServiceServer(*server, o.host, o.port);
+  if (port < 0) {
+    std::fprintf(stderr, "kelvix-rate-service: cannot listen on %s:%d\n", o.host.c_str(), o.port);
+    return 1;
+  }
+
+  FeedRefresher refresher;
+  if (!o.offline) {
+    refresher.store = &store;
+    refresher.url = o.feedUrl;
+    refresher.dataDir = o.dataDir;
+    refresher.intervalSeconds = int(o.refreshSeconds);
+    refresher.log = stderr;
+    StartFeedRefresher(refresher);
+  }
+
+  std::atomic<bool> served{false};
+  std::thread stopper([&] {
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
+    if (served) return;  // woken by main after the server ended on its own
+    std::fprintf(stderr, "kelvix-rate-service: stopping on signal %d\n", signal);
+    // stop() only acts once the server runs: repeat until it has ended.
+    while (!served) {
+      StopServiceServer(*server);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  });
+
+  std::printf("listening on %s:%d\n", o.host.c_str(), port);
+  std::fflush(stdout);
+  int ok = RunServiceServer(*server);
+  served = true;
+  pthread_kill(stopper.native_handle(), SIGTERM);
+  stopper.join();
+  if (!o.offline) StopFeedRefresher(refresher);
+  curl_global_cleanup();
+  return ok ? 0 : 1;
+}

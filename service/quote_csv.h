@@ -1,0 +1,39 @@
+// The quote download: parses the query of /d/quotes.csv and answers one CSV
+// line per requested symbol, in request order, in the six-field quote form.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "service/rate_set.h"
+
+namespace kelvix::service {
+
+constexpr std::size_t MAX_SYMBOLS = 1000;
+constexpr std::size_t MAX_ECHOED_SYMBOL = 32;
+
+// Plain decimal text of a rate: at most 6 significant digits, no exponent,
+// no trailing zeros after the point, and never more than 18 digits in all
+// (tiny rates keep fewer significant digits). Empty when the rate cannot be
+// written so (not finite, not positive, 10^18 or more, below 10^-17).
+std::string FormatPrice(double rate);
+
+// The symbols of the query's s key, percent-decoded and split at commas.
+// An absent or empty s gives no symbols. Nonzero on success, 0 when there are
+// more than MAX_SYMBOLS.
+int ParseQuoteSymbols(std::string_view rawQuery, std::vector<std::string> &symbols);
+
+// The symbol as it may be echoed inside double quotes: printable ASCII only,
+// no '"' or ',', at most MAX_ECHOED_SYMBOL bytes.
+std::string EchoSymbol(std::string_view symbol);
+
+// One line, CR LF ended: the quote of "USD<code>=X", or the N/A form for an
+// unknown or malformed symbol.
+void AppendQuoteLine(const RateSet &set, std::string_view symbol, std::string &out);
+
+// The whole response body for a raw query; nonzero on success, 0 when the
+// request asks for too many symbols (the body is then an error text).
+int BuildQuoteCsv(const RateSet &set, std::string_view rawQuery, std::string &body);
+
+}  // namespace kelvix::service

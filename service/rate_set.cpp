@@ -1,0 +1,196 @@
+// Checks, name clean-up, date texts and the merge of rate sets.
+#include "service/rate_set.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+
+namespace kelvix::service {
+namespace {
+
+// ASCII letters for U+0100..U+017F; '?' marks the two-letter ligatures.
+constexpr std::string_view LATIN_EXTENDED_A =
+    "AaAaAaCcCcCcCcDd" "DdEeEeEeEeEeGgGg" "GgGgHhHhIiIiIiIi" "Ii??JjKkkLlLlLlL"
+    "lLlNnNnNnnNnOoOo" "Oo??RrRrRrSsSsSs" "SsTtTtTtUuUuUuUu" "UuUuWwYyYZzZzZzs";
+
+// ASCII text for U+00A0..U+00FF.
+std::string_view Latin1Letters(unsigned cp) {
+  static constexpr std::string_view table[96] = {
+      " ", "", "", "", "", "", "", "", "", "", "", "", "", "-", "", "",          // A0
+      "", "", "", "", "'", "", "", "", "", "", "", "", "", "", "", "",           // B0
+      "A", "A", "A", "A", "A", "A", "AE", "C", "E", "E", "E", "E", "I", "I", "I", "I",  // C0
+      "D", "N", "O", "O", "O", "O", "O", "x", "O", "U", "U", "U", "U", "Y", "Th", "ss",  // D0
+      "a", "a", "a", "a", "a", "a", "ae", "c", "e", "e", "e", "e", "i", "i", "i", "i",  // E0
+      "d", "n", "o", "o", "o", "o", "o", "", "o", "u", "u", "u", "u", "y", "th", "y"};  // F0
+  return table[cp - 0xA0];
+}
+
+void AppendCodePoint(std::string &out, unsigned cp) {
+  if (cp < 0x80) {
+    if (cp == '&') out += " and ";
+    else if (cp == '<' || cp == '>' || cp == '"') return;
+    else if (cp < 0x20 || cp == 0x7F) out += ' ';
+    else out += static_cast<char>(cp);
+  } else if (cp >= 0xA0 && cp <= 0xFF) {
+    out += Latin1Letters(cp);
+  } else if (cp >= 0x100 && cp <= 0x17F) {
+    char c = LATIN_EXTENDED_A[cp - 0x100];
+    if (c != '?') out += c;
+    else out += (cp == 0x132) ? "IJ" : (cp == 0x133) ? "ij" : (cp == 0x152) ? "OE" : "oe";
+  } else if (cp == 0x2BB || cp == 0x2BC || cp == 0x2018 || cp == 0x2019) {
+    out += '\'';
+  } else if (cp == 0x2013 || cp == 0x2014) {
+    out += '-';
+  }
+  // Anything else has no plain-ASCII form and is dropped.
+}
+
+// Decodes one UTF-8 sequence at text[i]; returns its length (1 for a stray byte,
+// reported as cp 0xFFFFFFFF so that it is dropped).
+std::size_t DecodeUtf8(std::string_view text, std::size_t i, unsigned &cp) {
+  auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  unsigned b0 = byte(i);
+  std::size_t len = b0 < 0x80 ? 1 : (b0 >> 5) == 6 ? 2 : (b0 >> 4) == 14 ? 3 : (b0 >> 3) == 30 ? 4 : 0;
+  cp = 0xFFFFFFFF;
+  if (len == 0 || i + len > text.size()) return 1;
+  unsigned value = len == 1 ? b0 : (b0 & (0x7F >> len));
+  for (std::size_t k = 1; k < len; ++k) {
+    if ((byte(i + k) & 0xC0) != 0x80) return 1;
+    value = (value << 6) | (byte(i + k) & 0x3F);
+  }
+  cp = value;
+  return len;
+}
+
+bool IsAllDigits(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
+bool IsCurrencyCode(std::string_view text) {
+  return text.size() == 3 && std::all_of(text.begin(), text.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+}
+
+std::string SanitiseName(std::string_view text) {
+  std::string ascii;
+  for (std::size_t i = 0; i < text.size();) {
+    unsigned cp;
+    i += DecodeUtf8(text, i, cp);
+    AppendCodePoint(ascii, cp);
+  }
+  std::string out;
+  for (char c : ascii) {
+    if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
+    if (out.size() == MAX_NAME_LENGTH) break;
+    out += c;
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+std::string FormatQuoteDate(int year, int month, int day) {
+  if (year < 1000 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31) return {};
+  char text[16];
+  std::snprintf(text, sizeof text, "%d/%d/%d", month, day, year);
+  return text;
+}
+
+std::string FormatQuoteTime(int hour, int minute) {
+  if (hour < 0 || hour > 23 || minute < 0 || minute > 59) return {};
+  int shown = hour % 12 == 0 ? 12 : hour % 12;
+  char text[16];
+  std::snprintf(text, sizeof text, "%d:%02d%s", shown, minute, hour < 12 ? "am" : "pm");
+  return text;
+}
+
+std::string QuoteDateFromIso(std::string_view iso) {
+  if (iso.size() != 10 || iso[4] != '-' || iso[7] != '-' || !IsAllDigits(iso.substr(0, 4)) ||
+      !IsAllDigits(iso.substr(5, 2)) || !IsAllDigits(iso.substr(8, 2)))
+    return {};
+  auto number = [&](std::size_t at, std::size_t n) { return std::stoi(std::string(iso.substr(at, n))); };
+  std::chrono::year_month_day ymd{std::chrono::year(number(0, 4)), std::chrono::month(number(5, 2)),
+                                  std::chrono::day(number(8, 2))};
+  if (!ymd.ok()) return {};
+  return FormatQuoteDate(number(0, 4), number(5, 2), number(8, 2));
+}
+
+int QuoteDateTimeFromUnix(long long seconds, std::string &date, std::string &time) {
+  // Years 1970..9999 only: the date text has four year digits.
+  if (seconds < 0 || seconds > 253402300799LL) return 0;
+  using namespace std::chrono;
+  sys_seconds moment{std::chrono::seconds(seconds)};
+  sys_days day = floor<days>(moment);
+  year_month_day ymd{day};
+  hh_mm_ss clock{moment - day};
+  date = FormatQuoteDate(int(ymd.year()), int(unsigned(ymd.month())), int(unsigned(ymd.day())));
+  time = FormatQuoteTime(int(clock.hours().count()), int(clock.minutes().count()));
+  return !date.empty() && !time.empty();
+}
+
+// Splits "a<sep>b<sep>c..." into numbers; false unless every part is 1-4 digits.
+static bool SplitNumbers(std::string_view text, char sep, int *numbers, int count) {
+  for (int k = 0; k < count; ++k) {
+    std::size_t end = k + 1 < count ? text.find(sep) : text.size();
+    if (end == std::string_view::npos) return false;
+    std::string_view part = text.substr(0, end);
+    if (part.size() > 4 || !IsAllDigits(part)) return false;
+    numbers[k] = std::stoi(std::string(part));
+    text.remove_prefix(k + 1 < count ? end + 1 : end);
+  }
+  return true;
+}
+
+bool IsQuoteDate(std::string_view text) {
+  int n[3];
+  if (!SplitNumbers(text, '/', n, 3) || FormatQuoteDate(n[2], n[0], n[1]) != text) return false;
+  return std::chrono::year_month_day{std::chrono::year(n[2]), std::chrono::month(n[0]), std::chrono::day(n[1])}.ok();
+}
+
+bool IsQuoteTime(std::string_view text) {
+  if (text.size() < 6) return false;
+  std::string_view half = text.substr(text.size() - 2);
+  if (half != "am" && half != "pm") return false;
+  int n[2];
+  if (!SplitNumbers(text.substr(0, text.size() - 2), ':', n, 2) || n[0] < 1 || n[0] > 12) return false;
+  int hour = n[0] % 12 + (half == "pm" ? 12 : 0);
+  return FormatQuoteTime(hour, n[1]) == text;
+}
+
+int NormaliseRateSet(RateSet &set) {
+  if (set.quotes.empty() || set.quotes.size() > MAX_CURRENCIES) return 0;
+  std::sort(set.quotes.begin(), set.quotes.end(),
+            [](const CurrencyQuote &a, const CurrencyQuote &b) { return a.code < b.code; });
+  for (std::size_t i = 0; i < set.quotes.size(); ++i) {
+    CurrencyQuote &q = set.quotes[i];
+    if (!IsCurrencyCode(q.code) || (i > 0 && set.quotes[i - 1].code == q.code)) return 0;
+    if (!std::isfinite(q.rate) || q.rate <= 0 || !IsQuoteDate(q.date) || !IsQuoteTime(q.time)) return 0;
+    q.name = SanitiseName(q.name);
+    if (q.name.empty()) q.name = q.code;
+  }
+  const CurrencyQuote *usd = FindQuote(set, "USD");
+  return usd != nullptr && usd->rate == 1.0;
+}
+
+const CurrencyQuote *FindQuote(const RateSet &set, std::string_view code) {
+  auto it = std::lower_bound(set.quotes.begin(), set.quotes.end(), code,
+                             [](const CurrencyQuote &q, std::string_view c) { return q.code < c; });
+  return (it != set.quotes.end() && it->code == code) ? &*it : nullptr;
+}
+
+RateSet MergeRateSets(const RateSet &previous, const RateSet &update) {
+  RateSet merged = update;
+  for (const CurrencyQuote &q : previous.quotes) {
+    if (!FindQuote(update, q.code)) merged.quotes.push_back(q);
+  }
+  // Names already served stay as they were, so the list reads the same.
+  for (CurrencyQuote &q : merged.quotes) {
+    if (const CurrencyQuote *old = FindQuote(previous, q.code)) q.name = old->name;
+  }
+  std::sort(merged.quotes.begin(), merged.quotes.end(),
+            [](const CurrencyQuote &a, const CurrencyQuote &b) { return a.code < b.code; });
+  return merged;
+}
+
+}  // namespace kelvix::service

@@ -1,0 +1,61 @@
+// Rate sets of the rate service: the currencies it can quote, with English
+// display names and dollar quotes, kept sorted by code, plus the checks and
+// the merge that every set goes through before it is served.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kelvix::service {
+
+constexpr std::size_t MAX_CURRENCIES = 1000;
+constexpr std::size_t MAX_NAME_LENGTH = 64;
+
+struct CurrencyQuote {
+  std::string code;  // three upper-case ASCII letters
+  std::string name;  // plain ASCII, no '<', '>', '"', '&' or control bytes
+  double rate = 0;   // units of this currency that one US dollar buys
+  std::string date;  // "M/D/YYYY"
+  std::string time;  // "h:mmam" or "h:mmpm"
+};
+
+struct RateSet {
+  std::vector<CurrencyQuote> quotes;  // sorted by code, codes unique, USD present
+};
+
+// Three upper-case ASCII letters.
+bool IsCurrencyCode(std::string_view text);
+
+// Turns a display name from outside (UTF-8 or ASCII) into plain printable
+// ASCII: accented Latin letters lose their accents, '&' becomes "and", other
+// markup characters, control bytes and unknown characters are dropped, runs
+// of spaces are collapsed and the result is cut to MAX_NAME_LENGTH.
+std::string SanitiseName(std::string_view text);
+
+// Quote date and time texts from calendar fields; empty on out-of-range input.
+std::string FormatQuoteDate(int year, int month, int day);
+std::string FormatQuoteTime(int hour, int minute);
+// "YYYY-MM-DD" to "M/D/YYYY"; empty when the text is not such a date.
+std::string QuoteDateFromIso(std::string_view iso);
+// Seconds since 1970 (UTC) to date and time texts; nonzero on success.
+int QuoteDateTimeFromUnix(long long seconds, std::string &date, std::string &time);
+// The forms the command line accepts for --quote-date and --quote-time.
+bool IsQuoteDate(std::string_view text);
+bool IsQuoteTime(std::string_view text);
+
+// Sorts by code, sanitises names (an empty name becomes the code) and checks
+// every quote. Nonzero when the set may be served: 1 to MAX_CURRENCIES
+// currencies, valid unique codes, finite positive rates, USD present at
+// exactly 1, well-formed date and time texts.
+int NormaliseRateSet(RateSet &set);
+
+// The quote of a code, or null.
+const CurrencyQuote *FindQuote(const RateSet &set, std::string_view code);
+
+// The previous set with every quote of the update applied (new codes added),
+// so that a feed covering fewer currencies never shrinks the list.
+RateSet MergeRateSets(const RateSet &previous, const RateSet &update);
+
+}  // namespace kelvix::service

@@ -1,0 +1,31 @@
+// Rate sets from JSON: the two dollar-based seed forms (an "oxr" latest file
+// with a unix timestamp, a "frankfurter" file with a date), their optional
+// code-to-name list, and the service's own saved-set file.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "service/rate_set.h"
+
+namespace kelvix::service {
+
+// Quote time given to a set whose source has a date only (the euro reference
+// rates are published in the afternoon, European time).
+inline constexpr char DEFAULT_QUOTE_TIME[] = "4:00pm";
+
+struct SeedOptions {
+  const std::string *namesJson = nullptr;  // {"CODE": "Name", ...}; null: built-in names
+  std::string date;                        // "M/D/YYYY" in place of the file's, if not empty
+  std::string time;                        // "h:mmam" in place of the file's, if not empty
+};
+
+// Parses a seed and normalises it (USD added at 1 when absent). Nonzero on
+// success; on failure error says why.
+int ParseSeed(std::string_view json, const SeedOptions &options, RateSet &set, std::string &error);
+
+// The saved-set file: every quote with its name, rate, date and time.
+std::string SerialiseRateSet(const RateSet &set);
+int ParseSavedRateSet(std::string_view json, RateSet &set);
+
+}  // namespace kelvix::service
