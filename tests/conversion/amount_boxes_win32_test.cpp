@@ -1,0 +1,221 @@
+// The conversion edge with real list and edit controls: selections set the
+// information text and the boxes' states, and typing into one amount box
+// converts into the other without converting back.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "conversion/conversion.h"
+#include "conversion/conversion_win32.h"
+#include "settings/settings.h"
+#include "tests/conversion/rate_table_fixture.h"
+#include "ui/handles.h"
+
+namespace {
+
+// The main window's rule: selections and the program's own updates run with
+// FocusedAmountId 0, restored afterwards.
+void OnGuardedSelection(LPARAM list, WPARAM wParam)
+{
+    const WORD saved = FocusedAmountId;
+    FocusedAmountId = 0;
+    OnCurrencySelected(list, wParam);
+    FocusedAmountId = saved;
+}
+
+void OnControlNotification(WPARAM wParam, LPARAM lParam)
+{
+    switch (HIWORD(wParam)) {
+    case CBN_SELCHANGE: OnGuardedSelection(lParam, wParam); break;
+    case EN_CHANGE: OnAmountEdited(lParam, wParam); break;
+    case EN_SETFOCUS: FocusedAmountId = LOWORD(wParam); break;
+    case EN_KILLFOCUS: FocusedAmountId = 0; break;
+    }
+}
+
+// Counts the conversions: every EN_CHANGE that reaches OnAmountEdited with
+// the focused box's id.
+int ConvertingNotifications = 0;
+
+LRESULT CALLBACK TestWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_COMMAND && lParam != 0) {
+        if (HIWORD(wParam) == EN_CHANGE && LOWORD(wParam) == FocusedAmountId)
+            ++ConvertingNotifications;
+        OnControlNotification(wParam, lParam);
+        return 0;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+void Pump()
+{
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+}
+
+std::string TextOf(HWND window)
+{
+    char text[512] = {};
+    GetWindowTextA(window, text, sizeof text);
+    return text;
+}
+
+HWND MakeChild(HWND parent, const char* className, DWORD style, int id, const char* text)
+{
+    return CreateWindowExA(0, className, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 120, 200,
+                           parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                           GetModuleHandleA(nullptr), nullptr);
+}
+
+class AmountBoxes : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        WNDCLASSA windowClass = {};
+        windowClass.lpfnWndProc = TestWindowProc;
+        windowClass.hInstance = GetModuleHandleA(nullptr);
+        windowClass.lpszClassName = "ConversionTestWindow";
+        RegisterClassA(&windowClass);
+        parent_ = CreateWindowExA(0, "ConversionTestWindow", "conversion test", WS_OVERLAPPEDWINDOW,
+                                  0, 0, 400, 300, nullptr, nullptr, GetModuleHandleA(nullptr),
+                                  nullptr);
+        ASSERT_NE(parent_, nullptr);
+        DomesticList = MakeChild(parent_, "COMBOBOX", CBS_DROPDOWNLIST, DOMESTIC_SIDE, "");
+        ForeignList = MakeChild(parent_, "COMBOBOX", CBS_DROPDOWNLIST, FOREIGN_SIDE, "");
+        DomesticAmountBox = MakeChild(parent_, "EDIT", ES_RIGHT | ES_AUTOHSCROLL, DOMESTIC_SIDE, "0");
+        ForeignAmountBox = MakeChild(parent_, "EDIT", ES_RIGHT | ES_AUTOHSCROLL, FOREIGN_SIDE, "0");
+        InfoBox = MakeChild(parent_, "EDIT", ES_MULTILINE | ES_READONLY, 3, "");
+        for (const QuoteRow& row : ExampleQuotes()) {
+            SendMessageA(DomesticList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row.code));
+            SendMessageA(ForeignList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row.code));
+        }
+        RateTable = fixture_.table;
+        ConversionState = ConversionStateRecord();
+        Settings.DecimalPlace = 2;
+        FocusedAmountId = 0;
+        ConvertingNotifications = 0;
+    }
+
+    void TearDown() override
+    {
+        DestroyWindow(parent_);
+        Pump();
+        RateTable = RateTableRecord();
+    }
+
+    // The user picks `code` in `list` (id `id`): the list's selection and
+    // the notification it sends to the window.
+    void Select(HWND list, int id, const char* code)
+    {
+        SendMessageA(list, CB_SETCURSEL, fixture_.IndexOf(code), 0);
+        SendMessageA(parent_, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+    }
+
+    // The user clicks into box, selects its text and types over it.
+    void Type(HWND box, const char* text)
+    {
+        SetFocus(box);
+        Pump();
+        SendMessageA(box, EM_SETSEL, 0, -1);
+        for (const char* next = text; *next; ++next)
+            PostMessageA(box, WM_CHAR, static_cast<unsigned char>(*next), 1);
+        Pump();
+    }
+
+    RateTableFixture fixture_{ExampleQuotes()};
+    HWND parent_ = nullptr;
+};
+
+TEST_F(AmountBoxes, SelectionsSetTheInformationTextAndTheBoxStates)
+{
+    Select(DomesticList, DOMESTIC_SIDE, "EUR");
+    EXPECT_EQ(TextOf(InfoBox), "Exchange Rate:\r\nNOT AVAILABLE");
+    EXPECT_FALSE(IsWindowEnabled(DomesticAmountBox));
+    EXPECT_FALSE(IsWindowEnabled(ForeignAmountBox));
+
+    Select(ForeignList, FOREIGN_SIDE, "JPY");
+    EXPECT_EQ(TextOf(InfoBox), "Exchange Rate:\r\n1 EUR =  132.032500 JPY\r\nLast updated: \r\n"
+                               "EUR on 6/9/2008 at 4:05pm;\r\nJPY on 6/10/2008 at 4:10pm."
+                               "\r\nSource: Yahoo! Finance\r\nURL: " CURRENCY_PAGE_URL);
+    EXPECT_TRUE(IsWindowEnabled(DomesticAmountBox));
+    EXPECT_TRUE(IsWindowEnabled(ForeignAmountBox));
+    EXPECT_EQ(TextOf(ForeignAmountBox), "0");
+
+    Select(ForeignList, FOREIGN_SIDE, "GBP");  // no quote
+    EXPECT_EQ(TextOf(InfoBox), "Exchange Rate:\r\nNOT AVAILABLE");
+    EXPECT_FALSE(IsWindowEnabled(ForeignAmountBox));
+    EXPECT_EQ(ConvertingNotifications, 0);
+}
+
+TEST_F(AmountBoxes, TypingConvertsIntoTheOtherBoxAndNotBack)
+{
+    Select(DomesticList, DOMESTIC_SIDE, "USD");
+    Select(ForeignList, FOREIGN_SIDE, "EUR");
+
+    Type(DomesticAmountBox, "100");
+    EXPECT_EQ(FocusedAmountId, DOMESTIC_SIDE);
+    EXPECT_EQ(TextOf(ForeignAmountBox), " 81.23");
+    EXPECT_EQ(TextOf(DomesticAmountBox), "100");  // the typed box keeps its text
+    EXPECT_EQ(ConversionState.DomesticAmount, 100.0);
+    EXPECT_EQ(ConvertingNotifications, 3);  // one per typed character
+
+    Type(ForeignAmountBox, "1,250");
+    EXPECT_EQ(FocusedAmountId, FOREIGN_SIDE);
+    EXPECT_EQ(TextOf(ForeignAmountBox), "1,250");
+    EXPECT_EQ(TextOf(DomesticAmountBox), " 1538.84");
+    EXPECT_EQ(ConversionState.ForeignAmount, 1250.0);
+
+    Type(ForeignAmountBox, "1.2.3");
+    EXPECT_EQ(TextOf(DomesticAmountBox), "1.2.3");
+}
+
+TEST_F(AmountBoxes, ChangeFromABoxWithoutTheFocusIsIgnored)
+{
+    Select(DomesticList, DOMESTIC_SIDE, "USD");
+    Select(ForeignList, FOREIGN_SIDE, "EUR");
+    Type(DomesticAmountBox, "100");
+
+    // Text set into the foreign box outside any guard: its EN_CHANGE carries
+    // id 2 while the domestic box has the focus.
+    SetWindowTextA(ForeignAmountBox, "50");
+    EXPECT_EQ(TextOf(DomesticAmountBox), "100");
+    EXPECT_EQ(ConversionState.DomesticAmount, 100.0);
+    EXPECT_EQ(ConversionState.ForeignAmount, 0x1.44eb851eb851fp+6);
+
+    // The information box (id 3) does not convert, even with the focus.
+    FocusedAmountId = 3;
+    SetWindowTextA(InfoBox, "42");
+    SendMessageA(parent_, WM_COMMAND, MAKEWPARAM(3, EN_CHANGE), reinterpret_cast<LPARAM>(InfoBox));
+    EXPECT_EQ(TextOf(DomesticAmountBox), "100");
+    EXPECT_EQ(TextOf(ForeignAmountBox), "50");
+    EXPECT_EQ(ConversionState.DomesticAmount, 100.0);
+}
+
+TEST_F(AmountBoxes, DecimalChangeRewritesBothBoxes)
+{
+    Select(DomesticList, DOMESTIC_SIDE, "USD");
+    Select(ForeignList, FOREIGN_SIDE, "EUR");
+    Type(DomesticAmountBox, "100");
+
+    Settings.DecimalPlace = 4;
+    const WORD saved = FocusedAmountId;
+    FocusedAmountId = 0;
+    RecomputeForeignAmount();
+    RecomputeDomesticAmount();
+    FocusedAmountId = saved;
+    EXPECT_EQ(TextOf(ForeignAmountBox), " 81.2300");
+    EXPECT_EQ(TextOf(DomesticAmountBox), " 100.0000");
+
+    // Another foreign currency: the foreign box from the held domestic amount.
+    Select(ForeignList, FOREIGN_SIDE, "JPY");
+    EXPECT_EQ(TextOf(ForeignAmountBox), " 10725.0000");
+    EXPECT_EQ(TextOf(DomesticAmountBox), " 100.0000");
+}
+
+} // namespace
