@@ -1,6 +1,7 @@
 // RealToText: an extended real as decimal text, at most 16 significant
 // digits, decimals cut rather than rounded, scientific form from 10^16 up.
 // The digits come from one FYL2X, one PowerOfTen and one FBSTP.
+#include <cstdint>
 #include <cstring>
 
 #include "numtext/numtext.h"
@@ -30,27 +31,27 @@ bool Decompose(long double x, Decomposed& out)
     if (floor > log10)
         floor -= 1.0L;
     const int32_t e = x87::StoreInteger(floor);
-    if (x87::Status() & x87::STATUS_INVALID)
-        return false;
+    if (e == INT32_MIN)
+        return false;  // the integer indefinite: an infinite logarithm
 
+    // FBSTP rounds to an integer in the current mode: to nearest, ties even.
     const int32_t scale = LAST_REGULAR_EXPONENT - e;
     const long double scaled =
         scale != 0 ? x * numtext_detail::PowerOfTenUnderDefaultControl(scale) : x;
-    x87::StorePacked(x87::RoundToInteger(scaled), out.digits);
+    x87::StorePacked(scaled, out.digits);
     out.exponent = e;
     if (out.digits.bytes[8] != 0) {
         // Rounded up to 10^16 (or beyond, when a large scale's error pushes
         // it there): one digit too many. Take a tenth at the next exponent,
         // which makes 10^16 exactly 10^15.
-        x87::StorePacked(x87::RoundToInteger(scaled / 10.0L), out.digits);
+        x87::StorePacked(scaled / 10.0L, out.digits);
         out.exponent = e + 1;
     } else if ((out.digits.bytes[7] >> 4) == 0) {
         // Below 10^15: the logarithm came out a whole number too high.
-        x87::StorePacked(x87::RoundToInteger(scaled * 10.0L), out.digits);
+        x87::StorePacked(scaled * 10.0L, out.digits);
         out.exponent = e - 1;
     }
     return (x87::Status() & x87::STATUS_INVALID) == 0;
-    return true;
 }
 
 // Writes the text of a nonzero decomposed value; returns its length with the NUL.
@@ -128,11 +129,12 @@ uint32_t Format(long double x, int32_t decimals, char* destination, uint32_t fla
         if (Decompose(x, value))
             length = WriteDigits(value, decimals, (flags & RTT_SCIENTIFIC) != 0, text);
     }
-    // Leave no flag of this call's own operations behind.
-    x87::ClearExceptions();
-    x87::LeaveDefaultControl(saved);
-    if (length == 0)
+    if (length == 0) {
+        x87::ClearExceptions();
+        x87::LeaveDefaultControl(saved);
         return 0;
+    }
+    x87::LeaveDefaultControl(saved);
     std::memcpy(destination, text, length);
     return 1;
 }
