@@ -11,6 +11,14 @@ using CurrencyCode = uint32_t;
 // "USD": the base currency every stored quote is priced against.
 constexpr CurrencyCode BASE_CURRENCY_CODE = 0x00445355;
 
+// The code of a three-letter text: CurrencyCodeOf("EUR").
+constexpr CurrencyCode CurrencyCodeOf(const char (&text)[4])
+{
+    return static_cast<uint8_t>(text[0]) | static_cast<uint8_t>(text[1]) << 8 |
+           static_cast<uint32_t>(static_cast<uint8_t>(text[2])) << 16;
+}
+static_assert(CurrencyCodeOf("USD") == BASE_CURRENCY_CODE);
+
 // The code made of the first four bytes at text (no alignment needed).
 inline CurrencyCode CurrencyCodeFromBytes(const void* text)
 {

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "ratedata/currency_option.h"
+#include "ratedata/rate_table.h"
 
 // %APPDATA%\Morvane\Kelvix once MakeDataDirectory has succeeded; empty before.
 extern char DataDirectory[MAX_PATH];

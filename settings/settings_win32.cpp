@@ -1,0 +1,67 @@
+// The settings in the registry: HKEY_CURRENT_USER\Software\Morvane\Kelvix,
+// read once at start (defaults written when the key is missing) and written
+// once at exit.
+#include <windows.h>
+
+#include <cstring>
+
+#include "settings/settings.h"
+
+namespace {
+
+constexpr char SETTINGS_KEY[] = "Software\\Morvane\\Kelvix";
+
+// The five values, in the order they are read and written.
+struct SettingsValue {
+    const char* name;
+    DWORD type;
+    void* field;
+    DWORD size;
+};
+
+const SettingsValue SETTINGS_VALUES[] = {
+    {"DecimalPlace", REG_DWORD, &Settings.DecimalPlace, sizeof Settings.DecimalPlace},
+    {"DomesticCurrency", REG_DWORD, &Settings.DomesticCurrency, sizeof Settings.DomesticCurrency},
+    {"LastDomesticCurrency", REG_DWORD, &Settings.LastDomesticCurrency, sizeof Settings.LastDomesticCurrency},
+    {"LastForeignCurrency", REG_DWORD, &Settings.LastForeignCurrency, sizeof Settings.LastForeignCurrency},
+    {"CurrencyPair", REG_BINARY, Settings.RecentPairs, sizeof Settings.RecentPairs},
+};
+
+// Copies a value into its field only when its type and size are exactly
+// those of the field; anything else leaves the field as it was.
+void ReadValue(HKEY key, const SettingsValue& value)
+{
+    BYTE data[sizeof Settings.RecentPairs];
+    DWORD type = 0;
+    DWORD size = value.size;
+    if (value.size <= sizeof data &&
+        RegQueryValueExA(key, value.name, nullptr, &type, data, &size) == ERROR_SUCCESS && type == value.type &&
+        size == value.size)
+        std::memcpy(value.field, data, value.size);
+}
+
+}  // namespace
+
+void LoadSettings()
+{
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, SETTINGS_KEY, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) {
+        SaveSettings();
+        return;
+    }
+    for (const SettingsValue& value : SETTINGS_VALUES)
+        ReadValue(key, value);
+    RegCloseKey(key);
+}
+
+void SaveSettings()
+{
+    HKEY key;
+    char noClass[] = "";
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, SETTINGS_KEY, 0, noClass, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                        nullptr, &key, nullptr) != ERROR_SUCCESS)
+        return;
+    for (const SettingsValue& value : SETTINGS_VALUES)
+        RegSetValueExA(key, value.name, 0, value.type, static_cast<const BYTE*>(value.field), value.size);
+    RegCloseKey(key);
+}

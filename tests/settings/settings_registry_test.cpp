@@ -1,0 +1,162 @@
+// The settings key under Wine: created with the defaults at first start, read
+// back byte for byte, and values of the wrong type or size left unused.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "settings/settings.h"
+
+namespace {
+
+constexpr char SETTINGS_KEY[] = "Software\\Morvane\\Kelvix";
+
+struct RawValue {
+    bool found;
+    DWORD type;
+    std::string bytes;
+};
+
+RawValue Query(const char* name)
+{
+    RawValue value{false, 0, ""};
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, SETTINGS_KEY, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return value;
+    BYTE data[256];
+    DWORD size = sizeof data;
+    if (RegQueryValueExA(key, name, nullptr, &value.type, data, &size) == ERROR_SUCCESS) {
+        value.found = true;
+        value.bytes.assign(reinterpret_cast<char*>(data), size);
+    }
+    RegCloseKey(key);
+    return value;
+}
+
+void Set(const char* name, DWORD type, const std::string& bytes)
+{
+    HKEY key;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, SETTINGS_KEY, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExA(key, name, 0, type, reinterpret_cast<const BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size()));
+    RegCloseKey(key);
+}
+
+std::string Bytes(const void* field, size_t size)
+{
+    return std::string(static_cast<const char*>(field), size);
+}
+
+bool SameRecord(const SettingsRecord& a, const SettingsRecord& b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// Settings other than the defaults in every field.
+SettingsRecord StoredSettings()
+{
+    SettingsRecord stored = DefaultSettings();
+    stored.DecimalPlace = 16;
+    stored.DomesticCurrency = CurrencyCodeOf("EUR");
+    stored.LastDomesticCurrency = CurrencyCodeOf("GBP");
+    stored.LastForeignCurrency = CurrencyCodeOf("JPY");
+    PushFrontRecentPair(stored, CurrencyCodeOf("EUR"), CurrencyCodeOf("JPY"));
+    return stored;
+}
+
+class SettingsKey : public ::testing::Test {
+protected:
+    void SetUp() override { Reset(); }
+    void TearDown() override { Reset(); }
+    static void Reset()
+    {
+        RegDeleteKeyA(HKEY_CURRENT_USER, SETTINGS_KEY);
+        RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\Morvane");
+        Settings = DefaultSettings();
+    }
+};
+
+TEST_F(SettingsKey, FirstStartWritesTheDefaults)
+{
+    ASSERT_FALSE(Query("DecimalPlace").found);
+    LoadSettings();
+    struct Expected {
+        const char* name;
+        DWORD type;
+        std::string bytes;
+    };
+    const Expected values[] = {
+        {"DecimalPlace", REG_DWORD, std::string("\2\0\0\0", 4)},
+        {"DomesticCurrency", REG_DWORD, std::string("USD\0", 4)},
+        {"LastDomesticCurrency", REG_DWORD, std::string("USD\0", 4)},
+        {"LastForeignCurrency", REG_DWORD, std::string("EUR\0", 4)},
+        {"CurrencyPair", REG_BINARY, std::string("USD\0EUR\0USD\0GBP\0USD\0JPY\0USD\0AUD\0USD\0CAD\0", 40)},
+    };
+    for (const Expected& expected : values) {
+        SCOPED_TRACE(expected.name);
+        RawValue value = Query(expected.name);
+        EXPECT_TRUE(value.found);
+        EXPECT_EQ(value.type, expected.type);
+        EXPECT_EQ(value.bytes, expected.bytes);
+    }
+    EXPECT_TRUE(SameRecord(Settings, DefaultSettings()));
+}
+
+TEST_F(SettingsKey, SavedSettingsReadBackByteForByte)
+{
+    const SettingsRecord stored = StoredSettings();
+    Settings = stored;
+    SaveSettings();
+    EXPECT_EQ(Query("DomesticCurrency").bytes, "EUR" + std::string(1, '\0'));
+    EXPECT_EQ(Query("CurrencyPair").bytes, Bytes(stored.RecentPairs, 40));
+
+    Settings = DefaultSettings();
+    LoadSettings();
+    EXPECT_TRUE(SameRecord(Settings, stored));
+}
+
+TEST_F(SettingsKey, ValueOfWrongTypeOrSizeKeepsTheDefault)
+{
+    struct Case {
+        const char* name;
+        DWORD type;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"DecimalPlace", REG_BINARY, std::string("\4\0\0\0", 4)},
+        {"DecimalPlace", REG_QWORD, std::string("\4\0\0\0\0\0\0\0", 8)},
+        {"DomesticCurrency", REG_DWORD, std::string("EU", 2)},
+        {"LastForeignCurrency", REG_SZ, std::string("CHF\0", 4)},
+        {"CurrencyPair", REG_BINARY, std::string(39, 'X')},
+        {"CurrencyPair", REG_BINARY, std::string(41, 'X')},
+        {"CurrencyPair", REG_DWORD, std::string("EUR\0", 4)},
+    };
+    const SettingsRecord defaults = DefaultSettings();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " of type " + std::to_string(c.type) + ", " +
+                     std::to_string(c.bytes.size()) + " bytes");
+        Settings = StoredSettings();
+        SaveSettings();
+        Set(c.name, c.type, c.bytes);
+
+        // Every field but the broken one takes the stored value.
+        SettingsRecord expected = StoredSettings();
+        const std::string name = c.name;
+        if (name == "DecimalPlace")
+            expected.DecimalPlace = defaults.DecimalPlace;
+        else if (name == "DomesticCurrency")
+            expected.DomesticCurrency = defaults.DomesticCurrency;
+        else if (name == "LastForeignCurrency")
+            expected.LastForeignCurrency = defaults.LastForeignCurrency;
+        else
+            std::memcpy(expected.RecentPairs, defaults.RecentPairs, sizeof expected.RecentPairs);
+
+        Settings = DefaultSettings();
+        LoadSettings();
+        EXPECT_TRUE(SameRecord(Settings, expected));
+    }
+}
+
+}  // namespace
