@@ -1,28 +1,87 @@
-// Process entry and main window of Kelvix (a bare frame for now: the window
-// opens and closes cleanly; the converter's parts are wired in later).
+// Process entry and main window of Kelvix: the window class, the message loop
+// and MainWindowProc, which routes every message to the handler that does the work.
 #include <windows.h>
 
+#include "conversion/conversion_win32.h"
+#include "ratedata/rate_files_win32.h"
+#include "ratedata/rate_update_win32.h"
 #include "resources/resource.h"
+#include "settings/settings.h"
+#include "ui/handles.h"
+#include "ui/ui_win32.h"
 
 namespace {
+
+LRESULT OnCreate(HWND window)
+{
+    CenterWindow(window, GetDesktopWindow());
+    RefreshMenu(window);
+    UiFont = CreateUiFont();
+    CreateControls(window);
+    ApplyFontToControls(window, UiFont);
+    StartupDataCheck(window);
+    SelectCurrencyByCode(DomesticList, Settings.LastDomesticCurrency);
+    SelectCurrencyByCode(ForeignList, Settings.LastForeignCurrency);
+    return 0;
+}
+
+LRESULT OnDestroy()
+{
+    RememberCurrentPair();
+    SaveSettings();
+    DeleteObject(UiFont);
+    ReleaseRateTable();
+    PostQuitMessage(0);
+    return 0;
+}
+
+LRESULT OnPaint(HWND window)
+{
+    PAINTSTRUCT paint;
+    BeginPaint(window, &paint);
+    EndPaint(window, &paint);
+    return 0;
+}
+
+// A list's selection, user's or programmatic, with the amount boxes' own
+// change notifications ignored for its duration.
+void OnListSelection(WPARAM wParam, LPARAM lParam)
+{
+    WORD saved = EnterFocusGuard();
+    OnCurrencySelected(lParam, wParam);
+    LeaveFocusGuard(saved);
+}
+
+LRESULT OnControlNotification(WPARAM wParam, LPARAM lParam)
+{
+    switch (HIWORD(wParam)) {
+    case CBN_SELCHANGE: OnListSelection(wParam, lParam); break;
+    case EN_CHANGE: OnAmountEdited(lParam, wParam); break;
+    case EN_SETFOCUS: FocusedAmountId = LOWORD(wParam); break;
+    case EN_KILLFOCUS: FocusedAmountId = 0; break;
+    }
+    return 0;
+}
+
+LRESULT OnCommand(HWND window, WPARAM wParam, LPARAM lParam)
+{
+    if (lParam == 0)
+        return OnMenuCommand(window, LOWORD(wParam));
+    return OnControlNotification(wParam, lParam);
+}
 
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_DESTROY:
-        PostQuitMessage(0);
-        return 0;
-    case WM_COMMAND:
-        if (lParam == 0 && LOWORD(wParam) == IDM_EXIT) {
-            DestroyWindow(window);
-            return 0;
-        }
-        break;
+    case WM_CREATE: return OnCreate(window);
+    case WM_DESTROY: return OnDestroy();
+    case WM_PAINT: return OnPaint(window);
+    case WM_COMMAND: return OnCommand(window, wParam, lParam);
     }
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-int RunMainWindow(HINSTANCE instance)
+void RegisterMainClass(HINSTANCE instance)
 {
     WNDCLASSEXA windowClass = {};
     windowClass.cbSize = sizeof windowClass;
@@ -30,19 +89,26 @@ int RunMainWindow(HINSTANCE instance)
     windowClass.lpfnWndProc = MainWindowProc;
     windowClass.hInstance = instance;
     windowClass.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(IDI_KELVIX));
-    windowClass.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     windowClass.lpszMenuName = MAKEINTRESOURCEA(IDR_MAINMENU);
     windowClass.lpszClassName = "KelvixClass";
-    windowClass.hIconSm = windowClass.hIcon;
+    windowClass.hIconSm = LoadIconA(instance, MAKEINTRESOURCEA(IDI_KELVIX));
     RegisterClassExA(&windowClass);
+}
 
+} // namespace
+
+// Registers the class, opens the window (created visible) and runs the loop
+// until WM_QUIT; returns its exit code. A GetMessageA error ends the loop too,
+// rather than spinning on it.
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
+{
+    RegisterMainClass(instance);
     CreateWindowExA(WS_EX_CLIENTEDGE, "KelvixClass", "Kelvix",
-                    WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
-                    CW_USEDEFAULT, CW_USEDEFAULT, 470, 330,
-                    nullptr, nullptr, instance, nullptr);
-
-    MSG message;
+                    WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, CW_USEDEFAULT,
+                    CW_USEDEFAULT, 470, 330, nullptr, nullptr, instance, nullptr);
+    MSG message = {};
     while (GetMessageA(&message, nullptr, 0, 0) > 0) {
         TranslateMessage(&message);
         DispatchMessageA(&message);
@@ -50,9 +116,10 @@ int RunMainWindow(HINSTANCE instance)
     return static_cast<int>(message.wParam);
 }
 
-} // namespace
-
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
+// The entry: settings first, before any window exists; never returns.
+int main()
 {
-    ExitProcess(RunMainWindow(GetModuleHandleA(nullptr)));
+    LoadSettings();
+    ModuleInstance = GetModuleHandleA(nullptr);
+    ExitProcess(WinMain(ModuleInstance, nullptr, nullptr, SW_SHOWDEFAULT));
 }

@@ -1,0 +1,470 @@
+// The end-to-end driver's operations (see driver_win32.h). Paths come from the
+// build as Unix paths; Wine reaches them as Z:\... and runs Linux programs
+// (the helper script) directly, without a process handle to wait on, so the
+// helper leaves a ".done" file that the driver waits for.
+#include "tests/e2e/driver_win32.h"
+
+#include <shlobj.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace e2e {
+namespace {
+
+const char* const SETTINGS_KEY = "Software\\Morvane\\Kelvix";
+
+std::string WindowsPath(const std::string& unixPath)
+{
+    std::string path = "Z:" + unixPath;
+    for (char& c : path)
+        if (c == '/')
+            c = '\\';
+    return path;
+}
+
+bool FileExists(const std::string& path)
+{
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::string ReadSmallFile(const std::string& path)
+{
+    std::string bytes;
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return bytes;
+    char buffer[65536];
+    DWORD got = 0;
+    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0)
+        bytes.append(buffer, got);
+    CloseHandle(file);
+    return bytes;
+}
+
+template <typename Condition>
+bool WaitUntil(Condition condition, DWORD timeoutMs = WAIT_MS)
+{
+    DWORD start = GetTickCount();
+    while (!condition()) {
+        if (GetTickCount() - start > timeoutMs)
+            return false;
+        Sleep(20);
+    }
+    return true;
+}
+
+// Runs the helper script with command and arguments; waits until it is done.
+bool RunHelper(const std::string& command, const std::string& arguments)
+{
+    std::string done = WindowsPath(E2E_WORK "/" + command + ".done");
+    DeleteFileA(done.c_str());
+    std::string line = "/bin/bash \"" E2E_HELPER "\" " + command + " \"" E2E_WORK "\" " + arguments;
+    std::vector<char> mutableLine(line.begin(), line.end());
+    mutableLine.push_back('\0');
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessA(nullptr, mutableLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process))
+        return false;
+    if (process.hProcess)
+        CloseHandle(process.hProcess);
+    if (process.hThread)
+        CloseHandle(process.hThread);
+    return WaitUntil([&] { return FileExists(done); }, 30000);
+}
+
+std::string ServiceState()
+{
+    return ReadSmallFile(WindowsPath(E2E_WORK "/service.state"));
+}
+
+struct ProcessWindowSearch {
+    DWORD processId;
+    const char* className;
+    bool visibleOnly;
+    HWND found;
+};
+
+BOOL CALLBACK MatchProcessWindow(HWND window, LPARAM parameter)
+{
+    auto* search = reinterpret_cast<ProcessWindowSearch*>(parameter);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    char className[64] = {};
+    GetClassNameA(window, className, sizeof className);
+    if (owner != search->processId || std::strcmp(className, search->className) != 0)
+        return TRUE;
+    if (search->visibleOnly && !IsWindowVisible(window))
+        return TRUE;
+    search->found = window;
+    return FALSE;
+}
+
+HWND FindProcessWindow(DWORD processId, const char* className, bool visibleOnly)
+{
+    ProcessWindowSearch search{processId, className, visibleOnly, nullptr};
+    EnumWindows(MatchProcessWindow, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+struct ChildSearch {
+    const char* className;
+    int id;
+    HWND found;
+};
+
+BOOL CALLBACK MatchChild(HWND window, LPARAM parameter)
+{
+    auto* search = reinterpret_cast<ChildSearch*>(parameter);
+    char className[64] = {};
+    GetClassNameA(window, className, sizeof className);
+    if (lstrcmpiA(className, search->className) == 0 && GetDlgCtrlID(window) == search->id) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CALLBACK CollectVisibleButton(HWND window, LPARAM parameter)
+{
+    char className[64] = {};
+    GetClassNameA(window, className, sizeof className);
+    if (lstrcmpiA(className, "Button") == 0 && IsWindowVisible(window))
+        reinterpret_cast<std::vector<int>*>(parameter)->push_back(GetDlgCtrlID(window));
+    return TRUE;
+}
+
+// The environment of this process with http_proxy replaced.
+std::vector<char> EnvironmentWithProxy(const std::string& proxy)
+{
+    std::vector<char> block;
+    char* strings = GetEnvironmentStringsA();
+    for (const char* entry = strings; *entry; entry += std::strlen(entry) + 1) {
+        if (_strnicmp(entry, "http_proxy=", 11) == 0)
+            continue;
+        block.insert(block.end(), entry, entry + std::strlen(entry) + 1);
+    }
+    FreeEnvironmentStringsA(strings);
+    std::string setting = "http_proxy=" + proxy;
+    block.insert(block.end(), setting.begin(), setting.end());
+    block.push_back('\0');
+    block.push_back('\0');
+    return block;
+}
+
+void DeleteFolder(const std::string& folder)
+{
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+                DeleteFileA((folder + "\\" + found.cFileName).c_str());
+        } while (FindNextFileA(search, &found));
+        FindClose(search);
+    }
+    RemoveDirectoryA(folder.c_str());
+}
+
+} // namespace
+
+bool StartService()
+{
+    RunHelper("start", "\"" E2E_SERVICE "\" \"" E2E_SEED "\" \"" E2E_NAMES "\"");
+    return ServiceState().rfind("up ", 0) == 0;
+}
+
+void StopService()
+{
+    RunHelper("stop", "");
+}
+
+std::string ServiceProxy()
+{
+    std::string port = ReadSmallFile(WindowsPath(E2E_WORK "/service.port"));
+    while (!port.empty() && (port.back() == '\n' || port.back() == '\r'))
+        port.pop_back();
+    return "http://127.0.0.1:" + port;
+}
+
+std::string DataFolder()
+{
+    char appData[MAX_PATH] = {};
+    SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, 0, appData);
+    return std::string(appData) + "\\Morvane\\Kelvix";
+}
+
+void DeleteProfile()
+{
+    RegDeleteTreeA(HKEY_CURRENT_USER, SETTINGS_KEY);
+    DeleteFolder(DataFolder());
+}
+
+bool DataFileExists(const char* name)
+{
+    return FileExists(DataFolder() + "\\" + name);
+}
+
+std::vector<std::string> CurrencyFileCodes()
+{
+    std::string bytes = ReadSmallFile(DataFolder() + "\\currency.dat");
+    std::vector<std::string> codes;
+    if (bytes.size() < 4)
+        return codes;
+    uint32_t count;
+    std::memcpy(&count, bytes.data(), 4);
+    if (bytes.size() < 4 + 4ull * count)
+        return codes;
+    for (uint32_t i = 0; i < count; ++i)
+        codes.push_back(std::string(bytes.c_str() + 4 + 4 * i, strnlen(bytes.c_str() + 4 + 4 * i, 4)));
+    return codes;
+}
+
+bool SettingsKeyExists()
+{
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, SETTINGS_KEY, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(key);
+    return true;
+}
+
+RegistryValue ReadSetting(const char* name)
+{
+    RegistryValue value;
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, SETTINGS_KEY, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return value;
+    BYTE data[256];
+    DWORD size = sizeof data;
+    if (RegQueryValueExA(key, name, nullptr, &value.type, data, &size) == ERROR_SUCCESS) {
+        value.present = true;
+        value.bytes.assign(reinterpret_cast<char*>(data), size);
+    }
+    RegCloseKey(key);
+    return value;
+}
+
+std::string CodeBytes(const char* code)
+{
+    std::string bytes(code);
+    bytes.resize(4, '\0');
+    return bytes;
+}
+
+void WriteSetting(const char* name, DWORD type, const std::string& bytes)
+{
+    HKEY key;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, SETTINGS_KEY, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                        nullptr) != ERROR_SUCCESS)
+        return;
+    RegSetValueExA(key, name, 0, type, reinterpret_cast<const BYTE*>(bytes.data()),
+                   static_cast<DWORD>(bytes.size()));
+    RegCloseKey(key);
+}
+
+bool Launch(Kelvix& kelvix, const std::string& proxy)
+{
+    std::string path = WindowsPath(E2E_KELVIX_EXE);
+    std::vector<char> commandLine(path.begin(), path.end());
+    commandLine.push_back('\0');
+    std::vector<char> environment = EnvironmentWithProxy(proxy);
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    kelvix = Kelvix{};
+    return CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, environment.data(),
+                          nullptr, &startup, &kelvix.process) != 0;
+}
+
+HWND FindMainWindow(const Kelvix& kelvix, bool visibleOnly)
+{
+    return FindProcessWindow(kelvix.process.dwProcessId, "KelvixClass", visibleOnly);
+}
+
+bool WaitForMainWindow(Kelvix& kelvix)
+{
+    return WaitUntil([&] { return (kelvix.window = FindMainWindow(kelvix, true)) != nullptr; });
+}
+
+long WaitForExit(Kelvix& kelvix)
+{
+    if (WaitForSingleObject(kelvix.process.hProcess, WAIT_MS) != WAIT_OBJECT_0)
+        return -1;
+    DWORD code = 0;
+    GetExitCodeProcess(kelvix.process.hProcess, &code);
+    return static_cast<long>(code);
+}
+
+void Release(Kelvix& kelvix)
+{
+    if (kelvix.process.hProcess) {
+        if (WaitForSingleObject(kelvix.process.hProcess, 0) == WAIT_TIMEOUT) {
+            TerminateProcess(kelvix.process.hProcess, 99);
+            WaitForSingleObject(kelvix.process.hProcess, WAIT_MS);
+        }
+        CloseHandle(kelvix.process.hProcess);
+        CloseHandle(kelvix.process.hThread);
+    }
+    kelvix = Kelvix{};
+}
+
+HWND FindChild(HWND parent, const char* className, int id)
+{
+    ChildSearch search{className, id, nullptr};
+    EnumChildWindows(parent, MatchChild, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+std::string Text(HWND window)
+{
+    char buffer[4096] = {};
+    LRESULT length = SendMessageA(window, WM_GETTEXT, sizeof buffer, reinterpret_cast<LPARAM>(buffer));
+    return std::string(buffer, length > 0 ? static_cast<size_t>(length) : 0);
+}
+
+std::vector<std::string> ChildTexts(HWND window, const char* className)
+{
+    std::vector<std::string> texts;
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        char name[64] = {};
+        GetClassNameA(child, name, sizeof name);
+        if (lstrcmpiA(name, className) == 0)
+            texts.push_back(Text(child));
+    }
+    return texts;
+}
+
+Controls FindControls(HWND mainWindow)
+{
+    return Controls{FindChild(mainWindow, "ComboBox", 1), FindChild(mainWindow, "ComboBox", 2),
+                    FindChild(mainWindow, "Edit", 1), FindChild(mainWindow, "Edit", 2),
+                    FindChild(mainWindow, "Edit", 3)};
+}
+
+bool WaitForDialog(const Kelvix& kelvix, DialogView& view, DWORD timeoutMs)
+{
+    view = DialogView{};
+    if (!WaitUntil([&] { return (view.window = FindProcessWindow(kelvix.process.dwProcessId, "#32770",
+                                                                  true)) != nullptr; },
+                   timeoutMs))
+        return false;
+    view.caption = Text(view.window);
+    if (HWND message = GetDlgItem(view.window, 0xFFFF))
+        view.text = Text(message);
+    EnumChildWindows(view.window, CollectVisibleButton, reinterpret_cast<LPARAM>(&view.buttons));
+    return true;
+}
+
+bool AnyDialog(const Kelvix& kelvix)
+{
+    return FindProcessWindow(kelvix.process.dwProcessId, "#32770", true) != nullptr;
+}
+
+bool WaitGone(HWND window)
+{
+    return WaitUntil([&] { return !IsWindow(window) || !IsWindowVisible(window); });
+}
+
+bool ClickAndWaitGone(const DialogView& view, int buttonId)
+{
+    HWND button = GetDlgItem(view.window, buttonId);
+    if (!button)
+        return false;
+    PostMessageA(button, BM_CLICK, 0, 0);
+    return WaitGone(view.window);
+}
+
+int ItemCount(HWND list)
+{
+    return static_cast<int>(SendMessageA(list, CB_GETCOUNT, 0, 0));
+}
+
+int Selection(HWND list)
+{
+    return static_cast<int>(SendMessageA(list, CB_GETCURSEL, 0, 0));
+}
+
+std::string ItemText(HWND list, int index)
+{
+    LRESULT length = SendMessageW(list, CB_GETLBTEXTLEN, index, 0);
+    if (length <= 0 || length > 1000)
+        return "";
+    std::vector<wchar_t> wide(static_cast<size_t>(length) + 1);
+    SendMessageW(list, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(wide.data()));
+    char narrow[4096] = {};
+    WideCharToMultiByte(CP_ACP, 0, wide.data(), -1, narrow, sizeof narrow, nullptr, nullptr);
+    return narrow;
+}
+
+void Choose(HWND mainWindow, HWND list, int index)
+{
+    SendMessageA(list, CB_SETCURSEL, index, 0);
+    SendMessageA(mainWindow, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(list), CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(list));
+}
+
+void Focus(HWND mainWindow, HWND control)
+{
+    DWORD target = GetWindowThreadProcessId(mainWindow, nullptr);
+    AttachThreadInput(GetCurrentThreadId(), target, TRUE);
+    SetForegroundWindow(mainWindow);
+    SetFocus(control);
+    AttachThreadInput(GetCurrentThreadId(), target, FALSE);
+}
+
+void TypeInto(HWND mainWindow, HWND box, const char* text)
+{
+    Focus(mainWindow, box);
+    SendMessageA(box, EM_SETSEL, 0, -1);
+    for (const char* c = text; *c; ++c)
+        PostMessageA(box, WM_CHAR, static_cast<unsigned char>(*c), 1);
+}
+
+void PressAltF4(HWND mainWindow)
+{
+    Focus(mainWindow, mainWindow);
+    INPUT keys[4] = {};
+    const WORD sequence[4][2] = {{VK_MENU, 0}, {VK_F4, 0}, {VK_F4, KEYEVENTF_KEYUP}, {VK_MENU, KEYEVENTF_KEYUP}};
+    for (int i = 0; i < 4; ++i) {
+        keys[i].type = INPUT_KEYBOARD;
+        keys[i].ki.wVk = sequence[i][0];
+        keys[i].ki.dwFlags = sequence[i][1];
+    }
+    SendInput(4, keys, sizeof(INPUT));
+}
+
+void PostMenuCommand(HWND mainWindow, int id)
+{
+    PostMessageA(mainWindow, WM_COMMAND, MAKEWPARAM(id, 0), 0);
+}
+
+void PostKey(HWND window, UINT virtualKey)
+{
+    PostMessageA(window, WM_KEYDOWN, virtualKey, 1);
+    PostMessageA(window, WM_KEYUP, virtualKey, 0xC0000001);
+}
+
+std::string WaitForText(HWND window, const std::string& expected, DWORD timeoutMs)
+{
+    std::string last;
+    WaitUntil([&] { return (last = Text(window)) == expected; }, timeoutMs);
+    return last;
+}
+
+bool Screenshot(HWND window, const char* fileName)
+{
+    RECT frame;
+    if (!GetWindowRect(window, &frame))
+        return false;
+    std::string output = std::string(E2E_ARTIFACTS "/") + fileName;
+    char arguments[512];
+    std::snprintf(arguments, sizeof arguments, "\"%s\" %ld %ld %ld %ld", output.c_str(), frame.left,
+                  frame.top, frame.right - frame.left, frame.bottom - frame.top);
+    RunHelper("screenshot", arguments);
+    return FileExists(WindowsPath(output));
+}
+
+} // namespace e2e

@@ -1,0 +1,108 @@
+// The end-to-end driver: starts Kelvix.exe and the rate service, finds and
+// reads Kelvix's windows from outside, types, selects and answers boxes as a
+// user would, and reads back the registry and the data folder.
+#ifndef KELVIX_E2E_DRIVER_WIN32_H
+#define KELVIX_E2E_DRIVER_WIN32_H
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+// How long the driver waits for anything it expects to happen.
+constexpr DWORD WAIT_MS = 15000;
+
+// ---- the rate service (a Linux program, run through a helper script) ----
+// Starts it on its loopback port (the same port every time); false when it
+// did not come up.
+bool StartService();
+void StopService();
+// "http://127.0.0.1:PORT": the proxy that routes Kelvix to the service. Valid
+// whether the service is up or down (down: the connection is refused).
+std::string ServiceProxy();
+
+// ---- the profile: HKCU\Software\Morvane\Kelvix and the data folder ----
+void DeleteProfile();
+std::string DataFolder();  // %APPDATA%\Morvane\Kelvix
+bool DataFileExists(const char* name);
+// The codes of currency.dat, in list order (empty when it is missing or short).
+std::vector<std::string> CurrencyFileCodes();
+
+struct RegistryValue {
+    bool present = false;
+    DWORD type = 0;
+    std::string bytes;
+};
+bool SettingsKeyExists();
+RegistryValue ReadSetting(const char* name);
+std::string CodeBytes(const char* code);  // "USD" -> "USD\0" (4 bytes)
+void WriteSetting(const char* name, DWORD type, const std::string& bytes);
+
+// ---- a running Kelvix ----
+struct Kelvix {
+    PROCESS_INFORMATION process = {};
+    HWND window = nullptr;  // the main window once it is visible
+};
+// Starts Kelvix.exe with http_proxy set to proxy.
+bool Launch(Kelvix& kelvix, const std::string& proxy);
+// Waits until the main window is visible; false on time-out.
+bool WaitForMainWindow(Kelvix& kelvix);
+// The main window while it may still be hidden (during its creation).
+HWND FindMainWindow(const Kelvix& kelvix, bool visibleOnly);
+// Waits for the process to end; its exit code, or -1 on time-out.
+long WaitForExit(Kelvix& kelvix);
+void Release(Kelvix& kelvix);
+
+// ---- windows and controls ----
+HWND FindChild(HWND parent, const char* className, int id);
+std::string Text(HWND window);
+// The texts of window's children of one class, in z order.
+std::vector<std::string> ChildTexts(HWND window, const char* className);
+
+struct Controls {
+    HWND domesticList, foreignList, domesticBox, foreignBox, infoBox;
+};
+Controls FindControls(HWND mainWindow);
+
+struct DialogView {
+    HWND window = nullptr;
+    std::string caption;
+    std::string text;          // the message box's static 0xFFFF
+    std::vector<int> buttons;  // ids of the visible buttons, in z order
+};
+// The first visible "#32770" window of the process, waiting up to timeoutMs.
+bool WaitForDialog(const Kelvix& kelvix, DialogView& view, DWORD timeoutMs = WAIT_MS);
+bool AnyDialog(const Kelvix& kelvix);
+// Posts BM_CLICK to the button and waits until the box has gone.
+bool ClickAndWaitGone(const DialogView& view, int buttonId);
+bool WaitGone(HWND window);
+
+// ---- lists ----
+int ItemCount(HWND list);
+int Selection(HWND list);
+std::string ItemText(HWND list, int index);  // via CB_GETLBTEXT (W form) across processes
+// Selects index as a user's choice would (the list's CBN_SELCHANGE to the window).
+void Choose(HWND mainWindow, HWND list, int index);
+
+// ---- input ----
+// Focuses box with real focus changes (EN_SETFOCUS), selects its text and
+// types text as posted characters.
+void TypeInto(HWND mainWindow, HWND box, const char* text);
+void Focus(HWND mainWindow, HWND control);
+// Sends Alt+F4 as keyboard input to the foreground main window.
+void PressAltF4(HWND mainWindow);
+void PostMenuCommand(HWND mainWindow, int id);
+void PostKey(HWND window, UINT virtualKey);
+
+// Waits until window's text equals expected; returns the last text seen.
+std::string WaitForText(HWND window, const std::string& expected, DWORD timeoutMs = WAIT_MS);
+
+// ---- the screenshot ----
+// Writes the rectangle of window as PNG to the build tree's artifact path.
+bool Screenshot(HWND window, const char* fileName);
+
+} // namespace e2e
+
+#endif

@@ -1,0 +1,406 @@
+// Kelvix end to end: the real Kelvix.exe under Wine, driven from outside
+// against the rate service (offline, fixed seed) on loopback. Each scenario
+// starts from a fresh or a prepared profile and reads back the window, the
+// message boxes, the registry and the data folder.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/driver_win32.h"
+
+using namespace e2e;
+
+namespace {
+
+// The four message boxes, byte for byte, with the buttons each shows.
+struct BoxKind {
+    const char* name;
+    const char* text;
+    std::vector<int> buttons;
+};
+const BoxKind NO_DATA_BOX = {
+    "no data",
+    "There is currently no exchange rate \r\non your computer. Do you want to \r\n"
+    "download the exchange rate from \r\nthe Internet now?",
+    {IDYES, IDNO}};
+const BoxKind CONFIRM_BOX = {
+    "update confirmation",
+    "Click OK to update the currency \r\nexchange rate now or click CANCEL to \r\nabort the operation.",
+    {IDOK, IDCANCEL}};
+const BoxKind SUCCESS_BOX = {"download succeeded", "Exchange rate was downloaded successfully!", {IDOK}};
+const BoxKind FAILURE_BOX = {
+    "download failed",
+    "Sorry. I'm not able to download the \r\nexchange rate from the Internet.\r\n"
+    "This maybe due to a broken internet connection\r\n or the exchange rate is no longer available \r\n"
+    "on the Internet.  If this is the case, check \r\nour web-site for the latest version.",
+    {IDOK}};
+
+// The seed's quotes are dated 2025-06-25 21:00 UTC; the source line names the
+// built-in service address (the proxy only reroutes the requests).
+const char* const SOURCE_LINES = "\r\nSource: Yahoo! Finance\r\nURL: " KELVIX_SERVICE_ADDRESS "/currency?u";
+const char* const QUOTE_STAMP = "6/25/2025 at 9:00pm";
+std::string OneQuoteText(const char* domestic, const char* rate, const char* foreign, const char* dated)
+{
+    return std::string("Exchange Rate:\r\n1 ") + domestic + " = " + rate + " " + foreign +
+           "\r\nLast updated: \r\n" + dated + " on " + QUOTE_STAMP + "." + SOURCE_LINES;
+}
+
+void ExpectBox(const DialogView& view, const BoxKind& kind)
+{
+    EXPECT_EQ(view.caption, "Kelvix") << kind.name;
+    EXPECT_EQ(view.text, kind.text) << kind.name;
+    std::vector<int> buttons = view.buttons;
+    std::vector<int> expected = kind.buttons;
+    std::sort(buttons.begin(), buttons.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(buttons, expected) << kind.name;
+}
+
+// Waits for the box, checks it and answers it with button.
+void AnswerBox(const Kelvix& kelvix, const BoxKind& kind, int button)
+{
+    DialogView view;
+    ASSERT_TRUE(WaitForDialog(kelvix, view)) << "no " << kind.name << " box";
+    ExpectBox(view, kind);
+    ASSERT_TRUE(ClickAndWaitGone(view, button)) << kind.name;
+}
+
+std::string Hex(const std::string& bytes)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string text;
+    for (unsigned char b : bytes)
+        text += std::string{digits[b >> 4], digits[b & 15], ' '};
+    return text;
+}
+
+void ExpectSetting(const char* name, DWORD type, const std::string& bytes)
+{
+    RegistryValue value = ReadSetting(name);
+    EXPECT_TRUE(value.present) << name;
+    EXPECT_EQ(value.type, type) << name;
+    EXPECT_EQ(Hex(value.bytes), Hex(bytes)) << name;
+}
+
+std::string Pairs(std::initializer_list<const char*> codes)
+{
+    std::string bytes;
+    for (const char* code : codes)
+        bytes += CodeBytes(code);
+    return bytes;
+}
+
+std::string Dword(DWORD value)
+{
+    return std::string(reinterpret_cast<const char*>(&value), 4);
+}
+
+const std::string DEFAULT_PAIRS = Pairs({"USD", "EUR", "USD", "GBP", "USD", "JPY", "USD", "AUD", "USD", "CAD"});
+
+void ExpectSettings(DWORD decimals, const char* domestic, const char* lastDomestic, const char* lastForeign,
+                    const std::string& pairs)
+{
+    ExpectSetting("DecimalPlace", REG_DWORD, Dword(decimals));
+    ExpectSetting("DomesticCurrency", REG_DWORD, CodeBytes(domestic));
+    ExpectSetting("LastDomesticCurrency", REG_DWORD, CodeBytes(lastDomestic));
+    ExpectSetting("LastForeignCurrency", REG_DWORD, CodeBytes(lastForeign));
+    ExpectSetting("CurrencyPair", REG_BINARY, pairs);
+}
+
+int IndexOf(const std::vector<std::string>& codes, const char* code)
+{
+    auto found = std::find(codes.begin(), codes.end(), code);
+    return found == codes.end() ? -1 : static_cast<int>(found - codes.begin());
+}
+
+// What the window shows, for before/after comparisons.
+struct WindowState {
+    int domesticCount, foreignCount, domesticSelection, foreignSelection;
+    std::string info, domesticAmount, foreignAmount;
+    bool operator==(const WindowState&) const = default;
+};
+
+void PrintTo(const WindowState& s, std::ostream* out)
+{
+    *out << "lists " << s.domesticCount << "/" << s.foreignCount << " selected " << s.domesticSelection
+         << "/" << s.foreignSelection << " amounts \"" << s.domesticAmount << "\" \"" << s.foreignAmount
+         << "\" info \"" << s.info << "\"";
+}
+
+WindowState ReadWindow(HWND window)
+{
+    Controls c = FindControls(window);
+    return WindowState{ItemCount(c.domesticList), ItemCount(c.foreignList), Selection(c.domesticList),
+                       Selection(c.foreignList),   Text(c.infoBox),         Text(c.domesticBox),
+                       Text(c.foreignBox)};
+}
+
+// Waits until Kelvix has handled everything sent before, then checks that no
+// box came up.
+void ExpectNoDialog(const Kelvix& kelvix)
+{
+    DWORD_PTR ignored;
+    SendMessageTimeoutA(kelvix.window, WM_NULL, 0, 0, SMTO_NORMAL, WAIT_MS, &ignored);
+    EXPECT_FALSE(AnyDialog(kelvix)) << "an unexpected box is open";
+}
+
+class KelvixEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(StartService()) << "the rate service did not start"; }
+    void TearDown() override
+    {
+        Release(kelvix);
+        StartService();
+    }
+
+    // Launches Kelvix on the current profile and waits for its window, which
+    // must open without any box.
+    void LaunchQuietly()
+    {
+        ASSERT_TRUE(Launch(kelvix, ServiceProxy()));
+        ASSERT_TRUE(WaitForMainWindow(kelvix)) << "the main window did not show";
+        ExpectNoDialog(kelvix);
+        controls = FindControls(kelvix.window);
+    }
+
+    void ExpectCleanExit()
+    {
+        EXPECT_EQ(WaitForExit(kelvix), 0);
+        Release(kelvix);
+    }
+
+    // Fresh profile, first start, offer accepted, download succeeded: the
+    // state every later scenario starts from.
+    void DownloadIntoFreshProfile()
+    {
+        DeleteProfile();
+        ASSERT_TRUE(Launch(kelvix, ServiceProxy()));
+        AnswerBox(kelvix, NO_DATA_BOX, IDYES);
+        AnswerBox(kelvix, SUCCESS_BOX, IDOK);
+        ASSERT_TRUE(WaitForMainWindow(kelvix));
+        controls = FindControls(kelvix.window);
+    }
+
+    void Select(HWND list, const char* code)
+    {
+        int index = IndexOf(CurrencyFileCodes(), code);
+        ASSERT_GE(index, 0) << code << " is not in currency.dat";
+        Choose(kelvix.window, list, index);
+    }
+
+    void ExpectSelected(const char* domestic, const char* foreign)
+    {
+        std::vector<std::string> codes = CurrencyFileCodes();
+        EXPECT_EQ(Selection(controls.domesticList), IndexOf(codes, domestic)) << domestic;
+        EXPECT_EQ(Selection(controls.foreignList), IndexOf(codes, foreign)) << foreign;
+    }
+
+    Kelvix kelvix;
+    Controls controls = {};
+};
+
+TEST_F(KelvixEndToEnd, FirstStartDeclinedLeavesAnEmptyConverter)
+{
+    DeleteProfile();
+    ASSERT_TRUE(Launch(kelvix, ServiceProxy()));
+    DialogView view;
+    ASSERT_TRUE(WaitForDialog(kelvix, view));
+    // The key holds the defaults before the window shows (it is still being created).
+    EXPECT_NE(FindMainWindow(kelvix, false), nullptr);
+    EXPECT_EQ(FindMainWindow(kelvix, true), nullptr);
+    ExpectSettings(2, "USD", "USD", "EUR", DEFAULT_PAIRS);
+    ExpectBox(view, NO_DATA_BOX);
+    ASSERT_TRUE(ClickAndWaitGone(view, IDNO));
+
+    ASSERT_TRUE(WaitForMainWindow(kelvix));
+    ExpectNoDialog(kelvix);
+    controls = FindControls(kelvix.window);
+    EXPECT_EQ(ReadWindow(kelvix.window), (WindowState{0, 0, -1, -1, "", "0", "0"}));
+    EXPECT_TRUE(IsWindowEnabled(controls.domesticBox));
+    EXPECT_TRUE(IsWindowEnabled(controls.foreignBox));
+    EXPECT_FALSE(DataFileExists("currency.dat"));
+
+    // Without a rate, typing changes nothing else.
+    TypeInto(kelvix.window, controls.domesticBox, "5");
+    EXPECT_EQ(WaitForText(controls.domesticBox, "5"), "5");
+    ExpectNoDialog(kelvix);
+    EXPECT_EQ(Text(controls.foreignBox), "0");
+
+    PostMessageA(kelvix.window, WM_CLOSE, 0, 0);
+    ExpectCleanExit();
+}
+
+TEST_F(KelvixEndToEnd, FirstStartAcceptedWithTheServiceStoppedShowsTheFailureBox)
+{
+    StopService();
+    DeleteProfile();
+    ASSERT_TRUE(Launch(kelvix, ServiceProxy()));
+    AnswerBox(kelvix, NO_DATA_BOX, IDYES);
+    AnswerBox(kelvix, FAILURE_BOX, IDOK);
+    ASSERT_TRUE(WaitForMainWindow(kelvix));
+    ExpectNoDialog(kelvix);
+    EXPECT_EQ(ReadWindow(kelvix.window), (WindowState{0, 0, -1, -1, "", "0", "0"}));
+    EXPECT_FALSE(DataFileExists("currency.dat"));
+    EXPECT_FALSE(DataFileExists("rate.dat"));
+    PostMessageA(kelvix.window, WM_CLOSE, 0, 0);
+    ExpectCleanExit();
+}
+
+TEST_F(KelvixEndToEnd, FirstStartDownloadsThenConvertsAndSavesChoices)
+{
+    DeleteProfile();
+    ASSERT_TRUE(Launch(kelvix, ServiceProxy()));
+    AnswerBox(kelvix, NO_DATA_BOX, IDYES);
+    DialogView view;
+    ASSERT_TRUE(WaitForDialog(kelvix, view));
+    ExpectBox(view, SUCCESS_BOX);
+    // The table is loaded only once the success box is closed.
+    Controls hidden = FindControls(FindMainWindow(kelvix, false));
+    EXPECT_EQ(ItemCount(hidden.domesticList), 0);
+    ASSERT_TRUE(ClickAndWaitGone(view, IDOK));
+    ASSERT_TRUE(WaitForMainWindow(kelvix));
+    ExpectNoDialog(kelvix);
+    controls = FindControls(kelvix.window);
+
+    std::vector<std::string> codes = CurrencyFileCodes();
+    ASSERT_GT(codes.size(), 100u);
+    EXPECT_EQ(ItemCount(controls.domesticList), static_cast<int>(codes.size()));
+    EXPECT_EQ(ItemCount(controls.foreignList), static_cast<int>(codes.size()));
+    ExpectSelected("USD", "EUR");
+    EXPECT_EQ(ItemText(controls.foreignList, Selection(controls.foreignList)), "Euro");
+    EXPECT_EQ(Text(controls.infoBox), OneQuoteText("USD", " 0.857649", "EUR", "EUR"));
+    EXPECT_TRUE(IsWindowEnabled(controls.domesticBox));
+
+    // Clicking into the information box first must not get in the way of typing.
+    Focus(kelvix.window, controls.infoBox);
+    TypeInto(kelvix.window, controls.domesticBox, "100");
+    EXPECT_EQ(WaitForText(controls.foreignBox, " 85.76"), " 85.76");
+    EXPECT_EQ(Text(controls.domesticBox), "100");
+    EXPECT_TRUE(Screenshot(kelvix.window, "kelvix-window.png"));
+
+    PostMenuCommand(kelvix.window, 68);  // 4 decimals
+    EXPECT_EQ(WaitForText(controls.domesticBox, " 100.0000"), " 100.0000");
+    EXPECT_EQ(Text(controls.foreignBox), " 85.7649");
+
+    // Another foreign currency: the domestic amount stays, the foreign follows.
+    Select(controls.foreignList, "JPY");
+    EXPECT_EQ(Text(controls.foreignBox), " 14524.4000");
+    EXPECT_EQ(Text(controls.infoBox), OneQuoteText("USD", " 145.244000", "JPY", "JPY"));
+    // Another domestic currency: the foreign amount stays, the domestic follows.
+    Select(controls.domesticList, "EUR");
+    EXPECT_EQ(Text(controls.domesticBox), " 85.7649");
+    EXPECT_EQ(Text(controls.infoBox),
+              std::string("Exchange Rate:\r\n1 EUR =  169.351331 JPY\r\nLast updated: \r\nEUR on ") +
+                  QUOTE_STAMP + ";\r\nJPY on " + QUOTE_STAMP + "." + SOURCE_LINES);
+
+    PostMenuCommand(kelvix.window, 55);  // Save Current Currency Pair
+    PostMenuCommand(kelvix.window, 54);  // Save Current Domestic Currency
+    PostMenuCommand(kelvix.window, 34);  // Exit
+    ExpectCleanExit();
+    ExpectSettings(4, "EUR", "EUR", "JPY", Pairs({"EUR", "JPY", "USD", "EUR", "USD", "GBP", "USD", "JPY", "USD", "AUD"}));
+}
+
+// Closing by Alt+F4 and by the Exit command both keep the pair selected at
+// that moment; the next start opens on it, without any box.
+TEST_F(KelvixEndToEnd, ClosingSavesTheSelectedPairAndTheNextStartOpensOnIt)
+{
+    struct Case {
+        const char* how;
+        const char* domestic;
+        const char* foreign;
+    };
+    DownloadIntoFreshProfile();
+    PostMessageA(kelvix.window, WM_CLOSE, 0, 0);
+    ExpectCleanExit();
+
+    for (const Case& c : {Case{"Alt+F4", "GBP", "CHF"}, Case{"Exit", "JPY", "CAD"}}) {
+        SCOPED_TRACE(c.how);
+        LaunchQuietly();
+        Select(controls.domesticList, c.domestic);
+        Select(controls.foreignList, c.foreign);
+        if (std::string(c.how) == "Exit")
+            PostMenuCommand(kelvix.window, 34);
+        else
+            PressAltF4(kelvix.window);
+        ExpectCleanExit();
+        ExpectSetting("LastDomesticCurrency", REG_DWORD, CodeBytes(c.domestic));
+        ExpectSetting("LastForeignCurrency", REG_DWORD, CodeBytes(c.foreign));
+        ExpectSetting("CurrencyPair", REG_BINARY, DEFAULT_PAIRS);  // closing saves no recent pair
+
+        LaunchQuietly();
+        ExpectSelected(c.domestic, c.foreign);
+        EXPECT_EQ(Text(controls.infoBox).rfind(std::string("Exchange Rate:\r\n1 ") + c.domestic + " = ", 0), 0u)
+            << Text(controls.infoBox);
+        PostMessageA(kelvix.window, WM_CLOSE, 0, 0);
+        ExpectCleanExit();
+    }
+}
+
+TEST_F(KelvixEndToEnd, UpdateExchangeRateCancelFailureAndSuccess)
+{
+    DownloadIntoFreshProfile();
+    Select(controls.domesticList, "GBP");
+    Select(controls.foreignList, "CHF");
+    TypeInto(kelvix.window, controls.domesticBox, "100");
+    ASSERT_EQ(WaitForText(controls.foreignBox, " 109.95"), " 109.95");  // 100 x 0.804699 / 0.73184, cut
+    const WindowState before = ReadWindow(kelvix.window);
+
+    // Cancel: nothing happens.
+    PostMenuCommand(kelvix.window, 33);
+    AnswerBox(kelvix, CONFIRM_BOX, IDCANCEL);
+    ExpectNoDialog(kelvix);
+    EXPECT_EQ(ReadWindow(kelvix.window), before);
+
+    // OK with the service stopped: the failure box; lists, selection and rate stay.
+    StopService();
+    PostMenuCommand(kelvix.window, 33);
+    AnswerBox(kelvix, CONFIRM_BOX, IDOK);
+    AnswerBox(kelvix, FAILURE_BOX, IDOK);
+    ExpectNoDialog(kelvix);
+    EXPECT_EQ(ReadWindow(kelvix.window), before);
+
+    // OK with the service up: the success box, then the same pair again.
+    ASSERT_TRUE(StartService());
+    PostMenuCommand(kelvix.window, 33);
+    AnswerBox(kelvix, CONFIRM_BOX, IDOK);
+    AnswerBox(kelvix, SUCCESS_BOX, IDOK);
+    ExpectNoDialog(kelvix);
+    ExpectSelected("GBP", "CHF");
+    // Reselecting rewrites the domestic box from the held amounts.
+    WindowState reselected = before;
+    reselected.domesticAmount = " 100.00";
+    EXPECT_EQ(ReadWindow(kelvix.window), reselected);
+
+    PostMenuCommand(kelvix.window, 34);
+    ExpectCleanExit();
+}
+
+TEST_F(KelvixEndToEnd, AboutBoxClosesWithOkEnterAndEscape)
+{
+    DownloadIntoFreshProfile();
+    for (const char* how : {"OK", "Enter", "Escape"}) {
+        SCOPED_TRACE(how);
+        PostMenuCommand(kelvix.window, 32);
+        DialogView about;
+        ASSERT_TRUE(WaitForDialog(kelvix, about));
+        EXPECT_EQ(about.caption, "About");
+        EXPECT_EQ(ChildTexts(about.window, "Static"),
+                  (std::vector<std::string>{"Kelvix", "Version: 0.1.0", "Currency converter", "for 32-bit Windows"}));
+        EXPECT_EQ(about.buttons, std::vector<int>{IDOK});
+        EXPECT_EQ(Text(GetDlgItem(about.window, IDOK)), "OK");
+        if (std::string(how) == "OK")
+            EXPECT_TRUE(ClickAndWaitGone(about, IDOK));
+        else {
+            PostKey(GetDlgItem(about.window, IDOK), std::string(how) == "Enter" ? VK_RETURN : VK_ESCAPE);
+            EXPECT_TRUE(WaitGone(about.window));
+        }
+    }
+    ExpectNoDialog(kelvix);
+    PostMenuCommand(kelvix.window, 34);
+    ExpectCleanExit();
+}
+
+} // namespace
