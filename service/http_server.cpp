@@ -6,6 +6,7 @@
 #include <arpa/inet.h>
 #include <httplib.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -169,6 +170,10 @@ class BoundedServer final : public httplib::Server {
           "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
       ok = ::send(sock, busy, sizeof busy - 1, MSG_NOSIGNAL | MSG_DONTWAIT) > 0;
     } else {
+      // Headers and body go out in separate writes: without TCP_NODELAY the
+      // second waits for the client's delayed acknowledgement (~40 ms).
+      int on = 1;
+      ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
       DeadlineStream stream(sock, limits_.ioTimeoutMs);
       for (int left = limits_.keepAliveMaxRequests; left > 0 && is_running(); --left) {
         if (!stream.HasBuffered() && !WaitForRequest(sock)) break;
