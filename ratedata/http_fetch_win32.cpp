@@ -1,26 +1,113 @@
 // HttpFetch: one GET over WinINet into the caller's buffer, keeping one byte
-// for the NUL after the data. Session time-outs keep a silent server from
-// holding the one UI thread for ever.
+// for the NUL after the data. Time-outs are set on the session and on the
+// connection and request made from it: Wine keeps only the connect time-out
+// of a session, so a request opened in one step (InternetOpenUrlA) would wait
+// for a silent server for ever and freeze the one UI thread.
 #include <windows.h>
 #include <wininet.h>
+
+#include <cstring>
+#include <initializer_list>
 
 #include "ratedata/rate_update_win32.h"
 
 namespace {
 
-constexpr DWORD OPEN_URL_FLAGS = INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_NO_UI;  // 0x04000200
-static_assert(OPEN_URL_FLAGS == 0x04000200);
+constexpr DWORD REQUEST_FLAGS = INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_NO_UI;  // 0x04000200
+static_assert(REQUEST_FLAGS == 0x04000200);
 
-uint32_t SetTimeout(HINTERNET session, DWORD option, DWORD milliseconds)
+struct UrlParts {
+    char host[INTERNET_MAX_HOST_NAME_LENGTH + 1];
+    INTERNET_PORT port;
+    const char* object;  // path and query, inside the URL text
+};
+
+// Host, port and object of an http URL; 0 for anything else.
+uint32_t SplitUrl(const char* url, UrlParts& parts)
 {
-    return InternetSetOptionA(session, option, &milliseconds, sizeof milliseconds) ? 1 : 0;
+    URL_COMPONENTSA components = {};
+    components.dwStructSize = sizeof components;
+    components.dwHostNameLength = 1;  // ask for pointers into url
+    components.dwUrlPathLength = 1;
+    if (!InternetCrackUrlA(url, 0, 0, &components) || components.nScheme != INTERNET_SCHEME_HTTP ||
+        components.dwHostNameLength == 0 || components.dwHostNameLength >= sizeof parts.host) {
+        return 0;
+    }
+    std::memcpy(parts.host, components.lpszHostName, components.dwHostNameLength);
+    parts.host[components.dwHostNameLength] = '\0';
+    parts.port = components.nPort;
+    // The path runs on to the end of the URL text, its query included.
+    parts.object = components.dwUrlPathLength ? components.lpszUrlPath : "/";
+    return 1;
 }
 
-uint32_t SetSessionTimeouts(HINTERNET session, const InternetTimeouts& timeouts)
+uint32_t SetTimeout(HINTERNET handle, DWORD option, DWORD milliseconds)
 {
-    return SetTimeout(session, INTERNET_OPTION_CONNECT_TIMEOUT, timeouts.connectMs) &&
-           SetTimeout(session, INTERNET_OPTION_SEND_TIMEOUT, timeouts.sendMs) &&
-           SetTimeout(session, INTERNET_OPTION_RECEIVE_TIMEOUT, timeouts.receiveMs);
+    return InternetSetOptionA(handle, option, &milliseconds, sizeof milliseconds) ? 1 : 0;
+}
+
+uint32_t SetTimeouts(HINTERNET handle, const InternetTimeouts& timeouts)
+{
+    return SetTimeout(handle, INTERNET_OPTION_CONNECT_TIMEOUT, timeouts.connectMs) &&
+           SetTimeout(handle, INTERNET_OPTION_SEND_TIMEOUT, timeouts.sendMs) &&
+           SetTimeout(handle, INTERNET_OPTION_RECEIVE_TIMEOUT, timeouts.receiveMs);
+}
+
+struct Transfer {
+    HINTERNET session = nullptr;
+    HINTERNET connection = nullptr;
+    HINTERNET request = nullptr;
+};
+
+// Closes what is open, in the reverse order of opening.
+void Close(Transfer& transfer)
+{
+    for (HINTERNET* handle : {&transfer.request, &transfer.connection, &transfer.session}) {
+        if (*handle) {
+            InternetCloseHandle(*handle);
+            *handle = nullptr;
+        }
+    }
+}
+
+// Opens the session, connection and request and sends the GET.
+uint32_t Send(Transfer& transfer, const UrlParts& url, const char* agent, const InternetTimeouts& timeouts)
+{
+    transfer.session = InternetOpenA(agent, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
+    if (!transfer.session || !SetTimeouts(transfer.session, timeouts)) {
+        return 0;
+    }
+    transfer.connection = InternetConnectA(transfer.session, url.host, url.port, nullptr, nullptr,
+                                           INTERNET_SERVICE_HTTP, 0, 0);
+    if (!transfer.connection || !SetTimeouts(transfer.connection, timeouts)) {
+        return 0;
+    }
+    transfer.request =
+        HttpOpenRequestA(transfer.connection, "GET", url.object, nullptr, nullptr, nullptr, REQUEST_FLAGS, 0);
+    return transfer.request && SetTimeouts(transfer.request, timeouts) &&
+           HttpSendRequestA(transfer.request, nullptr, 0, nullptr, 0);
+}
+
+// Reads the body into buffer, at most room bytes; the count read in *received.
+uint32_t Receive(HINTERNET request, char* buffer, uint32_t room, uint32_t* received)
+{
+    char* cursor = buffer;
+    while (room > 0) {
+        DWORD count = 0;
+        if (!InternetReadFile(request, cursor, room, &count)) {
+            return 0;
+        }
+        if (count == 0) {
+            break;
+        }
+        if (count > room) {
+            count = room;  // never trust a count beyond what was asked for
+        }
+        cursor += count;
+        room -= count;
+    }
+    *received = static_cast<uint32_t>(cursor - buffer);
+    return 1;
 }
 
 }  // namespace
@@ -29,44 +116,20 @@ uint32_t HttpFetchWithTimeouts(const char* url, char* buffer, uint32_t* size, co
                                const InternetTimeouts& timeouts)
 {
     const uint32_t capacity = *size;
-    if (capacity == 0) {
-        return 0;  // no room even for the NUL
+    UrlParts parts;
+    if (capacity == 0 || !SplitUrl(url, parts)) {
+        return 0;  // no room even for the NUL, or not an http URL
     }
-    HINTERNET session = InternetOpenA(agent, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
-    if (!session) {
+    Transfer transfer;
+    uint32_t received = 0;
+    const uint32_t done =
+        Send(transfer, parts, agent, timeouts) && Receive(transfer.request, buffer, capacity - 1, &received);
+    Close(transfer);
+    if (!done) {
         return 0;
     }
-    if (!SetSessionTimeouts(session, timeouts)) {
-        InternetCloseHandle(session);
-        return 0;
-    }
-    HINTERNET request = InternetOpenUrlA(session, url, "", 0xFFFFFFFF, OPEN_URL_FLAGS, 0);
-    if (!request) {
-        InternetCloseHandle(session);
-        return 0;
-    }
-    char* cursor = buffer;
-    DWORD room = capacity - 1;
-    while (room > 0) {
-        DWORD received = 0;
-        if (!InternetReadFile(request, cursor, room, &received)) {
-            InternetCloseHandle(request);
-            InternetCloseHandle(session);
-            return 0;
-        }
-        if (received == 0) {
-            break;
-        }
-        if (received > room) {
-            received = room;  // never trust a count beyond what was asked for
-        }
-        cursor += received;
-        room -= received;
-    }
-    *cursor = '\0';
-    *size = static_cast<uint32_t>(cursor - buffer);
-    InternetCloseHandle(request);
-    InternetCloseHandle(session);
+    buffer[received] = '\0';
+    *size = received;
     return 1;
 }
 

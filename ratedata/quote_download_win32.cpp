@@ -1,20 +1,9 @@
 // DownloadQuotes: every quote request of the table in turn, each response
 // fetched into the one buffer and appended to the rate file at once.
 #include <windows.h>
-#include <shlwapi.h>
 
-#include <cstring>
-
+#include "ratedata/data_file_path_win32.h"
 #include "ratedata/rate_update_win32.h"
-
-uint32_t DataFilePath(char* path, const char* directory, const char* fileName)
-{
-    if (std::strlen(directory) >= MAX_PATH) {
-        return 0;
-    }
-    lstrcpyA(path, directory);
-    return PathAppendA(path, fileName) ? 1 : 0;
-}
 
 uint32_t DownloadQuotes(const char* directory, const char* fileName, QuoteUrlTable table, char* buffer,
                         uint32_t room, const InternetTimeouts& timeouts)

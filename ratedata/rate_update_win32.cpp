@@ -6,6 +6,7 @@
 #include "ratedata/rate_update_win32.h"
 
 #include "ratedata/currency_options.h"
+#include "ratedata/data_file_path_win32.h"
 #include "ratedata/rate_files_win32.h"
 #include "ratedata/service_address.h"
 #include "ratedata/work_area.h"

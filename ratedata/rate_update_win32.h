@@ -39,9 +39,6 @@ uint32_t HttpFetch(const char* url, char* buffer, uint32_t* size, const char* ag
 uint32_t HttpFetchWithTimeouts(const char* url, char* buffer, uint32_t* size, const char* agent,
                                const InternetTimeouts& timeouts);
 
-// directory + "\" + fileName into path[MAX_PATH]; 0 when it does not fit.
-uint32_t DataFilePath(char* path, const char* directory, const char* fileName);
-
 // Fetches every URL of table in order into buffer (room bytes) and writes the
 // bodies one after the other to directory\fileName (emptied first).
 // Nonzero when every response was received and written.

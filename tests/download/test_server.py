@@ -1,0 +1,220 @@
+#!/usr/bin/env python3
+"""Loopback HTTP server for the download tests, reached by WinINet as its proxy.
+
+Serves the product's two requests (the currency page and the quote CSV) from a
+canned data set, relays them to the rate service, or answers them with a
+chosen fault; paths under /test/ set the scenario, read the request log and
+serve bodies of given sizes for the fetch tests.
+"""
+import argparse
+import os
+import socket
+import struct
+import threading
+import time
+import urllib.parse
+
+REOPEN_DELAY = 1.5
+SILENT_LIMIT = 3600.0  # longer than any test time-out: a client without time-outs hangs the test
+
+
+class State:
+    def __init__(self, upstream):
+        self.lock = threading.Lock()
+        self.upstream = upstream
+        self.listener = None
+        self.port = 0
+        self.reopen_at = None
+        self.scenario = {"name": "canned", "count": 130, "fault": "", "at": -1}
+        self.log = []
+
+
+def canned_codes(count):
+    codes = ["USD"]
+    i = 0
+    while len(codes) < count:
+        code = "A" + chr(ord("A") + i // 26 % 26) + chr(ord("A") + i % 26)
+        i += 1
+        codes.append(code)
+    return codes
+
+
+def canned_page(scenario):
+    count = scenario["count"]
+    marker = '<form action="/currency/convert">'
+    if scenario["fault"] == "nomarker":
+        marker = '<form action="/convert">'
+    options = "".join('<option value="%s">Currency %s</option>\n' % (c, c) for c in canned_codes(count))
+    if scenario["fault"] == "nooptions":
+        options = "<option selected>choose</option>\n"
+    return ("<html><head><title>Currency converter</title></head><body>\n%s\n"
+            '<select name="from">\n%s</select>\n<input type="submit"></form></body></html>\n'
+            % (marker, options)).encode("latin-1")
+
+
+def canned_quotes(query):
+    symbols = urllib.parse.parse_qs(query).get("s", [""])[0].split(",")
+    lines = []
+    for symbol in symbols:
+        code = symbol[3:6]
+        rate = 1.0 if code == "USD" else 1.0 + (sum(ord(ch) for ch in code) % 97) / 8.0
+        lines.append('"%s",%.4f,"6/25/2025","4:00pm",%.4f,%.4f\r\n' % (symbol, rate, rate, rate))
+    return "".join(lines).encode("latin-1")
+
+
+def response(status, body, content_type="text/html"):
+    reason = {200: "OK", 404: "Not Found", 500: "Internal Server Error", 502: "Bad Gateway"}.get(status, "Status")
+    head = "HTTP/1.1 %d %s\r\nContent-Type: %s\r\nContent-Length: %d\r\nConnection: close\r\n\r\n" % (
+        status, reason, content_type, len(body))
+    return head.encode("latin-1") + body
+
+
+def read_request(conn):
+    data = b""
+    while b"\r\n\r\n" not in data and len(data) < 65536:
+        chunk = conn.recv(4096)
+        if not chunk:
+            return None
+        data += chunk
+    return data.split(b"\r\n")[0].decode("latin-1")
+
+
+def relay(state, target):
+    """The rate service's answer, headers kept but the connection closed."""
+    if not state.upstream:
+        return response(502, b"no rate service")
+    with socket.create_connection(("127.0.0.1", state.upstream), timeout=30) as up:
+        up.sendall(("GET %s HTTP/1.0\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n" % target).encode("latin-1"))
+        data = b""
+        while True:
+            chunk = up.recv(65536)
+            if not chunk:
+                break
+            data += chunk
+    head, _, body = data.partition(b"\r\n\r\n")
+    lines = [l for l in head.split(b"\r\n") if not l.lower().startswith((b"connection:", b"keep-alive:"))]
+    return b"\r\n".join(lines + [b"Connection: close"]) + b"\r\n\r\n" + body
+
+
+def stop_listening(state):
+    """Closes the listening socket so the next connection is refused; it is
+    opened again on the same port a little later."""
+    with state.lock:
+        if state.listener is not None:
+            state.listener.shutdown(socket.SHUT_RDWR)
+            state.listener.close()
+            state.listener = None
+            state.reopen_at = time.monotonic() + REOPEN_DELAY
+
+
+def control(state, path, query):
+    params = {k: v[0] for k, v in urllib.parse.parse_qs(query).items()}
+    if path == "/test/scenario":
+        with state.lock:
+            state.scenario = {"name": params.get("name", "canned"), "count": int(params.get("count", "130")),
+                              "fault": params.get("fault", ""), "at": int(params.get("at", "-1"))}
+            state.log = []
+        return response(200, b"ok", "text/plain")
+    if path == "/test/log":
+        with state.lock:
+            return response(200, "".join(line + "\n" for line in state.log).encode("latin-1"), "text/plain")
+    if path == "/test/body":
+        length = int(params.get("len", "0"))
+        body = bytes(ord("a") + i % 26 for i in range(length))
+        return response(int(params.get("status", "200")), body, "text/plain")
+    return response(404, b"unknown test path")
+
+
+def handle(state, conn):
+    with conn:
+        conn.settimeout(SILENT_LIMIT)
+        try:
+            line = read_request(conn)
+        except OSError:
+            return
+        if not line:
+            return
+        target = line.split(" ")[1] if " " in line else "/"
+        parts = urllib.parse.urlsplit(target)
+        path, query = parts.path, parts.query
+        local = path + ("?" + query if query else "")
+        if path.startswith("/test/"):
+            conn.sendall(control(state, path, query))
+            return
+        with state.lock:
+            number = len(state.log)  # 0 is the page, 1.. the quote requests
+            state.log.append(local)
+            scenario = dict(state.scenario)
+        fault = scenario["fault"] if number == scenario["at"] else ""
+        if scenario["fault"] == "refuse" and number == scenario["at"] - 1:
+            stop_listening(state)
+        if fault == "silent":
+            try:
+                while conn.recv(4096):
+                    pass
+            except OSError:
+                pass
+            return
+        if fault == "reset":
+            conn.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+            return
+        if fault == "error":
+            conn.sendall(response(500, b"<html><body><h1>500 Internal Server Error</h1></body></html>"))
+            return
+        if scenario["name"] == "service":
+            body = relay(state, local)
+            conn.sendall(body)
+            return
+        if path == "/currency":
+            conn.sendall(response(200, canned_page(scenario)))
+        elif path == "/d/quotes.csv":
+            quotes = canned_quotes(query)
+            if fault == "short":
+                quotes = quotes[: len(quotes) // 2]
+            conn.sendall(response(200, quotes, "application/octet-stream"))
+        else:
+            conn.sendall(response(404, b"not found"))
+
+
+def open_listener(port):
+    listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    listener.bind(("127.0.0.1", port))
+    listener.listen(16)
+    listener.settimeout(0.2)
+    return listener
+
+
+def serve(state):
+    while True:
+        with state.lock:
+            listener = state.listener
+            if listener is None and time.monotonic() >= state.reopen_at:
+                state.listener = listener = open_listener(state.port)
+        if listener is None:
+            time.sleep(0.05)
+            continue
+        try:
+            conn, _ = listener.accept()
+        except (socket.timeout, OSError):
+            continue
+        conn.settimeout(None)
+        threading.Thread(target=handle, args=(state, conn), daemon=True).start()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--port-file", required=True)
+    parser.add_argument("--upstream", type=int, default=0, help="port of the rate service to relay to")
+    args = parser.parse_args()
+    state = State(args.upstream)
+    state.listener = open_listener(0)
+    state.port = state.listener.getsockname()[1]
+    with open(args.port_file + ".tmp", "w") as f:
+        f.write("%d\n" % state.port)
+    os.replace(args.port_file + ".tmp", args.port_file)
+    serve(state)
+
+
+if __name__ == "__main__":
+    main()
