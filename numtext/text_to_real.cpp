@@ -20,54 +20,50 @@ struct ParsedDecimal {
 
 inline bool IsDigit(char c)
 {
-    return c >= '0' && c <= '9';
+    return static_cast<unsigned char>(c - '0') <= 9;
+}
+
+// Shifts one more digit into a 72-bit packed decimal register (high, low).
+inline void PushDigit(uint32_t& high, uint64_t& low, char c)
+{
+    high = (high << 4) | static_cast<uint32_t>(low >> 60);
+    low = (low << 4) | static_cast<uint64_t>(c - '0');
 }
 
 // Reads "[spaces][sign]digits[.digits][e[sign]digits]" in one pass; any other
-// text fails. The k-th digit read takes the place of 10^(18-k).
+// text fails. The k-th digit read takes the place of 10^(18-k). A 19th digit
+// fails whatever follows it, so the count is checked once, after the digits.
 bool ParseDecimal(const char* p, ParsedDecimal& parsed)
 {
-    PackedDecimal& packed = parsed.digits;
-    std::memset(&packed, 0, sizeof packed);
     while (*p == ' ')
         ++p;
-    if (*p == '\0')
-        return false;
+    uint8_t sign = 0;
     if (*p == '-') {
-        packed.bytes[9] = PACKED_NEGATIVE;
+        sign = PACKED_NEGATIVE;
         ++p;
     } else if (*p == '+') {
         ++p;
     }
 
-    int budget = DIGIT_BUDGET;
-    int integerDigits = 0;
-    bool pointSeen = false;
-    int place = DIGIT_PLACES - 1;
-    for (;; ++p) {
-        const char c = *p;
-        if (IsDigit(c)) {
-            if (--budget == 0)
-                return false;
-            integerDigits += pointSeen ? 0 : 1;
-            packed.bytes[place >> 1] |= static_cast<uint8_t>((c - '0') << ((place & 1) * 4));
-            --place;
-        } else if (c == '.') {
-            if (pointSeen)
-                return false;
-            pointSeen = true;
-        } else if (c == 'e' || c == 'E' || c == '\0') {
-            if (budget == DIGIT_BUDGET)
-                return false;  // no digit before the end or the exponent
-            break;
-        } else {
-            return false;
-        }
+    uint32_t high = 0;
+    uint64_t low = 0;
+    const char* first = p;
+    while (IsDigit(*p))
+        PushDigit(high, low, *p++);
+    const int integerDigits = static_cast<int>(p - first);
+    int digits = integerDigits;
+    if (*p == '.') {
+        first = ++p;
+        while (IsDigit(*p))
+            PushDigit(high, low, *p++);
+        digits += static_cast<int>(p - first);
     }
+    if (digits == 0 || digits >= DIGIT_BUDGET)
+        return false;
 
     int32_t exponent = 0;
-    if (*p != '\0') {
-        ++p;  // past the "e"
+    if (*p == 'e' || *p == 'E') {
+        ++p;
         const bool negative = *p == '-';
         if (*p == '+' || *p == '-')
             ++p;
@@ -82,7 +78,22 @@ bool ParseDecimal(const char* p, ParsedDecimal& parsed)
         }
         if (negative)
             exponent = -exponent;
+    } else if (*p != '\0') {
+        return false;
     }
+
+    // Move the digits up to the top places: the 18-digit integer N.
+    const int shift = 4 * (DIGIT_PLACES - digits);
+    if (shift >= 64) {
+        high = static_cast<uint32_t>(low << (shift - 64));
+        low = 0;
+    } else if (shift > 0) {
+        high = static_cast<uint32_t>((static_cast<uint64_t>(high) << shift) | (low >> (64 - shift)));
+        low <<= shift;
+    }
+    std::memcpy(parsed.digits.bytes, &low, 8);
+    parsed.digits.bytes[8] = static_cast<uint8_t>(high);
+    parsed.digits.bytes[9] = sign;
     parsed.scale = exponent - (DIGIT_PLACES - integerDigits);
     return true;
 }

@@ -19,35 +19,46 @@ constexpr uint16_t DEFAULT_CONTROL_WORD = 0x037F;
 // Invalid-operation flag of the status word.
 constexpr uint16_t STATUS_INVALID = 0x0001;
 
-// Saves the caller's control word and loads the default one. `anchor` is any
-// value the following computation depends on: passing it through here keeps
-// the compiler from starting that computation under the caller's settings.
+// Saves the caller's control word and loads the default one where it differs
+// (FLDCW is the costly half). `anchor` is any value the following computation
+// depends on: passing it through here keeps the compiler from starting that
+// computation under the caller's settings.
 template <typename T>
 inline uint16_t EnterDefaultControl(T& anchor)
 {
     uint16_t saved;
-    const uint16_t defaults = DEFAULT_CONTROL_WORD;
-    asm volatile("fnstcw %0\n\tfldcw %2" : "=m"(saved), "+r"(anchor) : "m"(defaults) : "memory");
+    asm volatile("fnstcw %0" : "=m"(saved), "+r"(anchor) : : "memory");
+    if (saved != DEFAULT_CONTROL_WORD) {
+        const uint16_t defaults = DEFAULT_CONTROL_WORD;
+        asm volatile("fldcw %1" : "+r"(anchor) : "m"(defaults) : "memory");
+    }
     return saved;
 }
 
 inline uint16_t EnterDefaultControl(long double& anchor)
 {
     uint16_t saved;
-    const uint16_t defaults = DEFAULT_CONTROL_WORD;
-    asm volatile("fnstcw %0\n\tfldcw %2" : "=m"(saved), "+t"(anchor) : "m"(defaults) : "memory");
+    asm volatile("fnstcw %0" : "=m"(saved), "+t"(anchor) : : "memory");
+    if (saved != DEFAULT_CONTROL_WORD) {
+        const uint16_t defaults = DEFAULT_CONTROL_WORD;
+        asm volatile("fldcw %1" : "+t"(anchor) : "m"(defaults) : "memory");
+    }
     return saved;
 }
 
 // Puts the caller's control word back once `result` has been computed.
 inline void LeaveDefaultControl(uint16_t saved, long double result)
 {
-    asm volatile("fldcw %1" : : "f"(result), "m"(saved) : "memory");
+    if (saved != DEFAULT_CONTROL_WORD)
+        asm volatile("fldcw %1" : : "f"(result), "m"(saved) : "memory");
+    else
+        asm volatile("" : : "f"(result) : "memory");
 }
 
 inline void LeaveDefaultControl(uint16_t saved)
 {
-    asm volatile("fldcw %0" : : "m"(saved) : "memory");
+    if (saved != DEFAULT_CONTROL_WORD)
+        asm volatile("fldcw %0" : : "m"(saved) : "memory");
 }
 
 // FNCLEX: clears the exception flags.
