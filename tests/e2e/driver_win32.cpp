@@ -268,14 +268,20 @@ void WriteSetting(const char* name, DWORD type, const std::string& bytes)
 
 bool Launch(Kelvix& kelvix, const std::string& proxy)
 {
-    std::string path = WindowsPath(E2E_KELVIX_EXE);
+    return LaunchProgram(kelvix, E2E_KELVIX_EXE, proxy);
+}
+
+bool LaunchProgram(Kelvix& kelvix, const std::string& unixPath, const std::string& proxy)
+{
+    std::string path = WindowsPath(unixPath);
     std::vector<char> commandLine(path.begin(), path.end());
     commandLine.push_back('\0');
     std::vector<char> environment = EnvironmentWithProxy(proxy);
+    char* inherited = proxy.empty() ? nullptr : environment.data();
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     kelvix = Kelvix{};
-    return CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, environment.data(),
+    return CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, inherited,
                           nullptr, &startup, &kelvix.process) != 0;
 }
 
@@ -454,12 +460,11 @@ std::string WaitForText(HWND window, const std::string& expected, DWORD timeoutM
     return last;
 }
 
-bool Screenshot(HWND window, const char* fileName)
+bool Screenshot(HWND window, const std::string& output)
 {
     RECT frame;
     if (!GetWindowRect(window, &frame))
         return false;
-    std::string output = std::string(E2E_ARTIFACTS "/") + fileName;
     char arguments[512];
     std::snprintf(arguments, sizeof arguments, "\"%s\" %ld %ld %ld %ld", output.c_str(), frame.left,
                   frame.top, frame.right - frame.left, frame.bottom - frame.top);

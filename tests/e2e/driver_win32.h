@@ -47,6 +47,9 @@ struct Kelvix {
 };
 // Starts Kelvix.exe with http_proxy set to proxy.
 bool Launch(Kelvix& kelvix, const std::string& proxy);
+// Starts the program at unixPath; with an empty proxy it inherits this
+// process's environment unchanged.
+bool LaunchProgram(Kelvix& kelvix, const std::string& unixPath, const std::string& proxy);
 // Waits until the main window is visible; false on time-out.
 bool WaitForMainWindow(Kelvix& kelvix);
 // The main window while it may still be hidden (during its creation).
@@ -100,8 +103,8 @@ void PostKey(HWND window, UINT virtualKey);
 std::string WaitForText(HWND window, const std::string& expected, DWORD timeoutMs = WAIT_MS);
 
 // ---- the screenshot ----
-// Writes the rectangle of window as PNG to the build tree's artifact path.
-bool Screenshot(HWND window, const char* fileName);
+// Writes the screen rectangle of window as a PNG file (a Unix path).
+bool Screenshot(HWND window, const std::string& unixPath);
 
 } // namespace e2e
 

@@ -279,7 +279,7 @@ TEST_F(KelvixEndToEnd, FirstStartDownloadsThenConvertsAndSavesChoices)
     TypeInto(kelvix.window, controls.domesticBox, "100");
     EXPECT_EQ(WaitForText(controls.foreignBox, " 85.76"), " 85.76");
     EXPECT_EQ(Text(controls.domesticBox), "100");
-    EXPECT_TRUE(Screenshot(kelvix.window, "kelvix-window.png"));
+    EXPECT_TRUE(Screenshot(kelvix.window, E2E_ARTIFACTS "/kelvix-window.png"));
 
     PostMenuCommand(kelvix.window, 68);  // 4 decimals
     EXPECT_EQ(WaitForText(controls.domesticBox, " 100.0000"), " 100.0000");
