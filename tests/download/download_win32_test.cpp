@@ -217,13 +217,14 @@ struct PageOption {
 };
 
 // The page's options as a plain reader sees them: value and text of every
-// entry of the converter form's first list.
+// entry from the converter form's first option to the end of its list.
 std::vector<PageOption> OptionsOf(const std::string& page)
 {
     std::vector<PageOption> options;
     const size_t form = page.find("<form action=\"/currency/convert\">");
     const size_t end = page.find("</select>", form);
-    const std::string region = page.substr(form, end + 10 - form);
+    const size_t first = page.find("<option ", form);
+    const std::string region = page.substr(first, end + 10 - first);
     const std::regex option(" value=\"([^\"]*)\"[^>]*>([^<]*)<");
     for (auto it = std::sregex_iterator(region.begin(), region.end(), option); it != std::sregex_iterator(); ++it) {
         options.push_back({(*it)[1], (*it)[2]});
