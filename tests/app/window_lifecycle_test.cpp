@@ -1,65 +1,46 @@
-// Kelvix.exe opens its main window and closes cleanly with exit code 0.
-#include <windows.h>
-
+// Kelvix.exe's frame seen from outside: the class and window as registered
+// and created, centred on the screen, and a clean exit with code 0.
 #include <gtest/gtest.h>
 
-#include <string>
+#include "tests/e2e/driver_win32.h"
+
+using namespace e2e;
 
 namespace {
 
-struct WindowSearch {
-    DWORD processId;
-    HWND found;
-};
-
-BOOL CALLBACK MatchProcessWindow(HWND window, LPARAM parameter)
+TEST(KelvixWindow, OpensAsRegisteredCentredAndClosesWithExitCodeZero)
 {
-    auto* search = reinterpret_cast<WindowSearch*>(parameter);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    char className[64] = {};
-    GetClassNameA(window, className, sizeof className);
-    if (owner == search->processId && std::string(className) == "KelvixClass") {
-        search->found = window;
-        return FALSE;
-    }
-    return TRUE;
-}
+    // A fresh profile: the start offers the download; declining needs no network.
+    DeleteProfile();
+    Kelvix kelvix;
+    ASSERT_TRUE(Launch(kelvix, "http://127.0.0.1:9"));
+    DialogView offer;
+    ASSERT_TRUE(WaitForDialog(kelvix, offer));
+    ASSERT_TRUE(ClickAndWaitGone(offer, IDNO));
+    ASSERT_TRUE(WaitForMainWindow(kelvix));
+    HWND window = kelvix.window;
 
-HWND WaitForMainWindow(DWORD processId)
-{
-    for (int attempt = 0; attempt < 400; ++attempt) {
-        WindowSearch search{processId, nullptr};
-        EnumWindows(MatchProcessWindow, reinterpret_cast<LPARAM>(&search));
-        if (search.found)
-            return search.found;
-        Sleep(25);
-    }
-    return nullptr;
-}
+    EXPECT_EQ(Text(window), "Kelvix");
+    EXPECT_EQ(GetClassLongA(window, GCL_STYLE), static_cast<DWORD>(CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS));
 
-TEST(KelvixWindow, OpensTitledKelvixAndClosesWithExitCodeZero)
-{
-    char commandLine[MAX_PATH] = KELVIX_EXE_PATH;
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    ASSERT_TRUE(CreateProcessA(nullptr, commandLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                               &startup, &process));
+    // Title bar, system menu and minimize box; neither resizable nor maximizable.
+    LONG style = GetWindowLongA(window, GWL_STYLE);
+    EXPECT_EQ(style & 0x10CA0000, 0x10CA0000);
+    EXPECT_EQ(style & (WS_THICKFRAME | WS_MAXIMIZEBOX), 0);
+    EXPECT_TRUE(GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_CLIENTEDGE);
+    EXPECT_NE(GetMenu(window), nullptr);
 
-    HWND window = WaitForMainWindow(process.dwProcessId);
-    ASSERT_NE(window, nullptr);
-    char title[64] = {};
-    GetWindowTextA(window, title, sizeof title);
-    EXPECT_STREQ(title, "Kelvix");
+    RECT frame;
+    ASSERT_TRUE(GetWindowRect(window, &frame));
+    EXPECT_EQ(frame.right - frame.left, 470);
+    EXPECT_EQ(frame.bottom - frame.top, 330);
+    EXPECT_EQ(frame.left, (GetSystemMetrics(SM_CXSCREEN) - 470) / 2);
+    EXPECT_EQ(frame.top, (GetSystemMetrics(SM_CYSCREEN) - 330) / 2);
 
     PostMessageA(window, WM_CLOSE, 0, 0);
-    EXPECT_EQ(WaitForSingleObject(process.hProcess, 10000), WAIT_OBJECT_0);
-    DWORD exitCode = 1;
-    GetExitCodeProcess(process.hProcess, &exitCode);
-    EXPECT_EQ(exitCode, 0u);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    EXPECT_EQ(WaitForExit(kelvix), 0);
+    Release(kelvix);
+    DeleteProfile();
 }
 
 } // namespace

@@ -1,0 +1,273 @@
+// The ui edge on a real window with the real menu resource: the ten controls,
+// RefreshMenu's labels and check marks, selection by code and its simulated
+// notification, and the menu commands that change settings and the menu.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ratedata/rate_table.h"
+#include "resources/resource.h"
+#include "settings/settings.h"
+#include "ui/handles.h"
+#include "ui/ui_win32.h"
+
+namespace {
+
+constexpr CurrencyCode Code(const char (&text)[4])
+{
+    return static_cast<CurrencyCode>(text[0]) | static_cast<CurrencyCode>(text[1]) << 8 |
+           static_cast<CurrencyCode>(text[2]) << 16;
+}
+
+// A selection notification as the window received it, with the guard's value.
+struct Notification {
+    WPARAM wParam;
+    LPARAM lParam;
+    WORD focusedAmountId;
+};
+std::vector<Notification> Notifications;
+
+LRESULT CALLBACK RecordingWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_COMMAND && lParam != 0 && HIWORD(wParam) == CBN_SELCHANGE)
+        Notifications.push_back({wParam, lParam, FocusedAmountId});
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// Four currencies, as a loaded table would hold them (only the codes are read here).
+CurrencyCode TableCodes[] = {Code("USD"), Code("EUR"), Code("JPY"), Code("GBP")};
+RateRecord TableRecords[4] = {};
+
+class UiWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ModuleInstance = GetModuleHandleA(nullptr);
+        WNDCLASSA windowClass = {};
+        windowClass.lpfnWndProc = RecordingWindowProc;
+        windowClass.hInstance = ModuleInstance;
+        windowClass.lpszClassName = "UiTestWindow";
+        RegisterClassA(&windowClass);
+        window = CreateWindowExA(0, "UiTestWindow", "ui test", WS_OVERLAPPEDWINDOW, 0, 0, 470, 330,
+                                 nullptr, LoadMenuA(ModuleInstance, MAKEINTRESOURCEA(IDR_MAINMENU)),
+                                 ModuleInstance, nullptr);
+        ASSERT_NE(window, nullptr);
+        MainWindow = window;
+        CreateControls(window);
+        Settings = DefaultSettings();
+        Notifications.clear();
+        FocusedAmountId = 0;
+    }
+    void TearDown() override
+    {
+        RateTable = RateTableRecord{};
+        DestroyWindow(window);
+        Settings = DefaultSettings();
+    }
+
+    void LoadTable()
+    {
+        RateTable = RateTableRecord{TableCodes, TableRecords, 4, 0, true};
+        for (HWND list : {DomesticList, ForeignList})
+            for (const char* name : {"US Dollar", "Euro", "Japanese Yen", "British Pound"})
+                SendMessageA(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
+    }
+
+    std::string Label(UINT id)
+    {
+        char text[64] = {};
+        GetMenuStringA(GetMenu(window), id, text, sizeof text, MF_BYCOMMAND);
+        return text;
+    }
+    std::vector<std::string> Labels()
+    {
+        std::vector<std::string> labels;
+        for (UINT id = IDM_SET_DOMESTIC; id <= IDM_PAIR_5; ++id)
+            labels.push_back(Label(id));
+        return labels;
+    }
+    std::vector<UINT> CheckedDecimalItems()
+    {
+        std::vector<UINT> checked;
+        for (UINT id = IDM_DECIMALS_0; id <= IDM_DECIMALS_MORE; ++id)
+            if (GetMenuState(GetMenu(window), id, MF_BYCOMMAND) & MF_CHECKED)
+                checked.push_back(id);
+        return checked;
+    }
+
+    HWND window = nullptr;
+};
+
+TEST_F(UiWindow, ControlsAreCreatedAsTheTableSays)
+{
+    struct Expected {
+        const char* className;
+        int id, x, y, width, height;
+        DWORD style;
+        const char* text;
+    };
+    // Creation order; the combo boxes' height is their dropped-down height.
+    const Expected controls[] = {
+        {"Edit", 3, 10, 150, 440, 110, 0x50A00844, ""},
+        {"Edit", 1, 10, 90, 200, 20, 0x50800002, "0"},
+        {"Edit", 2, 250, 90, 200, 20, 0x50800002, "0"},
+        {"ComboBox", 1, 10, 30, 200, 200, 0x50200043, ""},
+        {"ComboBox", 2, 250, 30, 200, 200, 0x50200043, ""},
+        {"Static", 1, 10, 10, 200, 20, 0x50000000, "Domestic Currency:"},
+        {"Static", 3, 250, 10, 200, 20, 0x50000000, "Foreign Currency:"},
+        {"Static", 2, 10, 70, 200, 20, 0x50000000, "Domestic Currency Unit:"},
+        {"Static", 4, 250, 70, 200, 20, 0x50000000, "Foreign Currency Unit:"},
+        {"Static", 5, 10, 130, 150, 20, 0x50000000, "Exchange Rate Information:"},
+    };
+    std::vector<HWND> children;
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        children.push_back(child);
+    ASSERT_EQ(children.size(), std::size(controls));
+    for (size_t i = 0; i < children.size(); ++i) {
+        const Expected& want = controls[i];
+        SCOPED_TRACE(std::string(want.className) + " " + std::to_string(want.id));
+        HWND child = children[i];
+        char className[32] = {};
+        GetClassNameA(child, className, sizeof className);
+        EXPECT_STRCASEEQ(className, want.className);
+        EXPECT_EQ(GetDlgCtrlID(child), want.id);
+        RECT box;
+        GetWindowRect(child, &box);
+        MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&box), 2);
+        EXPECT_EQ(box.left, want.x);
+        EXPECT_EQ(box.top, want.y);
+        EXPECT_EQ(box.right - box.left, want.width);
+        if (lstrcmpiA(className, "ComboBox") != 0)
+            EXPECT_EQ(box.bottom - box.top, want.height);
+        // Bits the controls rework when they are made: an edit may trade
+        // WS_BORDER for a client edge, a combo box hands WS_VSCROLL to its list.
+        const DWORD reworked = WS_BORDER | (lstrcmpiA(className, "ComboBox") == 0 ? WS_VSCROLL : 0);
+        EXPECT_EQ(GetWindowLongA(child, GWL_STYLE) & ~reworked, want.style & ~reworked);
+        char text[64] = {};
+        GetWindowTextA(child, text, sizeof text);
+        EXPECT_STREQ(text, want.text);
+    }
+    for (HWND box : {DomesticAmountBox, ForeignAmountBox})
+        EXPECT_EQ(SendMessageA(box, EM_GETLIMITTEXT, 0, 0), 20);
+    EXPECT_EQ(InfoBox, children[0]);
+    EXPECT_EQ(DomesticList, children[3]);
+    EXPECT_EQ(ForeignList, children[4]);
+}
+
+TEST_F(UiWindow, RefreshMenuLabelsPairsAndChecksTheDecimalItem)
+{
+    struct Case {
+        const char* what;
+        CurrencyCode domestic;
+        uint32_t decimalPlace;
+        std::vector<std::string> labels;
+        UINT checked;
+    };
+    const Case cases[] = {
+        {"defaults", Code("USD"), 2,
+         {"Set Domestic Currency (USD)", "USD-EUR", "USD-GBP", "USD-JPY", "USD-AUD", "USD-CAD"}, 66},
+        {"after saving EUR and EUR-JPY", Code("EUR"), 0,
+         {"Set Domestic Currency (EUR)", "EUR-JPY", "USD-EUR", "USD-GBP", "USD-JPY", "USD-AUD"}, 64},
+        {"> 4", Code("EUR"), 16, {}, 69},
+        {"any value above 4", Code("EUR"), 7, {}, 69},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.domestic != Settings.DomesticCurrency)
+            PushFrontRecentPair(Settings, Code("EUR"), Code("JPY"));
+        Settings.DomesticCurrency = c.domestic;
+        Settings.DecimalPlace = c.decimalPlace;
+        RefreshMenu(window);
+        if (!c.labels.empty())
+            EXPECT_EQ(Labels(), c.labels);
+        EXPECT_EQ(CheckedDecimalItems(), std::vector<UINT>{c.checked});
+    }
+}
+
+TEST_F(UiWindow, SelectCurrencyByCodeSelectsAndNotifiesLikeAUser)
+{
+    LoadTable();
+    SelectCurrencyByCode(ForeignList, Code("JPY"));
+    SelectCurrencyByCode(DomesticList, Code("GBP"));
+    EXPECT_EQ(SendMessageA(ForeignList, CB_GETCURSEL, 0, 0), 2);
+    EXPECT_EQ(SendMessageA(DomesticList, CB_GETCURSEL, 0, 0), 3);
+    ASSERT_EQ(Notifications.size(), 2u);
+    EXPECT_EQ(Notifications[0].wParam, MAKEWPARAM(2, CBN_SELCHANGE));
+    EXPECT_EQ(Notifications[0].lParam, reinterpret_cast<LPARAM>(ForeignList));
+    EXPECT_EQ(Notifications[1].wParam, MAKEWPARAM(1, CBN_SELCHANGE));
+    EXPECT_EQ(Notifications[1].lParam, reinterpret_cast<LPARAM>(DomesticList));
+
+    // A code the table does not hold, and any code without a complete table,
+    // select nothing and notify nobody.
+    Notifications.clear();
+    SelectCurrencyByCode(ForeignList, Code("CHF"));
+    RateTable.usable = false;
+    SelectCurrencyByCode(ForeignList, Code("USD"));
+    EXPECT_EQ(SendMessageA(ForeignList, CB_GETCURSEL, 0, 0), 2);
+    EXPECT_TRUE(Notifications.empty());
+}
+
+TEST_F(UiWindow, PairCommandSelectsForeignThenDomesticInsideTheGuard)
+{
+    LoadTable();
+    FocusedAmountId = 1;
+    OnMenuCommand(window, IDM_PAIR_3);  // USD-JPY
+    ASSERT_EQ(Notifications.size(), 2u);
+    EXPECT_EQ(Notifications[0].lParam, reinterpret_cast<LPARAM>(ForeignList));
+    EXPECT_EQ(Notifications[1].lParam, reinterpret_cast<LPARAM>(DomesticList));
+    EXPECT_EQ(Notifications[0].focusedAmountId, 0);
+    EXPECT_EQ(Notifications[1].focusedAmountId, 0);
+    EXPECT_EQ(FocusedAmountId, 1);
+    EXPECT_EQ(SendMessageA(DomesticList, CB_GETCURSEL, 0, 0), 0);
+    EXPECT_EQ(SendMessageA(ForeignList, CB_GETCURSEL, 0, 0), 2);
+
+    Notifications.clear();
+    Settings.DomesticCurrency = Code("EUR");
+    OnMenuCommand(window, IDM_SET_DOMESTIC);
+    ASSERT_EQ(Notifications.size(), 1u);
+    EXPECT_EQ(Notifications[0].focusedAmountId, 0);
+    EXPECT_EQ(SendMessageA(DomesticList, CB_GETCURSEL, 0, 0), 1);
+}
+
+TEST_F(UiWindow, SaveCommandsNeedBothSelectionsAndRelabelTheMenu)
+{
+    LoadTable();
+    RefreshMenu(window);
+    // Only the domestic side selected: the pair is not saved, the domestic is.
+    SendMessageA(DomesticList, CB_SETCURSEL, 1, 0);  // EUR
+    OnMenuCommand(window, IDM_SAVE_PAIR);
+    RememberCurrentPair();
+    EXPECT_EQ(Labels()[1], "USD-EUR");
+    EXPECT_EQ(Settings.LastDomesticCurrency, Code("USD"));
+    OnMenuCommand(window, IDM_SAVE_DOMESTIC);
+    EXPECT_EQ(Settings.DomesticCurrency, Code("EUR"));
+    EXPECT_EQ(Label(IDM_SET_DOMESTIC), "Set Domestic Currency (EUR)");
+
+    SendMessageA(ForeignList, CB_SETCURSEL, 2, 0);  // JPY
+    OnMenuCommand(window, IDM_SAVE_PAIR);
+    OnMenuCommand(window, IDM_SAVE_PAIR);  // twice: kept twice
+    EXPECT_EQ(Labels(), (std::vector<std::string>{"Set Domestic Currency (EUR)", "EUR-JPY", "EUR-JPY",
+                                                  "USD-EUR", "USD-GBP", "USD-JPY"}));
+    RememberCurrentPair();
+    EXPECT_EQ(Settings.LastDomesticCurrency, Code("EUR"));
+    EXPECT_EQ(Settings.LastForeignCurrency, Code("JPY"));
+}
+
+TEST_F(UiWindow, DecimalCommandsStoreTheValueAndMoveTheCheckMark)
+{
+    RefreshMenu(window);
+    const struct {
+        UINT id;
+        uint32_t stored;
+    } cases[] = {{IDM_DECIMALS_MORE, 16}, {IDM_DECIMALS_0, 0}, {IDM_DECIMALS_4, 4}, {IDM_DECIMALS_1, 1}};
+    for (const auto& c : cases) {
+        OnMenuCommand(window, static_cast<WORD>(c.id));
+        EXPECT_EQ(Settings.DecimalPlace, c.stored);
+        EXPECT_EQ(CheckedDecimalItems(), std::vector<UINT>{c.id});
+    }
+}
+
+} // namespace
