@@ -112,8 +112,11 @@ uint32_t ExtractCurrencyOptions(char* page, uint32_t length, const char* formMar
         if (found == listRoom) {
             return 0;  // the list would run into the page text
         }
+        // A NUL inside the name ends it there: currency.dat separates names by NUL.
+        const void* innerNul = std::memchr(name, '\0', static_cast<size_t>(nameEnd - name));
+        const char* const nameStop = innerNul ? static_cast<const char*>(innerNul) : nameEnd;
         CurrencyOption& entry = listTop[-(static_cast<intptr_t>(found) + 1)];
-        entry.NameLength = static_cast<uint32_t>(nameEnd - name) + 1;
+        entry.NameLength = static_cast<uint32_t>(nameStop - name) + 1;
         entry.NameText = name;
         entry.CodeText = code;
         ++found;

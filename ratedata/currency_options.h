@@ -17,7 +17,8 @@ constexpr uint32_t CURRENCY_CODE_LETTERS = 3;
 // after it, writing a NUL after each code and each name. Entries are stored
 // downward from listTop (entry i at listTop[-(i + 1)]), at most listRoom of
 // them. An option whose code does not begin with three letters or digits is
-// passed over (it could not form a quote symbol). Nonzero on success, with
+// passed over (it could not form a quote symbol); a name holding a NUL byte
+// ends at that NUL. Nonzero on success, with
 // *count set (0 is possible); on failure *count is not written.
 uint32_t ExtractCurrencyOptions(char* page, uint32_t length, const char* formMarker,
                                 CurrencyOption* listTop, uint32_t listRoom, uint32_t* count);

@@ -38,6 +38,8 @@ Extracted Extract(std::string& page, uint32_t listRoom = 64)
 
 const std::string FORM = "<html><body>" + std::string(FORM_MARKER);
 
+const char NUL_IN_NAME[] = "<select><option value=\"EUR\">Eu\0ro</option><option value=\"JPY\">Yen</option></select> ";
+
 struct Case {
     const char* what;
     std::string page;
@@ -80,6 +82,8 @@ const Case CASES[] = {
     {"entities and line breaks kept",
      FORM + "<select><option value=\"ANG\">Cura&ccedil;ao\r\n Guilder </option></select> ", true, {"ANG"},
      {"Cura&ccedil;ao\r\n Guilder "}},
+    {"a NUL inside a name ends it", FORM + std::string(NUL_IN_NAME, sizeof NUL_IN_NAME - 1), true,
+     {"EUR", "JPY"}, {"Eu", "Yen"}},
     {"longer code kept whole", FORM + "<select><option value=\"EURO\">Euro</option></select> ", true,
      {"EURO"}, {"Euro"}},
     {"empty, short and unusable codes are passed over, pairing kept",

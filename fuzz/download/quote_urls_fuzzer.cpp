@@ -1,0 +1,66 @@
+// Fuzzes the update's WorkArea flow: an arbitrary page at the start of a
+// 256 KiB area, the option list at its end, then the quote URLs written over
+// the page. Checks the URL texts against the codes read before the build and
+// that nothing is written past the option list.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ratedata/currency_options.h"
+#include "ratedata/quote_urls.h"
+#include "ratedata/service_address.h"
+
+namespace {
+
+constexpr uint32_t AREA_SIZE = 262144;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size >= AREA_SIZE) {
+        size = AREA_SIZE - 1;
+    }
+    static std::vector<char> area(AREA_SIZE);
+    std::memcpy(area.data(), data, size);
+    area[size] = '\0';
+    CurrencyOption* const listTop = reinterpret_cast<CurrencyOption*>(area.data() + AREA_SIZE);
+    const uint32_t listRoom = static_cast<uint32_t>((AREA_SIZE - size - 1) / sizeof(CurrencyOption));
+    uint32_t count = 0;
+    if (!ExtractCurrencyOptions(area.data(), static_cast<uint32_t>(size), FORM_MARKER, listTop, listRoom, &count) ||
+        count == 0) {
+        return 0;
+    }
+    std::vector<std::string> codes;
+    for (uint32_t i = 0; i < count; ++i) {
+        codes.emplace_back(CurrencyOptionAt(listTop, i).CodeText, 3);
+    }
+    char* const limit = reinterpret_cast<char*>(listTop - count);
+    char* const end = BuildQuoteUrls(area.data(), limit, listTop, count);
+    if (!end) {
+        return 0;  // too many currencies for the room left: the update fails
+    }
+    if (end > limit) {
+        std::abort();
+    }
+    const QuoteUrlTable table = reinterpret_cast<QuoteUrlTable>(area.data());
+    const std::string prefix = KELVIX_SERVICE_ADDRESS "/d/quotes.csv?s=";
+    uint32_t next = 0;
+    uint32_t url = 0;
+    for (; table[url]; ++url) {
+        std::string expected = prefix;
+        for (uint32_t k = 0; k < QUOTE_GROUP_SIZE && next < count; ++k, ++next) {
+            expected += (k ? ",USD" : "USD") + codes[next] + "=X";
+        }
+        expected += "&f=sl1d1t1ba&e=.csv";
+        if (expected != table[url] || table[url] + expected.size() >= end) {
+            std::abort();
+        }
+    }
+    if (next != count || url != (count + QUOTE_GROUP_SIZE - 1) / QUOTE_GROUP_SIZE) {
+        std::abort();
+    }
+    return 0;
+}
