@@ -179,14 +179,28 @@ const CurrencyQuote *FindQuote(const RateSet &set, std::string_view code) {
   return (it != set.quotes.end() && it->code == code) ? &*it : nullptr;
 }
 
+// "M/D/YYYY" as YYYYMMDD for ordering; 0 when not such a date.
+static long DateKey(std::string_view date) {
+  int n[3];
+  if (!SplitNumbers(date, '/', n, 3)) return 0;
+  return long(n[2]) * 10000 + n[0] * 100 + n[1];
+}
+
 RateSet MergeRateSets(const RateSet &previous, const RateSet &update) {
-  RateSet merged = update;
+  RateSet merged;
+  for (const CurrencyQuote &q : update.quotes) {
+    const CurrencyQuote *old = FindQuote(previous, q.code);
+    if (!old) {
+      merged.quotes.push_back(q);
+    } else if (DateKey(old->date) > DateKey(q.date)) {
+      merged.quotes.push_back(*old);  // never replace a quote with an older one
+    } else {
+      merged.quotes.push_back(q);
+      merged.quotes.back().name = old->name;  // names already served stay as they were
+    }
+  }
   for (const CurrencyQuote &q : previous.quotes) {
     if (!FindQuote(update, q.code)) merged.quotes.push_back(q);
-  }
-  // Names already served stay as they were, so the list reads the same.
-  for (CurrencyQuote &q : merged.quotes) {
-    if (const CurrencyQuote *old = FindQuote(previous, q.code)) q.name = old->name;
   }
   std::sort(merged.quotes.begin(), merged.quotes.end(),
             [](const CurrencyQuote &a, const CurrencyQuote &b) { return a.code < b.code; });

@@ -54,8 +54,10 @@ int NormaliseRateSet(RateSet &set);
 // The quote of a code, or null.
 const CurrencyQuote *FindQuote(const RateSet &set, std::string_view code);
 
-// The previous set with every quote of the update applied (new codes added),
-// so that a feed covering fewer currencies never shrinks the list.
+// The previous set with the update's quotes applied: new codes are added, a
+// quote is replaced unless the previous one has a later date, and names
+// already served are kept. A feed covering fewer currencies therefore never
+// shrinks the list, and a stale feed never turns quotes back in time.
 RateSet MergeRateSets(const RateSet &previous, const RateSet &update);
 
 }  // namespace kelvix::service

@@ -132,8 +132,13 @@ TEST(EcbFeed, MalformedFeedsKeepThePreviousSet) {
 }
 
 TEST(EcbFeed, GoodFeedUpdatesItsCurrenciesAndKeepsTheRest) {
+  RateSet older = OxrSeedSet();
+  for (CurrencyQuote &q : older.quotes) q.date = "1/2/2020";
+  for (CurrencyQuote &q : older.quotes) {
+    if (q.code == "JPY") q.date = "12/31/2024";  // quoted later than the feed's day
+  }
   RateStore store;
-  InstallRates(store, MakeSnapshot(OxrSeedSet()));
+  InstallRates(store, MakeSnapshot(older));
   std::string error;
   ASSERT_TRUE(ApplyFeed(store, Ecb2022(), "", error)) << error;
   const RateSet &set = CurrentRates(store)->set;
@@ -141,8 +146,8 @@ TEST(EcbFeed, GoodFeedUpdatesItsCurrenciesAndKeepsTheRest) {
   EXPECT_DOUBLE_EQ(RateOf(set, "EUR"), 1 / 1.0163);        // updated from the feed
   EXPECT_EQ(FindQuote(set, "EUR")->date, "7/8/2022");
   EXPECT_EQ(RateOf(set, "AED"), 3.67246);                  // not in the feed: kept
-  EXPECT_EQ(FindQuote(set, "AED")->date, "6/25/2025");
-  EXPECT_EQ(FindQuote(set, "CRC")->name, "Costa Rican Colon");
+  EXPECT_EQ(FindQuote(set, "AED")->date, "1/2/2020");
+  EXPECT_EQ(FindQuote(set, "JPY")->date, "12/31/2024");    // newer than the feed: kept
   EXPECT_EQ(FindQuote(set, "GBP")->name, "British Pound Sterling");  // served names stay
 }
 
