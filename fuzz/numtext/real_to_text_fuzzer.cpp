@@ -2,12 +2,14 @@
 // never more than 25 bytes written; no source bit means failure; a finite
 // value above 10^-4917 with a source bit always succeeds; and the text reads
 // back with TextToReal to within one unit of its last digit shown, or of the
-// 16th significant digit where that is coarser.
+// 16th significant digit where that is coarser. A further mode feeds raw
+// 10-byte extended reals (every encoding, the unsupported ones included).
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "numtext/numtext.h"
 
@@ -46,6 +48,42 @@ long double LastDigitUnit(const char* text)
     return std::pow(10.0L, sixteenthPlace > lastPlace ? sixteenthPlace : lastPlace);
 }
 
+// Arbitrary 10-byte extended reals through the general form: the text stays
+// in bounds, NaNs, infinities and unsupported encodings fail, and values of
+// ordinary magnitude succeed and read back within the wider error that the
+// powers of ten have at large exponents.
+void CheckExtended(const uint8_t* data, size_t size, int32_t decimals, uint32_t flags)
+{
+    unsigned char source[10] = {};
+    std::memcpy(source, data, size < 10 ? size : 10);
+    long double x = 0.0L;
+    std::memcpy(&x, source, 10);
+    flags |= RTT_SOURCE_EXTENDED;
+
+    char buffer[64];
+    std::memset(buffer, CANARY, sizeof buffer);
+    const uint32_t ok = RealToText(source, &decimals, decimals, buffer, flags);
+    for (size_t i = REAL_TEXT_CAPACITY; i < sizeof buffer; ++i)
+        if (buffer[i] != CANARY)
+            std::abort();
+    const bool number = x == x;  // false for NaNs and unsupported encodings
+    const long double magnitude = number ? std::fabs(x) : 0.0L;
+    if (!number || magnitude == std::numeric_limits<long double>::infinity()) {
+        if (ok)
+            std::abort();
+        return;
+    }
+    if (magnitude > 1e-4916L && !ok)
+        std::abort();
+    if (!ok || magnitude < 1e-4900L || magnitude > 1e4900L)
+        return;
+    const std::optional<long double> back = TextToRealValue(buffer);
+    if (!back)
+        std::abort();
+    if (std::fabs(*back - x) > LastDigitUnit(buffer) * 1.001L + magnitude * 2e-15L)
+        std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -53,6 +91,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const double x = Take<double>(data, size);
     const int32_t decimals = Take<int32_t>(data, size);
     const uint32_t flags = Take<uint32_t>(data, size);
+    if (flags & 0x20000) {
+        CheckExtended(data, size, decimals, flags);
+        return 0;
+    }
     const bool byRef = (flags & RTT_DECIMALS_BY_REF) != 0;
     const bool hasSource = (flags & (RTT_SOURCE_VALUE | RTT_SOURCE_EXTENDED)) != 0;
 

@@ -84,7 +84,7 @@ const TextCase kTextCases[] = {
     {std::nextafter(0.001L, 1.0L), 6, VALUE, " 0.001000"},
     // the extended range, through the value form
     {std::numeric_limits<long double>::max(), 6, VALUE, " 1.189731E+4932"},
-    {1e-4900L, 2, SCIENTIFIC, " 1.00E-4900"},
+    {1.234567e-4900L, 3, SCIENTIFIC, " 1.234E-4900"},
 };
 
 // Calls the value form into a canary-filled buffer; checks that nothing is
