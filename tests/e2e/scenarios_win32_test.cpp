@@ -292,6 +292,7 @@ TEST_F(KelvixEndToEnd, FirstStartDownloadsThenConvertsAndSavesChoices)
     // Another domestic currency: the foreign amount stays, the domestic follows.
     Select(controls.domesticList, "EUR");
     EXPECT_EQ(Text(controls.domesticBox), " 85.7649");
+    EXPECT_EQ(Text(controls.foreignBox), " 14524.4000");  // not converted back from the cut text
     EXPECT_EQ(Text(controls.infoBox),
               std::string("Exchange Rate:\r\n1 EUR =  169.351331 JPY\r\nLast updated: \r\nEUR on ") +
                   QUOTE_STAMP + ";\r\nJPY on " + QUOTE_STAMP + "." + SOURCE_LINES);
@@ -300,7 +301,34 @@ TEST_F(KelvixEndToEnd, FirstStartDownloadsThenConvertsAndSavesChoices)
     PostMenuCommand(kelvix.window, 54);  // Save Current Domestic Currency
     PostMenuCommand(kelvix.window, 34);  // Exit
     ExpectCleanExit();
-    ExpectSettings(4, "EUR", "EUR", "JPY", Pairs({"EUR", "JPY", "USD", "EUR", "USD", "GBP", "USD", "JPY", "USD", "AUD"}));
+    const std::string savedPairs = Pairs({"EUR", "JPY", "USD", "EUR", "USD", "GBP", "USD", "JPY", "USD", "AUD"});
+    ExpectSettings(4, "EUR", "EUR", "JPY", savedPairs);
+
+    // The next start opens on EUR-JPY with 4 decimals; pair #2 is USD-EUR,
+    // and typing into the foreign box converts back.
+    LaunchQuietly();
+    ExpectSelected("EUR", "JPY");
+    PostMenuCommand(kelvix.window, 50);
+    ExpectNoDialog(kelvix);
+    ExpectSelected("USD", "EUR");
+    TypeInto(kelvix.window, controls.foreignBox, "100");
+    EXPECT_EQ(WaitForText(controls.domesticBox, " 116.5978"), " 116.5978");  // 100 / 0.857649, cut
+    EXPECT_EQ(Text(controls.foreignBox), "100");
+
+    // A new foreign currency while the foreign box has the focus: its new text
+    // must not be read back as typing (0 decimals would lose the fraction).
+    PostMenuCommand(kelvix.window, 64);
+    EXPECT_EQ(WaitForText(controls.domesticBox, " 116"), " 116");
+    Select(controls.foreignList, "JPY");
+    EXPECT_EQ(Text(controls.foreignBox), " 16935");
+    PostMenuCommand(kelvix.window, 66);
+    EXPECT_EQ(WaitForText(controls.domesticBox, " 116.59"), " 116.59");
+    EXPECT_EQ(Text(controls.foreignBox), " 16935.13");  // 116.5978... x 145.244, cut
+
+    PostMenuCommand(kelvix.window, 69);  // "> 4"
+    PostMenuCommand(kelvix.window, 34);
+    ExpectCleanExit();
+    ExpectSettings(16, "EUR", "USD", "JPY", savedPairs);
 }
 
 // Closing by Alt+F4 and by the Exit command both keep the pair selected at
