@@ -28,6 +28,7 @@ using Clock = std::chrono::steady_clock;
 
 thread_local bool t_shedConnection = false;  // set while an overflow connection is refused
 thread_local Clock::time_point t_requestStart;
+thread_local bool t_requestRouted = false;  // the library parsed the request and routed it
 
 // Fixed pool of workers with a bounded queue. A connection beyond the bound
 // is refused at once on the accepting thread (see process_and_close_socket).
@@ -180,8 +181,11 @@ class BoundedServer final : public httplib::Server {
         t_requestStart = Clock::now();
         stream.SetDeadline(t_requestStart + std::chrono::milliseconds(limits_.requestDeadlineMs));
         bool closed = false;
+        t_requestRouted = false;
         ok = process_request(stream, left == 1, closed, nullptr);
-        if (!ok || closed) break;
+        // A request the library refused unparsed (too long, malformed) may
+        // leave junk behind it: end the connection rather than read on.
+        if (!ok || closed || !t_requestRouted) break;
       }
     }
     ::shutdown(sock, SHUT_RDWR);
@@ -247,6 +251,12 @@ std::unique_ptr<ServiceServer> CreateServiceServer(RateStore &store, const Serve
   ServiceServer *s = server.get();
   s->http.new_task_queue = [limits] { return new BoundedPool(limits.workers, limits.maxPending); };
   s->http.set_payload_max_length(64 * 1024);
+  // SO_REUSEADDR only: the library's default also sets SO_REUSEPORT, which
+  // would let a second service bind the same port and take half the requests.
+  s->http.set_socket_options([](socket_t sock) {
+    int on = 1;
+    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  });
   s->http.set_keep_alive_max_count(std::size_t(limits.keepAliveMaxRequests));
   s->http.set_keep_alive_timeout(std::max(1, limits.keepAliveIdleMs / 1000));
   s->http.Get("/currency", [s](const httplib::Request &req, httplib::Response &res) { Serve(*s, req, res); });
@@ -254,6 +264,7 @@ std::unique_ptr<ServiceServer> CreateServiceServer(RateStore &store, const Serve
   // Absolute-form targets ("http://host/path?query", as a proxy client sends
   // them) do not match the routes above; answer them here the same way.
   s->http.set_pre_routing_handler([s](const httplib::Request &req, httplib::Response &res) {
+    t_requestRouted = true;
     if (req.target.empty() || req.target[0] == '/') return httplib::Server::HandlerResponse::Unhandled;
     if (req.method != "GET" && req.method != "HEAD") return httplib::Server::HandlerResponse::Unhandled;
     Serve(*s, req, res);

@@ -119,6 +119,13 @@ TEST_F(ServiceOverLoopback, OversizedRequestsAreRefusedAndTheServerStaysUp) {
   EXPECT_EQ(after->status, 200);
 }
 
+TEST_F(ServiceOverLoopback, ASecondServiceCannotShareThePort) {
+  RateStore store;
+  InstallRates(store, MakeSnapshot(MakeSet({{"USD", 1}})));
+  std::unique_ptr<ServiceServer> second = CreateServiceServer(store, ServerLimits{}, nullptr);
+  EXPECT_EQ(BindServiceServer(*second, "127.0.0.1", loopback.port), -1);
+}
+
 // Every reply must come whole from one set: set A quotes every currency at 1
 // on 1/1/2020, set B at 2 on 2/2/2021, and B lists one currency more.
 TEST(ServiceSwap, RequestsNeverSeeHalfOfTwoSets) {
