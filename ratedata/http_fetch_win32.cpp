@@ -82,8 +82,11 @@ uint32_t Send(Transfer& transfer, const UrlParts& url, const char* agent, const 
     if (!transfer.connection || !SetTimeouts(transfer.connection, timeouts)) {
         return 0;
     }
+    // HTTP/1.0: the server closes the connection after its answer. Wine does not
+    // reuse a kept-alive connection once its session is closed, nor close it, so
+    // every HTTP/1.1 request would hold one of the server's connections idle.
     transfer.request =
-        HttpOpenRequestA(transfer.connection, "GET", url.object, nullptr, nullptr, nullptr, REQUEST_FLAGS, 0);
+        HttpOpenRequestA(transfer.connection, "GET", url.object, "HTTP/1.0", nullptr, nullptr, REQUEST_FLAGS, 0);
     return transfer.request && SetTimeouts(transfer.request, timeouts) &&
            HttpSendRequestA(transfer.request, nullptr, 0, nullptr, 0);
 }
