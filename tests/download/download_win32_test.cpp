@@ -153,6 +153,12 @@ TEST_F(DataFolder, CannedUpdateWritesALoadablePair)
     for (size_t i = 1; i < 4; ++i) {
         EXPECT_EQ(log[i].rfind("/d/quotes.csv?s=USD", 0), 0u) << log[i];
     }
+    // Every request carries the agent and no header of its own beyond it.
+    std::string agents;
+    for (int i = 0; i < 4; ++i) {
+        agents += "User-Agent: Java1.3.1\n\n";
+    }
+    EXPECT_EQ(Control("/test/headers"), agents);
     const std::string currency = ReadBytes(File("currency.dat"));
     ASSERT_GE(currency.size(), 12u);
     EXPECT_EQ(currency.substr(0, 12), std::string("\x82\0\0\0USD\0AAA\0", 12));

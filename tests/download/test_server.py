@@ -27,6 +27,7 @@ class State:
         self.reopen_at = None
         self.scenario = {"name": "canned", "count": 130, "fault": "", "at": -1}
         self.log = []
+        self.heads = []  # request header lines but Host, one entry per logged request
 
 
 def canned_codes(count):
@@ -76,7 +77,7 @@ def read_request(conn):
         if not chunk:
             return None
         data += chunk
-    return data.split(b"\r\n")[0].decode("latin-1")
+    return data.split(b"\r\n\r\n")[0].decode("latin-1")
 
 
 def relay(state, target):
@@ -114,10 +115,14 @@ def control(state, path, query):
             state.scenario = {"name": params.get("name", "canned"), "count": int(params.get("count", "130")),
                               "fault": params.get("fault", ""), "at": int(params.get("at", "-1"))}
             state.log = []
+            state.heads = []
         return response(200, b"ok", "text/plain")
     if path == "/test/log":
         with state.lock:
             return response(200, "".join(line + "\n" for line in state.log).encode("latin-1"), "text/plain")
+    if path == "/test/headers":
+        with state.lock:
+            return response(200, "".join(h + "\n\n" for h in state.heads).encode("latin-1"), "text/plain")
     if path == "/test/body":
         length = int(params.get("len", "0"))
         body = bytes(ord("a") + i % 26 for i in range(length))
@@ -129,11 +134,12 @@ def handle(state, conn):
     with conn:
         conn.settimeout(SILENT_LIMIT)
         try:
-            line = read_request(conn)
+            head = read_request(conn)
         except OSError:
             return
-        if not line:
+        if not head:
             return
+        line, *fields = head.split("\r\n")
         target = line.split(" ")[1] if " " in line else "/"
         parts = urllib.parse.urlsplit(target)
         path, query = parts.path, parts.query
@@ -144,6 +150,7 @@ def handle(state, conn):
         with state.lock:
             number = len(state.log)  # 0 is the page, 1.. the quote requests
             state.log.append(local)
+            state.heads.append("\n".join(f for f in fields if not f.lower().startswith("host:")))
             scenario = dict(state.scenario)
         fault = scenario["fault"] if number == scenario["at"] else ""
         if scenario["fault"] == "refuse" and number == scenario["at"] - 1:
