@@ -3,6 +3,11 @@
 
 # Flags for code that ships in Kelvix.exe: small, no exceptions, no RTTI.
 set(KELVIX_PRODUCT_FLAGS -fno-exceptions -fno-rtti -ffunction-sections -fdata-sections)
+# Nothing in the product unwinds (no exceptions), so Windows code carries no
+# unwind tables either.
+if(WIN32)
+  list(APPEND KELVIX_PRODUCT_FLAGS -fno-asynchronous-unwind-tables)
+endif()
 
 # kelvix_library(name [WIN32_ONLY] SOURCES ... [LIBS ...])
 function(kelvix_library name)

@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
 #include "ratedata/currency_code.h"
 #include "ratedata/rate_table.h"
@@ -20,6 +19,9 @@ constexpr int FOREIGN_SIDE = 2;
 constexpr size_t AMOUNT_TEXT_CAPACITY = 256;
 // Capacity of a formatted amount or rate.
 constexpr size_t AMOUNT_FORMAT_CAPACITY = 32;
+// The usual buffer of the information text (255 characters and the NUL);
+// long date and time texts in the table can make a longer one.
+constexpr size_t INFORMATION_TEXT_CAPACITY = 256;
 
 constexpr char NOT_AVAILABLE_TEXT[] = "Exchange Rate:\r\nNOT AVAILABLE";
 constexpr char SOURCE_TEXT[] = "\r\nSource: Yahoo! Finance\r\nURL: " CURRENCY_PAGE_URL;
@@ -52,9 +54,13 @@ struct ExchangeRate {
 ExchangeRate ComputeExchangeRate(const RateTableRecord& table, int32_t domesticIndex,
                                  int32_t foreignIndex);
 
-// The information text for an available rate of the state's pair.
-std::string ComposeInformationText(const RateTableRecord& table,
-                                   const ConversionStateRecord& state, const ExchangeRate& rate);
+// Composes the information text of an available rate of the state's pair
+// into text, `capacity` bytes: at most capacity - 1 characters and a NUL
+// (nothing at all when capacity is 0; text may then be null). Returns the
+// length of the whole text: a result of capacity or more means it was cut,
+// and a buffer of result + 1 bytes holds it whole.
+size_t ComposeInformationText(const RateTableRecord& table, const ConversionStateRecord& state,
+                              const ExchangeRate& rate, char* text, size_t capacity);
 
 // An amount to write into one box; box is 0 when nothing is to be written.
 struct AmountText {
@@ -63,12 +69,13 @@ struct AmountText {
 };
 
 // What a list selection asks of the window, in the order to apply it:
-// not available: disable both boxes, then set the information text;
-// available: set the information text, enable both boxes, then write amount.
+// not available: disable both boxes, then set NOT_AVAILABLE_TEXT;
+// available: set the information text of rate (ComposeInformationText),
+// enable both boxes, then write amount.
 struct SelectionOutcome {
     bool handled = false;  // false: the notification changed nothing
     bool rateAvailable = false;
-    std::string information;
+    ExchangeRate rate;     // the rate and the records its text shows, when available
     AmountText amount;
 };
 

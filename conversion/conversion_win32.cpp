@@ -25,6 +25,25 @@ void ApplyAmountText(const AmountText& amount)
         SetText(AmountBox(amount.box), amount.text);
 }
 
+// The information text of an available rate, composed in the usual buffer,
+// or, when the loaded date and time texts make it longer, in a block of
+// exactly its length. Short of memory, the text is shown cut.
+void ShowInformationText(const ExchangeRate& rate)
+{
+    char text[INFORMATION_TEXT_CAPACITY];
+    const size_t length = ComposeInformationText(RateTable, ConversionState, rate, text, sizeof text);
+    void* block = length < sizeof text
+                      ? nullptr
+                      : VirtualAlloc(nullptr, length + 1, MEM_COMMIT, PAGE_READWRITE);
+    if (!block) {
+        SetText(InfoBox, text);
+        return;
+    }
+    ComposeInformationText(RateTable, ConversionState, rate, static_cast<char*>(block), length + 1);
+    SetText(InfoBox, static_cast<const char*>(block));
+    VirtualFree(block, 0, MEM_RELEASE);
+}
+
 void EnableAmountBoxes(BOOL enable)
 {
     EnableWindow(DomesticAmountBox, enable);
@@ -43,10 +62,10 @@ void OnCurrencySelected(LPARAM list, WPARAM wParam)
         return;
     if (!outcome.rateAvailable) {
         EnableAmountBoxes(FALSE);
-        SetText(InfoBox, outcome.information.c_str());
+        SetText(InfoBox, NOT_AVAILABLE_TEXT);
         return;
     }
-    SetText(InfoBox, outcome.information.c_str());
+    ShowInformationText(outcome.rate);
     EnableAmountBoxes(TRUE);
     ApplyAmountText(outcome.amount);
 }

@@ -56,25 +56,40 @@ struct CodeText {
     operator std::string_view() const { return text; }
 };
 
-// The pieces joined, in one allocation of exactly their total length.
-std::string Join(std::initializer_list<std::string_view> pieces)
-{
+// Text composed piece by piece into a caller's buffer of `capacity` bytes:
+// what fits is written (always with its NUL when there is room for one), and
+// the whole length is counted, so a caller can tell whether the text was cut.
+struct TextComposer {
+    char* text;
+    size_t capacity;
     size_t length = 0;
-    for (std::string_view piece : pieces)
-        length += piece.size();
-    std::string text;
-    text.reserve(length);
-    for (std::string_view piece : pieces)
-        text.append(piece);
-    return text;
-}
+
+    void Append(std::initializer_list<std::string_view> pieces)
+    {
+        for (std::string_view piece : pieces) {
+            if (length + 1 < capacity) {
+                const size_t room = capacity - 1 - length;
+                std::memcpy(text + length, piece.data(), piece.size() < room ? piece.size() : room);
+            }
+            length += piece.size();
+        }
+    }
+
+    size_t Finish()
+    {
+        if (capacity != 0)
+            text[length < capacity ? length : capacity - 1] = '\0';
+        return length;
+    }
+};
 
 // "<code> on <date> at <time>" of one record.
-std::string QuoteLine(const RateTableRecord& table, int32_t index, std::string_view code)
+void AppendQuoteLine(TextComposer& out, const RateTableRecord& table, int32_t index,
+                     std::string_view code)
 {
     const RateRecord& record = table.records[index];
-    return Join({code, " on ", RecordText(record.date, record.dateLength), " at ",
-                 RecordText(record.time, record.timeLength)});
+    out.Append({code, " on ", RecordText(record.date, record.dateLength), " at ",
+                RecordText(record.time, record.timeLength)});
 }
 
 // The index of code in the current table: its held index while that still
@@ -125,25 +140,31 @@ ExchangeRate ComputeExchangeRate(const RateTableRecord& table, int32_t domesticI
     return result;
 }
 
-std::string ComposeInformationText(const RateTableRecord& table,
-                                   const ConversionStateRecord& state, const ExchangeRate& rate)
+size_t ComposeInformationText(const RateTableRecord& table, const ConversionStateRecord& state,
+                              const ExchangeRate& rate, char* text, size_t capacity)
 {
+    TextComposer out{text, capacity};
     const CodeText domestic(state.DomesticCodeRef);
     const CodeText foreign(state.ForeignCodeRef);
-    if (rate.quotes == RateQuotes::SAME_CURRENCY)
-        return Join({HEADING, "1 ", domestic, " = 1 ", foreign});
+    if (rate.quotes == RateQuotes::SAME_CURRENCY) {
+        out.Append({HEADING, "1 ", domestic, " = 1 ", foreign});
+        return out.Finish();
+    }
 
     char rateText[AMOUNT_FORMAT_CAPACITY];
     FormatReal(rate.rate, 6, rateText);
-    const std::string rateLine = Join({HEADING, "1 ", domestic, " = ", rateText, " ", foreign,
-                                       "\r\nLast updated: \r\n"});
+    out.Append({HEADING, "1 ", domestic, " = ", rateText, " ", foreign, "\r\nLast updated: \r\n"});
     if (rate.quotes == RateQuotes::ONE) {
         const CodeText quoted(rate.quoteIndex == state.ForeignIndex ? state.ForeignCodeRef
                                                                     : state.DomesticCodeRef);
-        return Join({rateLine, QuoteLine(table, rate.quoteIndex, quoted), ".", SOURCE_TEXT});
+        AppendQuoteLine(out, table, rate.quoteIndex, quoted);
+    } else {
+        AppendQuoteLine(out, table, state.DomesticIndex, domestic);
+        out.Append({";\r\n"});
+        AppendQuoteLine(out, table, state.ForeignIndex, foreign);
     }
-    return Join({rateLine, QuoteLine(table, state.DomesticIndex, domestic), ";\r\n",
-                 QuoteLine(table, state.ForeignIndex, foreign), ".", SOURCE_TEXT});
+    out.Append({".", SOURCE_TEXT});
+    return out.Finish();
 }
 
 SelectionOutcome SelectCurrency(ConversionStateRecord& state, const RateTableRecord& table,
@@ -172,19 +193,16 @@ SelectionOutcome SelectCurrency(ConversionStateRecord& state, const RateTableRec
     const int32_t other = CurrentIndexOf(table, otherIndex, otherCode);
     if (other < 0) {
         state.CurrentRate = 0;
-        outcome.information = NOT_AVAILABLE_TEXT;
         return outcome;
     }
     otherIndex = other;
 
     const ExchangeRate rate = ComputeExchangeRate(table, state.DomesticIndex, state.ForeignIndex);
     state.CurrentRate = rate.rate;
-    if (rate.rate == 0) {
-        outcome.information = NOT_AVAILABLE_TEXT;
+    if (rate.rate == 0)
         return outcome;
-    }
     outcome.rateAvailable = true;
-    outcome.information = ComposeInformationText(table, state, rate);
+    outcome.rate = rate;
     outcome.amount = controlId == DOMESTIC_SIDE ? RecomputeDomestic(state, decimalPlace)
                                                 : RecomputeForeign(state, decimalPlace);
     return outcome;

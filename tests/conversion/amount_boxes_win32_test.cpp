@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "conversion/conversion.h"
 #include "conversion/conversion_win32.h"
@@ -151,6 +152,24 @@ TEST_F(AmountBoxes, SelectionsSetTheInformationTextAndTheBoxStates)
     EXPECT_EQ(TextOf(InfoBox), "Exchange Rate:\r\nNOT AVAILABLE");
     EXPECT_FALSE(IsWindowEnabled(ForeignAmountBox));
     EXPECT_EQ(ConvertingNotifications, 0);
+}
+
+TEST_F(AmountBoxes, InformationTextLongerThanTheUsualBufferIsShownWhole)
+{
+    std::vector<QuoteRow> rows = ExampleQuotes();
+    rows[1].date = std::string(300, 'D');  // EUR
+    rows[2].time = std::string(400, 'T');  // JPY
+    const RateTableFixture longTexts(rows);
+    RateTable = longTexts.table;
+
+    Select(DomesticList, DOMESTIC_SIDE, "EUR");
+    Select(ForeignList, FOREIGN_SIDE, "JPY");
+    std::string shown(GetWindowTextLengthA(InfoBox) + 1, '\0');
+    shown.resize(GetWindowTextA(InfoBox, shown.data(), static_cast<int>(shown.size())));
+    EXPECT_EQ(shown, "Exchange Rate:\r\n1 EUR =  132.032500 JPY\r\nLast updated: \r\n"
+                     "EUR on " + rows[1].date + " at 4:05pm;\r\nJPY on 6/10/2008 at " +
+                         rows[2].time + ".\r\nSource: Yahoo! Finance\r\nURL: " CURRENCY_PAGE_URL);
+    EXPECT_TRUE(IsWindowEnabled(ForeignAmountBox));
 }
 
 TEST_F(AmountBoxes, TypingConvertsIntoTheOtherBoxAndNotBack)

@@ -2,9 +2,11 @@
 // selection is checked against the current table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "conversion/conversion.h"
 #include "tests/conversion/rate_table_fixture.h"
@@ -22,6 +24,20 @@ SelectionOutcome SelectPair(ConversionStateRecord& state, const RateTableFixture
 {
     SelectCurrency(state, fixture.table, DOMESTIC_SIDE, fixture.IndexOf(domestic), 2);
     return SelectCurrency(state, fixture.table, FOREIGN_SIDE, fixture.IndexOf(foreign), 2);
+}
+
+// What the window shows for an outcome: the not-available text, or the
+// information text composed whole in a buffer of the length asked first.
+std::string InformationOf(const RateTableRecord& table, const ConversionStateRecord& state,
+                          const SelectionOutcome& outcome)
+{
+    if (!outcome.rateAvailable)
+        return NOT_AVAILABLE;
+    const size_t length = ComposeInformationText(table, state, outcome.rate, nullptr, 0);
+    std::vector<char> text(length + 1, '#');
+    EXPECT_EQ(ComposeInformationText(table, state, outcome.rate, text.data(), text.size()), length);
+    EXPECT_EQ(text[length], '\0');
+    return std::string(text.data(), length);
 }
 
 struct PairCase {
@@ -85,7 +101,7 @@ TEST(ExchangeRate, RateAndInformationTextOfEachCase)
             EXPECT_DOUBLE_EQ(state.CurrentRate, c.rate);
         else
             EXPECT_EQ(state.CurrentRate, c.rate);
-        EXPECT_EQ(outcome.information, c.text);
+        EXPECT_EQ(InformationOf(fixture.table, state, outcome), c.text);
     }
 }
 
@@ -103,7 +119,7 @@ TEST(ExchangeRate, CrossRateWhenTheTableNamesNoDollar)
         ConversionStateRecord state;
         const SelectionOutcome outcome = SelectPair(state, fixture, "EUR", "USD");
         EXPECT_EQ(state.CurrentRate, 0x1.3b278d48a4a3p+0);
-        EXPECT_EQ(outcome.information,
+        EXPECT_EQ(InformationOf(fixture.table, state, outcome),
                   "Exchange Rate:\r\n1 EUR =  1.231072 USD\r\nLast updated: \r\n"
                   "EUR on 6/9/2008 at 4:05pm;\r\nUSD on 6/9/2008 at 4:00pm." SOURCE);
     }
@@ -116,7 +132,8 @@ TEST(ExchangeRate, LongDateAndTimeTextsAreShownWhole)
     const RateTableFixture fixture({{"EUR", 0.8123, date, time}, {"JPY", 107.25, date, time}});
     ConversionStateRecord state;
     const SelectionOutcome outcome = SelectPair(state, fixture, "EUR", "JPY");
-    EXPECT_EQ(outcome.information, "Exchange Rate:\r\n1 EUR =  132.032500 JPY\r\nLast updated: \r\n"
+    EXPECT_EQ(InformationOf(fixture.table, state, outcome),
+              "Exchange Rate:\r\n1 EUR =  132.032500 JPY\r\nLast updated: \r\n"
                                    "EUR on " + date + " at " + time + ";\r\nJPY on " + date +
                                        " at " + time + "." SOURCE);
 }
@@ -136,8 +153,31 @@ TEST(ExchangeRate, RecordTextsAreReadNoFurtherThanTheirLength)
     record.timeLength = static_cast<uint32_t>(time.size());
     ConversionStateRecord state;
     const SelectionOutcome outcome = SelectPair(state, fixture, "USD", "EUR");
-    EXPECT_EQ(outcome.information, "Exchange Rate:\r\n1 USD =  0.812300 EUR\r\nLast updated: \r\n"
-                                   "EUR on 6/9/2008 at 4:05pm." SOURCE);
+    EXPECT_EQ(InformationOf(fixture.table, state, outcome),
+              "Exchange Rate:\r\n1 USD =  0.812300 EUR\r\nLast updated: \r\n"
+              "EUR on 6/9/2008 at 4:05pm." SOURCE);
+}
+
+TEST(ExchangeRate, InformationTextIsCutToTheBufferItIsGiven)
+{
+    const RateTableFixture fixture(ExampleQuotes());
+    ConversionStateRecord state;
+    const SelectionOutcome outcome = SelectPair(state, fixture, "USD", "EUR");
+    const std::string whole = InformationOf(fixture.table, state, outcome);
+    const size_t capacities[] = {0, 1, 2, 17, whole.size(), whole.size() + 1, whole.size() + 2};
+    for (size_t capacity : capacities) {
+        SCOPED_TRACE(capacity);
+        // Guard bytes after the given capacity must stay as they are.
+        std::vector<char> buffer(capacity + 8, '#');
+        EXPECT_EQ(ComposeInformationText(fixture.table, state, outcome.rate, buffer.data(), capacity),
+                  whole.size());
+        const size_t kept = capacity == 0 ? 0 : std::min(whole.size(), capacity - 1);
+        EXPECT_EQ(std::string(buffer.data(), kept), whole.substr(0, kept));
+        if (capacity != 0) {
+            EXPECT_EQ(buffer[kept], '\0');
+        }
+        EXPECT_EQ(std::string(buffer.data() + capacity, 8), "########");
+    }
 }
 
 TEST(CurrencySelection, FirstSelectionFindsTheOtherSideUnselected)
@@ -148,7 +188,7 @@ TEST(CurrencySelection, FirstSelectionFindsTheOtherSideUnselected)
         SelectCurrency(state, fixture.table, DOMESTIC_SIDE, fixture.IndexOf("EUR"), 2);
     EXPECT_TRUE(outcome.handled);
     EXPECT_FALSE(outcome.rateAvailable);
-    EXPECT_EQ(outcome.information, NOT_AVAILABLE);
+    EXPECT_EQ(InformationOf(fixture.table, state, outcome), NOT_AVAILABLE);
     EXPECT_EQ(outcome.amount.box, 0);
     EXPECT_EQ(state.DomesticIndex, 1);
     EXPECT_EQ(state.DomesticCodeRef, Code("EUR"));
@@ -221,14 +261,16 @@ TEST(CurrencySelection, OtherSideIsFoundByCodeInAReloadedTable)
     EXPECT_TRUE(outcome.rateAvailable);
     EXPECT_EQ(state.ForeignIndex, 0);
     EXPECT_DOUBLE_EQ(state.CurrentRate, 135.0);
-    EXPECT_EQ(outcome.information.rfind("Exchange Rate:\r\n1 EUR =  135.000000 JPY\r\n", 0), 0u);
+    EXPECT_EQ(InformationOf(reordered.table, state, outcome)
+                  .rfind("Exchange Rate:\r\n1 EUR =  135.000000 JPY\r\n", 0),
+              0u);
 
     state = ConversionStateRecord();
     SelectPair(state, first, "ZWD", "KWD");  // foreign index 5
     outcome = SelectCurrency(state, withoutForeign.table, DOMESTIC_SIDE, 0, 2);
     EXPECT_TRUE(outcome.handled);
     EXPECT_FALSE(outcome.rateAvailable);
-    EXPECT_EQ(outcome.information, NOT_AVAILABLE);
+    EXPECT_EQ(InformationOf(withoutForeign.table, state, outcome), NOT_AVAILABLE);
     EXPECT_EQ(state.CurrentRate, 0);
     EXPECT_EQ(state.ForeignCodeRef, Code("KWD"));
 }
