@@ -80,6 +80,31 @@ void RemoveFile(const char* directory, const char* name)
     }
 }
 
+// Puts the checked new pair in place of the old. Two renames are not one step:
+// the second fails when another program holds currency.dat open, and the new
+// rate.dat would then stand beside the old currency.dat (the same count of
+// currencies loads without complaint, with every rate against the wrong
+// name). So the old rate.dat is kept aside until both are in place, and put
+// back when the currency file could not be replaced.
+uint32_t ReplacePair(const char* directory)
+{
+    const uint32_t keptAside = ReplaceFile(directory, RATE_FILE_NAME, OLD_RATE_FILE_NAME);
+    if (!keptAside && GetLastError() != ERROR_FILE_NOT_FOUND) {
+        return 0;  // the old rate.dat cannot be moved: nothing has changed
+    }
+    if (ReplaceFile(directory, NEW_RATE_FILE_NAME, RATE_FILE_NAME) &&
+        ReplaceFile(directory, NEW_CURRENCY_FILE_NAME, CURRENCY_FILE_NAME)) {
+        RemoveFile(directory, OLD_RATE_FILE_NAME);
+        return 1;
+    }
+    if (keptAside) {
+        ReplaceFile(directory, OLD_RATE_FILE_NAME, RATE_FILE_NAME);
+    } else {
+        RemoveFile(directory, RATE_FILE_NAME);
+    }
+    return 0;
+}
+
 uint32_t ShowResult(HWND window, uint32_t downloaded)
 {
     if (downloaded) {
@@ -102,9 +127,7 @@ uint32_t UpdateRatesInFolder(const char* directory, const InternetTimeouts& time
     uint32_t done = DownloadIntoWorkArea(block, directory, timeouts);
     VirtualFree(block, 0, MEM_RELEASE);
 
-    done = done && CheckRateFiles(directory, NEW_CURRENCY_FILE_NAME, NEW_RATE_FILE_NAME) &&
-           ReplaceFile(directory, NEW_RATE_FILE_NAME, RATE_FILE_NAME) &&
-           ReplaceFile(directory, NEW_CURRENCY_FILE_NAME, CURRENCY_FILE_NAME);
+    done = done && CheckRateFiles(directory, NEW_CURRENCY_FILE_NAME, NEW_RATE_FILE_NAME) && ReplacePair(directory);
     if (!done) {
         RemoveFile(directory, NEW_CURRENCY_FILE_NAME);
         RemoveFile(directory, NEW_RATE_FILE_NAME);

@@ -30,6 +30,9 @@ constexpr InternetTimeouts INTERNET_TIMEOUTS = {INTERNET_CONNECT_TIMEOUT_MS, INT
 // currency.dat and rate.dat only once the new pair is known to load.
 constexpr char NEW_CURRENCY_FILE_NAME[] = "currency.new";
 constexpr char NEW_RATE_FILE_NAME[] = "rate.new";
+// While the pair is being replaced, the former rate.dat waits under this name
+// so that a replacement stopped half-way can be undone.
+constexpr char OLD_RATE_FILE_NAME[] = "rate.old";
 
 // Fetches url into buffer (capacity in *size, keeps one byte for the NUL);
 // on success *size is the number of bytes received. Nonzero on success.
