@@ -16,6 +16,8 @@ import urllib.parse
 
 REOPEN_DELAY = 1.5
 SILENT_LIMIT = 3600.0  # longer than any test time-out: a client without time-outs hangs the test
+BIG_BODY = 300 * 1024  # more than the client's 256 KiB work area
+PAD_LINE = b'"USDPAD=X",1.5,"1/2/2000","1:00am",1.5,1.5\r\n'  # a whole quote line, plain text in a page
 
 
 class State:
@@ -97,6 +99,16 @@ def relay(state, target):
     return b"\r\n".join(lines + [b"Connection: close"]) + b"\r\n\r\n" + body
 
 
+def oversized(reply, front):
+    """The reply with its body padded to BIG_BODY bytes by whole quote lines,
+    before the body (front) or after it."""
+    head, _, body = reply.partition(b"\r\n\r\n")
+    pad = PAD_LINE * ((BIG_BODY - len(body)) // len(PAD_LINE) + 1)
+    body = pad + body if front else body + pad
+    lines = [l for l in head.split(b"\r\n") if not l.lower().startswith(b"content-length:")]
+    return b"\r\n".join(lines + [b"Content-Length: %d" % len(body)]) + b"\r\n\r\n" + body
+
+
 def stop_listening(state):
     """Closes the listening socket so the next connection is refused; it is
     opened again on the same port a little later."""
@@ -169,18 +181,19 @@ def handle(state, conn):
             conn.sendall(response(500, b"<html><body><h1>500 Internal Server Error</h1></body></html>"))
             return
         if scenario["name"] == "service":
-            body = relay(state, local)
-            conn.sendall(body)
-            return
-        if path == "/currency":
-            conn.sendall(response(200, canned_page(scenario)))
+            reply = relay(state, local)
+        elif path == "/currency":
+            reply = response(200, canned_page(scenario))
         elif path == "/d/quotes.csv":
             quotes = canned_quotes(query)
             if fault == "short":
                 quotes = quotes[: len(quotes) // 2]
-            conn.sendall(response(200, quotes, "application/octet-stream"))
+            reply = response(200, quotes, "application/octet-stream")
         else:
-            conn.sendall(response(404, b"not found"))
+            reply = response(404, b"not found")
+        if fault in ("bigfront", "bigtail"):
+            reply = oversized(reply, fault == "bigfront")
+        conn.sendall(reply)
 
 
 def open_listener(port):

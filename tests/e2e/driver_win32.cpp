@@ -58,22 +58,7 @@ bool WaitUntil(Condition condition, DWORD timeoutMs = WAIT_MS)
 // Runs the helper script with command and arguments; waits until it is done.
 bool RunHelper(const std::string& command, const std::string& arguments)
 {
-    std::string done = WindowsPath(E2E_WORK "/" + command + ".done");
-    DeleteFileA(done.c_str());
-    std::string line = "/bin/bash \"" E2E_HELPER "\" " + command + " \"" E2E_WORK "\" " + arguments;
-    std::vector<char> mutableLine(line.begin(), line.end());
-    mutableLine.push_back('\0');
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    if (!CreateProcessA(nullptr, mutableLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &process))
-        return false;
-    if (process.hProcess)
-        CloseHandle(process.hProcess);
-    if (process.hThread)
-        CloseHandle(process.hThread);
-    return WaitUntil([&] { return FileExists(done); }, 30000);
+    return RunScript(E2E_HELPER, E2E_WORK, command, arguments);
 }
 
 std::string ServiceState()
@@ -170,6 +155,43 @@ void DeleteFolder(const std::string& folder)
 }
 
 } // namespace
+
+bool RunScript(const std::string& script, const std::string& work, const std::string& command,
+               const std::string& arguments)
+{
+    std::string done = WindowsPath(work + "/" + command + ".done");
+    DeleteFileA(done.c_str());
+    std::string line = "/bin/bash \"" + script + "\" " + command + " \"" + work + "\" " + arguments;
+    std::vector<char> mutableLine(line.begin(), line.end());
+    mutableLine.push_back('\0');
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessA(nullptr, mutableLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process))
+        return false;
+    if (process.hProcess)
+        CloseHandle(process.hProcess);
+    if (process.hThread)
+        CloseHandle(process.hThread);
+    return WaitUntil([&] { return FileExists(done); }, 30000);
+}
+
+std::string UnixPath(const std::string& windowsPath)
+{
+    using ToUnix = char*(CDECL*)(const WCHAR*);
+    auto toUnix = reinterpret_cast<ToUnix>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+    WCHAR wide[MAX_PATH];
+    if (!toUnix || !MultiByteToWideChar(CP_ACP, 0, windowsPath.c_str(), -1, wide, MAX_PATH))
+        return "";
+    char* unixPath = toUnix(wide);
+    if (!unixPath)
+        return "";
+    std::string path = unixPath;
+    HeapFree(GetProcessHeap(), 0, unixPath);
+    return path;
+}
 
 bool StartService()
 {

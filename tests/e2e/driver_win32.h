@@ -23,6 +23,13 @@ void StopService();
 // whether the service is up or down (down: the connection is refused).
 std::string ServiceProxy();
 
+// Runs a Linux shell script as "script command work arguments..." and waits
+// (up to 30 s) until it leaves work/<command>.done; false when it did not.
+bool RunScript(const std::string& script, const std::string& work, const std::string& command,
+               const std::string& arguments);
+// The Unix path Wine gives a Windows path ("" when it has none).
+std::string UnixPath(const std::string& windowsPath);
+
 // ---- the profile: HKCU\Software\Morvane\Kelvix and the data folder ----
 void DeleteProfile();
 std::string DataFolder();  // %APPDATA%\Morvane\Kelvix

@@ -5,38 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include "tests/e2e/driver_win32.h"
+#include "tests/e2e/scenario_checks_win32.h"
 
 using namespace e2e;
 
 namespace {
-
-// The four message boxes, byte for byte, with the buttons each shows.
-struct BoxKind {
-    const char* name;
-    const char* text;
-    std::vector<int> buttons;
-};
-const BoxKind NO_DATA_BOX = {
-    "no data",
-    "There is currently no exchange rate \r\non your computer. Do you want to \r\n"
-    "download the exchange rate from \r\nthe Internet now?",
-    {IDYES, IDNO}};
-const BoxKind CONFIRM_BOX = {
-    "update confirmation",
-    "Click OK to update the currency \r\nexchange rate now or click CANCEL to \r\nabort the operation.",
-    {IDOK, IDCANCEL}};
-const BoxKind SUCCESS_BOX = {"download succeeded", "Exchange rate was downloaded successfully!", {IDOK}};
-const BoxKind FAILURE_BOX = {
-    "download failed",
-    "Sorry. I'm not able to download the \r\nexchange rate from the Internet.\r\n"
-    "This maybe due to a broken internet connection\r\n or the exchange rate is no longer available \r\n"
-    "on the Internet.  If this is the case, check \r\nour web-site for the latest version.",
-    {IDOK}};
 
 // The seed's quotes are dated 2025-06-25 21:00 UTC; the source line names the
 // built-in service address (the proxy only reroutes the requests).
@@ -46,26 +23,6 @@ std::string OneQuoteText(const char* domestic, const char* rate, const char* for
 {
     return std::string("Exchange Rate:\r\n1 ") + domestic + " = " + rate + " " + foreign +
            "\r\nLast updated: \r\n" + dated + " on " + QUOTE_STAMP + "." + SOURCE_LINES;
-}
-
-void ExpectBox(const DialogView& view, const BoxKind& kind)
-{
-    EXPECT_EQ(view.caption, "Kelvix") << kind.name;
-    EXPECT_EQ(view.text, kind.text) << kind.name;
-    std::vector<int> buttons = view.buttons;
-    std::vector<int> expected = kind.buttons;
-    std::sort(buttons.begin(), buttons.end());
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(buttons, expected) << kind.name;
-}
-
-// Waits for the box, checks it and answers it with button.
-void AnswerBox(const Kelvix& kelvix, const BoxKind& kind, int button)
-{
-    DialogView view;
-    ASSERT_TRUE(WaitForDialog(kelvix, view)) << "no " << kind.name << " box";
-    ExpectBox(view, kind);
-    ASSERT_TRUE(ClickAndWaitGone(view, button)) << kind.name;
 }
 
 std::string Hex(const std::string& bytes)
@@ -114,37 +71,6 @@ int IndexOf(const std::vector<std::string>& codes, const char* code)
 {
     auto found = std::find(codes.begin(), codes.end(), code);
     return found == codes.end() ? -1 : static_cast<int>(found - codes.begin());
-}
-
-// What the window shows, for before/after comparisons.
-struct WindowState {
-    int domesticCount, foreignCount, domesticSelection, foreignSelection;
-    std::string info, domesticAmount, foreignAmount;
-    bool operator==(const WindowState&) const = default;
-};
-
-void PrintTo(const WindowState& s, std::ostream* out)
-{
-    *out << "lists " << s.domesticCount << "/" << s.foreignCount << " selected " << s.domesticSelection
-         << "/" << s.foreignSelection << " amounts \"" << s.domesticAmount << "\" \"" << s.foreignAmount
-         << "\" info \"" << s.info << "\"";
-}
-
-WindowState ReadWindow(HWND window)
-{
-    Controls c = FindControls(window);
-    return WindowState{ItemCount(c.domesticList), ItemCount(c.foreignList), Selection(c.domesticList),
-                       Selection(c.foreignList),   Text(c.infoBox),         Text(c.domesticBox),
-                       Text(c.foreignBox)};
-}
-
-// Waits until Kelvix has handled everything sent before, then checks that no
-// box came up.
-void ExpectNoDialog(const Kelvix& kelvix)
-{
-    DWORD_PTR ignored;
-    SendMessageTimeoutA(kelvix.window, WM_NULL, 0, 0, SMTO_NORMAL, WAIT_MS, &ignored);
-    EXPECT_FALSE(AnyDialog(kelvix)) << "an unexpected box is open";
 }
 
 class KelvixEndToEnd : public ::testing::Test {
