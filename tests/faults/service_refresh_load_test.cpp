@@ -94,6 +94,7 @@ struct FeedServer {
     server.stop();
     if (thread.joinable()) thread.join();
   }
+  ~FeedServer() { Stop(); }
 };
 
 // The service program, its first line read for the port and its log kept.
@@ -142,6 +143,8 @@ struct ServiceProcess {
     pid = -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
+
+  ~ServiceProcess() { Stop(); }
 
   std::string Log() const {
     std::ifstream file(dir / "service.log");
