@@ -180,7 +180,9 @@ TEST(RequestTarget, RoutesAndNotFound) {
     ServiceReply reply = AnswerRequest(*rates, target);
     EXPECT_EQ(reply.status, status) << target;
     EXPECT_FALSE(reply.body.empty()) << target;
-    if (status == 404) EXPECT_LT(reply.body.size(), 64u);
+    if (status == 404) {
+      EXPECT_LT(reply.body.size(), 64u);
+    }
   }
   EXPECT_EQ(AnswerRequest(*rates, "/currency").body, rates->page);
 }

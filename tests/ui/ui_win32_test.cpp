@@ -140,8 +140,9 @@ TEST_F(UiWindow, ControlsAreCreatedAsTheTableSays)
         EXPECT_EQ(box.left, want.x);
         EXPECT_EQ(box.top, want.y);
         EXPECT_EQ(box.right - box.left, want.width);
-        if (lstrcmpiA(className, "ComboBox") != 0)
+        if (lstrcmpiA(className, "ComboBox") != 0) {
             EXPECT_EQ(box.bottom - box.top, want.height);
+        }
         // Bits the controls rework when they are made: an edit may trade
         // WS_BORDER for a client edge, a combo box hands WS_VSCROLL to its list.
         const DWORD reworked = WS_BORDER | (lstrcmpiA(className, "ComboBox") == 0 ? WS_VSCROLL : 0);
@@ -181,8 +182,9 @@ TEST_F(UiWindow, RefreshMenuLabelsPairsAndChecksTheDecimalItem)
         Settings.DomesticCurrency = c.domestic;
         Settings.DecimalPlace = c.decimalPlace;
         RefreshMenu(window);
-        if (!c.labels.empty())
+        if (!c.labels.empty()) {
             EXPECT_EQ(Labels(), c.labels);
+        }
         EXPECT_EQ(CheckedDecimalItems(), std::vector<UINT>{c.checked});
     }
 }
