@@ -8,41 +8,15 @@
 #include <string>
 
 #include "settings/settings.h"
+#include "tests/e2e/driver_win32.h"
 
 namespace {
 
 constexpr char SETTINGS_KEY[] = "Software\\Morvane\\Kelvix";
 
-struct RawValue {
-    bool found;
-    DWORD type;
-    std::string bytes;
-};
-
-RawValue Query(const char* name)
-{
-    RawValue value{false, 0, ""};
-    HKEY key;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, SETTINGS_KEY, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
-        return value;
-    BYTE data[256];
-    DWORD size = sizeof data;
-    if (RegQueryValueExA(key, name, nullptr, &value.type, data, &size) == ERROR_SUCCESS) {
-        value.found = true;
-        value.bytes.assign(reinterpret_cast<char*>(data), size);
-    }
-    RegCloseKey(key);
-    return value;
-}
-
-void Set(const char* name, DWORD type, const std::string& bytes)
-{
-    HKEY key;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, SETTINGS_KEY, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    RegSetValueExA(key, name, 0, type, reinterpret_cast<const BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size()));
-    RegCloseKey(key);
-}
+using e2e::ReadSetting;
+using e2e::RegistryValue;
+using e2e::WriteSetting;
 
 std::string Bytes(const void* field, size_t size)
 {
@@ -80,7 +54,7 @@ protected:
 
 TEST_F(SettingsKey, FirstStartWritesTheDefaults)
 {
-    ASSERT_FALSE(Query("DecimalPlace").found);
+    ASSERT_FALSE(ReadSetting("DecimalPlace").present);
     LoadSettings();
     struct Expected {
         const char* name;
@@ -96,8 +70,8 @@ TEST_F(SettingsKey, FirstStartWritesTheDefaults)
     };
     for (const Expected& expected : values) {
         SCOPED_TRACE(expected.name);
-        RawValue value = Query(expected.name);
-        EXPECT_TRUE(value.found);
+        RegistryValue value = ReadSetting(expected.name);
+        EXPECT_TRUE(value.present);
         EXPECT_EQ(value.type, expected.type);
         EXPECT_EQ(value.bytes, expected.bytes);
     }
@@ -109,8 +83,8 @@ TEST_F(SettingsKey, SavedSettingsReadBackByteForByte)
     const SettingsRecord stored = StoredSettings();
     Settings = stored;
     SaveSettings();
-    EXPECT_EQ(Query("DomesticCurrency").bytes, "EUR" + std::string(1, '\0'));
-    EXPECT_EQ(Query("CurrencyPair").bytes, Bytes(stored.RecentPairs, 40));
+    EXPECT_EQ(ReadSetting("DomesticCurrency").bytes, "EUR" + std::string(1, '\0'));
+    EXPECT_EQ(ReadSetting("CurrencyPair").bytes, Bytes(stored.RecentPairs, 40));
 
     Settings = DefaultSettings();
     LoadSettings();
@@ -139,7 +113,8 @@ TEST_F(SettingsKey, ValueOfWrongTypeOrSizeKeepsTheDefault)
                      std::to_string(c.bytes.size()) + " bytes");
         Settings = StoredSettings();
         SaveSettings();
-        Set(c.name, c.type, c.bytes);
+        WriteSetting(c.name, c.type, c.bytes);
+        ASSERT_TRUE(ReadSetting(c.name).present);
 
         // Every field but the broken one takes the stored value.
         SettingsRecord expected = StoredSettings();
