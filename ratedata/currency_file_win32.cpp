@@ -1,5 +1,6 @@
 // Writes currency.dat: the file is emptied and written one field per
-// WriteFile call; a file left half-written by a failure is removed.
+// WriteFile call, then flushed to the disk; a file left half-written by a
+// failure (a short write on a full disk among them) is removed.
 #include <windows.h>
 
 #include "ratedata/data_file_path_win32.h"
@@ -11,7 +12,7 @@ namespace {
 uint32_t WriteField(void* context, const void* data, uint32_t size)
 {
     DWORD written = 0;
-    return WriteFile(static_cast<HANDLE>(context), data, size, &written, nullptr) ? 1 : 0;
+    return WriteFile(static_cast<HANDLE>(context), data, size, &written, nullptr) && written == size ? 1 : 0;
 }
 
 }  // namespace
@@ -26,8 +27,8 @@ uint32_t WriteCurrencyFile(const char* directory, const char* fileName, const Cu
                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return 0;
-    uint32_t written = WriteCurrencyFields(listTop, count, WriteField, file);
-    CloseHandle(file);
+    uint32_t written = WriteCurrencyFields(listTop, count, WriteField, file) && FlushFileBuffers(file);
+    written = CloseHandle(file) && written;
     if (!written)
         DeleteFileA(path);
     return written;

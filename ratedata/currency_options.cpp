@@ -69,8 +69,7 @@ bool IsUsableCode(const char* code, uint32_t length)
 
 }  // namespace
 
-uint32_t ExtractCurrencyOptions(char* page, uint32_t length, const char* formMarker,
-                                CurrencyOption* listTop, uint32_t listRoom, uint32_t* count)
+uint32_t FindCurrencyRegion(char* page, uint32_t length, const char* formMarker, CurrencyRegion* region)
 {
     Scan scan{page, length};
     if (!FindPattern(scan, formMarker)) {
@@ -81,14 +80,20 @@ uint32_t ExtractCurrencyOptions(char* page, uint32_t length, const char* formMar
         return 0;
     }
     // The region takes in the whole "</select>" and the one byte after it.
-    Scan region{regionStart, static_cast<uint32_t>(scan.position + 1 - regionStart)};
-    if (!FindPattern(region, "<option ")) {
+    Scan found{regionStart, static_cast<uint32_t>(scan.position + 1 - regionStart)};
+    if (!FindPattern(found, "<option ")) {
         return 0;
     }
     constexpr uint32_t OPTION_START_LENGTH = sizeof "<option " - 1;
-    region.position -= OPTION_START_LENGTH;
-    region.remaining += OPTION_START_LENGTH;
+    region->start = found.position - OPTION_START_LENGTH;
+    region->length = found.remaining + OPTION_START_LENGTH;
+    return 1;
+}
 
+uint32_t ExtractRegionOptions(const CurrencyRegion& currencyRegion, CurrencyOption* listTop, uint32_t listRoom,
+                              uint32_t* count)
+{
+    Scan region{currencyRegion.start, currencyRegion.length};
     uint32_t found = 0;
     while (FindPattern(region, " value=\"")) {
         char* const code = region.position;
@@ -123,4 +128,12 @@ uint32_t ExtractCurrencyOptions(char* page, uint32_t length, const char* formMar
     }
     *count = found;
     return 1;
+}
+
+uint32_t ExtractCurrencyOptions(char* page, uint32_t length, const char* formMarker,
+                                CurrencyOption* listTop, uint32_t listRoom, uint32_t* count)
+{
+    CurrencyRegion region;
+    return FindCurrencyRegion(page, length, formMarker, &region) &&
+           ExtractRegionOptions(region, listTop, listRoom, count);
 }

@@ -23,4 +23,18 @@ constexpr uint32_t CURRENCY_CODE_LETTERS = 3;
 uint32_t ExtractCurrencyOptions(char* page, uint32_t length, const char* formMarker,
                                 CurrencyOption* listTop, uint32_t listRoom, uint32_t* count);
 
+// The part of the page that holds the list: from the first "<option " after
+// formMarker to the byte after the first "</select>" that follows. Nonzero
+// when the page has one. The page's bytes after it are never read again.
+struct CurrencyRegion {
+    char* start;
+    uint32_t length;
+};
+uint32_t FindCurrencyRegion(char* page, uint32_t length, const char* formMarker, CurrencyRegion* region);
+
+// The options of a region found by FindCurrencyRegion, cut out and stored as
+// ExtractCurrencyOptions does.
+uint32_t ExtractRegionOptions(const CurrencyRegion& region, CurrencyOption* listTop, uint32_t listRoom,
+                              uint32_t* count);
+
 #endif

@@ -2,7 +2,9 @@
 // for the NUL after the data. Time-outs are set on the session and on the
 // connection and request made from it: Wine keeps only the connect time-out
 // of a session, so a request opened in one step (InternetOpenUrlA) would wait
-// for a silent server for ever and freeze the one UI thread.
+// for a silent server for ever and freeze the one UI thread. The body is read
+// as it arrives, each wait no longer than what is left of the request's
+// deadline, so a server that drips its answer cannot hold the thread either.
 #include <windows.h>
 #include <wininet.h>
 
@@ -13,8 +15,13 @@
 
 namespace {
 
-constexpr DWORD REQUEST_FLAGS = INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_NO_UI;  // 0x04000200
-static_assert(REQUEST_FLAGS == 0x04000200);
+// Always from the server (an answer from WinINet's cache must never pass for
+// a fresh download), never into the cache, never a dialog.
+constexpr DWORD REQUEST_FLAGS = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_NO_UI;
+static_assert(REQUEST_FLAGS == 0x84000200);
+
+// Sent as "Accept: */*"; some servers and proxies refuse a request without it.
+const char* ACCEPT_TYPES[] = {"*/*", nullptr};
 
 struct UrlParts {
     char host[INTERNET_MAX_HOST_NAME_LENGTH + 1];
@@ -85,19 +92,44 @@ uint32_t Send(Transfer& transfer, const UrlParts& url, const char* agent, const 
     // HTTP/1.0: the server closes the connection after its answer. Wine does not
     // reuse a kept-alive connection once its session is closed, nor close it, so
     // every HTTP/1.1 request would hold one of the server's connections idle.
-    transfer.request =
-        HttpOpenRequestA(transfer.connection, "GET", url.object, "HTTP/1.0", nullptr, nullptr, REQUEST_FLAGS, 0);
+    transfer.request = HttpOpenRequestA(transfer.connection, "GET", url.object, "HTTP/1.0", nullptr,
+                                        ACCEPT_TYPES, REQUEST_FLAGS, 0);
     return transfer.request && SetTimeouts(transfer.request, timeouts) &&
            HttpSendRequestA(transfer.request, nullptr, 0, nullptr, 0);
 }
 
+// The end of a request's time, counted from its start.
+struct Deadline {
+    DWORD start;
+    DWORD length;
+    // Milliseconds left; 0 once the deadline has passed.
+    DWORD Left() const
+    {
+        const DWORD spent = GetTickCount() - start;
+        return spent < length ? length - spent : 0;
+    }
+};
+
 // Reads the body into buffer, at most room bytes; the count read in *received.
-uint32_t Receive(HINTERNET request, char* buffer, uint32_t room, uint32_t* received)
+// Each wait for data is bounded by the receive time-out and by the deadline.
+uint32_t Receive(HINTERNET request, char* buffer, uint32_t room, uint32_t* received, DWORD receiveMs,
+                 const Deadline& deadline)
 {
     char* cursor = buffer;
     while (room > 0) {
+        const DWORD left = deadline.Left();
+        if (left == 0 || !SetTimeout(request, INTERNET_OPTION_RECEIVE_TIMEOUT, left < receiveMs ? left : receiveMs)) {
+            return 0;
+        }
+        DWORD available = 0;
+        if (!InternetQueryDataAvailable(request, &available, 0, 0)) {
+            return 0;
+        }
+        if (available == 0) {
+            break;  // the end of the body
+        }
         DWORD count = 0;
-        if (!InternetReadFile(request, cursor, room, &count)) {
+        if (!InternetReadFile(request, cursor, available < room ? available : room, &count)) {
             return 0;
         }
         if (count == 0) {
@@ -110,7 +142,7 @@ uint32_t Receive(HINTERNET request, char* buffer, uint32_t room, uint32_t* recei
         room -= count;
     }
     *received = static_cast<uint32_t>(cursor - buffer);
-    return 1;
+    return deadline.Left() > 0;
 }
 
 }  // namespace
@@ -125,8 +157,9 @@ uint32_t HttpFetchWithTimeouts(const char* url, char* buffer, uint32_t* size, co
     }
     Transfer transfer;
     uint32_t received = 0;
-    const uint32_t done =
-        Send(transfer, parts, agent, timeouts) && Receive(transfer.request, buffer, capacity - 1, &received);
+    const Deadline deadline{GetTickCount(), timeouts.deadlineMs};
+    const uint32_t done = Send(transfer, parts, agent, timeouts) && deadline.Left() > 0 &&
+                          Receive(transfer.request, buffer, capacity - 1, &received, timeouts.receiveMs, deadline);
     Close(transfer);
     if (!done) {
         return 0;

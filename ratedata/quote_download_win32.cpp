@@ -26,5 +26,8 @@ uint32_t DownloadQuotes(const char* directory, const char* fileName, QuoteUrlTab
             return 0;
         }
     }
-    return CloseHandle(file) ? 1 : 0;
+    // On the disk before the pair may replace the old one (a power loss after
+    // the rename must not leave a renamed but empty file).
+    const BOOL flushed = FlushFileBuffers(file);
+    return CloseHandle(file) && flushed ? 1 : 0;
 }

@@ -30,7 +30,8 @@ struct RateTablePlan {
 };
 
 // Checks currency.dat's header against the sizes of the two files: N >= 1,
-// the N codes present, and a block size that fits in size_t and 32 bits.
+// the N codes and N names present, and a block size that fits in size_t and
+// 32 bits.
 // Nonzero and *plan filled when the files can be loaded at all.
 uint32_t PlanRateTable(const char* currencyBytes, uint32_t currencySize, uint32_t rateSize,
                        RateTablePlan* plan);
@@ -71,6 +72,14 @@ struct RateLoadHooks {
 //   no "USD": table complete and usable, BaseIndex -1.
 uint32_t LoadRateTableFromWorkArea(RateTableRecord& table, char* workArea, uint32_t currencySize,
                                    uint32_t rateSize, const RateLoadHooks& hooks);
+
+// The load of a downloaded pair, before it may replace the one on disk: as
+// LoadRateTableFromWorkArea, and besides, line k must name the symbol asked
+// for currency k ("USD", the code's first three letters, "=X"; quoted or
+// bare, letters in either case) and at least one currency other than the
+// dollar must have a positive rate. Files on disk keep the positional rule.
+uint32_t CheckDownloadedWorkArea(RateTableRecord& table, char* workArea, uint32_t currencySize,
+                                 uint32_t rateSize, const RateLoadHooks& hooks);
 
 // Frees the table's block (if any) and leaves no table; CurrencyCount and
 // BaseIndex stay.

@@ -57,10 +57,12 @@ void AddName(void*, const char* name)
 constexpr RateLoadHooks LIST_HOOKS{nullptr, ResetLists, AddName, AllocateBlock, ReleaseBlock};
 constexpr RateLoadHooks CHECK_HOOKS{nullptr, nullptr, nullptr, AllocateBlock, ReleaseBlock};
 
+using WorkAreaLoad = uint32_t (*)(RateTableRecord&, char*, uint32_t, uint32_t, const RateLoadHooks&);
+
 // Reads currency.dat to the WorkArea's start, keeps one byte for a NUL, reads
 // rate.dat after it and runs the core load. Files that do not fit fail here.
 uint32_t LoadDataFiles(const char* directory, const char* currencyFileName, const char* rateFileName,
-                       RateTableRecord& table, const RateLoadHooks& hooks)
+                       RateTableRecord& table, const RateLoadHooks& hooks, WorkAreaLoad load)
 {
     auto* workArea = static_cast<char*>(VirtualAlloc(nullptr, WORK_AREA_SIZE, MEM_COMMIT, PAGE_READWRITE));
     if (!workArea)
@@ -71,7 +73,7 @@ uint32_t LoadDataFiles(const char* directory, const char* currencyFileName, cons
         ReadDataFile(directory, currencyFileName, workArea, WORK_AREA_SIZE - 1, &currencySize) &&
         ReadDataFile(directory, rateFileName, workArea + currencySize + 1,
                      WORK_AREA_SIZE - 1 - currencySize, &rateSize) &&
-        LoadRateTableFromWorkArea(table, workArea, currencySize, rateSize, hooks);
+        load(table, workArea, currencySize, rateSize, hooks);
     VirtualFree(workArea, 0, MEM_RELEASE);
     return loaded;
 }
@@ -80,7 +82,8 @@ uint32_t LoadDataFiles(const char* directory, const char* currencyFileName, cons
 
 uint32_t LoadRateTable()
 {
-    return LoadDataFiles(DataDirectory, "currency.dat", "rate.dat", RateTable, LIST_HOOKS);
+    return LoadDataFiles(DataDirectory, "currency.dat", "rate.dat", RateTable, LIST_HOOKS,
+                         LoadRateTableFromWorkArea);
 }
 
 void ReleaseRateTable()
@@ -88,10 +91,25 @@ void ReleaseRateTable()
     ReleaseRateTableBlock(RateTable, LIST_HOOKS);
 }
 
-uint32_t CheckRateFiles(const char* directory, const char* currencyFileName, const char* rateFileName)
+namespace {
+
+uint32_t CheckFiles(const char* directory, const char* currencyFileName, const char* rateFileName,
+                    WorkAreaLoad load)
 {
     RateTableRecord table;
-    uint32_t complete = LoadDataFiles(directory, currencyFileName, rateFileName, table, CHECK_HOOKS);
+    uint32_t complete = LoadDataFiles(directory, currencyFileName, rateFileName, table, CHECK_HOOKS, load);
     ReleaseRateTableBlock(table, CHECK_HOOKS);
     return complete;
+}
+
+}  // namespace
+
+uint32_t CheckRateFiles(const char* directory, const char* currencyFileName, const char* rateFileName)
+{
+    return CheckFiles(directory, currencyFileName, rateFileName, LoadRateTableFromWorkArea);
+}
+
+uint32_t CheckDownloadedFiles(const char* directory, const char* currencyFileName, const char* rateFileName)
+{
+    return CheckFiles(directory, currencyFileName, rateFileName, CheckDownloadedWorkArea);
 }

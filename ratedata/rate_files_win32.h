@@ -25,5 +25,8 @@ void ReleaseRateTable();
 // parse as LoadRateTable: right line count, the dollar present). Touches no
 // list and no table; used to check a download before it replaces the data.
 uint32_t CheckRateFiles(const char* directory, const char* currencyFileName, const char* rateFileName);
+// CheckRateFiles with the checks of a download (CheckDownloadedWorkArea):
+// every line names its currency's symbol, and some rate is positive.
+uint32_t CheckDownloadedFiles(const char* directory, const char* currencyFileName, const char* rateFileName);
 
 #endif

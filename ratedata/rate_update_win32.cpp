@@ -6,7 +6,7 @@
 #include "ratedata/rate_update_win32.h"
 
 #include "ratedata/currency_options.h"
-#include "ratedata/data_file_path_win32.h"
+#include "ratedata/data_pair_win32.h"
 #include "ratedata/rate_files_win32.h"
 #include "ratedata/service_address.h"
 #include "ratedata/work_area.h"
@@ -33,9 +33,6 @@ constexpr UINT FAILURE_STYLE = MB_OK | MB_SETFOREGROUND | MB_ICONEXCLAMATION;
 static_assert(NO_DATA_STYLE == 0x24 && CONFIRM_STYLE == 0x21 && SUCCESS_STYLE == 0x10000 &&
               FAILURE_STYLE == 0x10030);
 
-constexpr char CURRENCY_FILE_NAME[] = "currency.dat";
-constexpr char RATE_FILE_NAME[] = "rate.dat";
-
 // Set by the start-up check once the data folder exists.
 bool DataDirectoryReady = false;
 
@@ -47,11 +44,17 @@ uint32_t DownloadIntoWorkArea(char* block, const char* directory, const Internet
     if (!HttpFetchWithTimeouts(CURRENCY_PAGE_URL, block, &size, USER_AGENT, timeouts)) {
         return 0;
     }
-    // The list grows down from the block's end and must stay above the page and its NUL.
+    CurrencyRegion region;
+    if (!FindCurrencyRegion(block, size, FORM_MARKER, &region)) {
+        return 0;
+    }
+    // The list grows down from the block's end. The page bytes after the list's
+    // region are never read again, so it may take them, but must stay above it.
     CurrencyOption* const listTop = reinterpret_cast<CurrencyOption*>(block + WORK_AREA_SIZE);
-    const uint32_t listRoom = (WORK_AREA_SIZE - size - 1) / sizeof(CurrencyOption);
+    const char* const regionEnd = region.start + region.length;
+    const uint32_t listRoom = static_cast<uint32_t>(block + WORK_AREA_SIZE - regionEnd) / sizeof(CurrencyOption);
     uint32_t count = 0;
-    if (!ExtractCurrencyOptions(block, size, FORM_MARKER, listTop, listRoom, &count) || count == 0 ||
+    if (!ExtractRegionOptions(region, listTop, listRoom, &count) || count == 0 ||
         !WriteCurrencyFile(directory, NEW_CURRENCY_FILE_NAME, listTop, count)) {
         return 0;
     }
@@ -62,47 +65,6 @@ uint32_t DownloadIntoWorkArea(char* block, const char* directory, const Internet
     const uint32_t room = static_cast<uint32_t>(block + WORK_AREA_SIZE - urlsEnd);
     return DownloadQuotes(directory, NEW_RATE_FILE_NAME, reinterpret_cast<QuoteUrlTable>(block), urlsEnd, room,
                           timeouts);
-}
-
-uint32_t ReplaceFile(const char* directory, const char* newName, const char* name)
-{
-    char from[MAX_PATH];
-    char to[MAX_PATH];
-    return DataFilePath(from, directory, newName) && DataFilePath(to, directory, name) &&
-           MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-}
-
-void RemoveFile(const char* directory, const char* name)
-{
-    char path[MAX_PATH];
-    if (DataFilePath(path, directory, name)) {
-        DeleteFileA(path);
-    }
-}
-
-// Puts the checked new pair in place of the old. Two renames are not one step:
-// the second fails when another program holds currency.dat open, and the new
-// rate.dat would then stand beside the old currency.dat (the same count of
-// currencies loads without complaint, with every rate against the wrong
-// name). So the old rate.dat is kept aside until both are in place, and put
-// back when the currency file could not be replaced.
-uint32_t ReplacePair(const char* directory)
-{
-    const uint32_t keptAside = ReplaceFile(directory, RATE_FILE_NAME, OLD_RATE_FILE_NAME);
-    if (!keptAside && GetLastError() != ERROR_FILE_NOT_FOUND) {
-        return 0;  // the old rate.dat cannot be moved: nothing has changed
-    }
-    if (ReplaceFile(directory, NEW_RATE_FILE_NAME, RATE_FILE_NAME) &&
-        ReplaceFile(directory, NEW_CURRENCY_FILE_NAME, CURRENCY_FILE_NAME)) {
-        RemoveFile(directory, OLD_RATE_FILE_NAME);
-        return 1;
-    }
-    if (keptAside) {
-        ReplaceFile(directory, OLD_RATE_FILE_NAME, RATE_FILE_NAME);
-    } else {
-        RemoveFile(directory, RATE_FILE_NAME);
-    }
-    return 0;
 }
 
 uint32_t ShowResult(HWND window, uint32_t downloaded)
@@ -119,20 +81,23 @@ uint32_t ShowResult(HWND window, uint32_t downloaded)
 
 uint32_t UpdateRatesInFolder(const char* directory, const InternetTimeouts& timeouts)
 {
+    const DataFileOps folder = DataFolderOps(directory);
+    if (!PrepareDataPair(folder)) {
+        return 0;
+    }
     char* const block =
         static_cast<char*>(VirtualAlloc(nullptr, WORK_AREA_SIZE, MEM_COMMIT, PAGE_READWRITE));
     if (!block) {
         return 0;
     }
-    uint32_t done = DownloadIntoWorkArea(block, directory, timeouts);
+    const uint32_t downloaded = DownloadIntoWorkArea(block, directory, timeouts);
     VirtualFree(block, 0, MEM_RELEASE);
 
-    done = done && CheckRateFiles(directory, NEW_CURRENCY_FILE_NAME, NEW_RATE_FILE_NAME) && ReplacePair(directory);
-    if (!done) {
-        RemoveFile(directory, NEW_CURRENCY_FILE_NAME);
-        RemoveFile(directory, NEW_RATE_FILE_NAME);
+    if (!downloaded || !CheckDownloadedFiles(directory, NEW_CURRENCY_FILE_NAME, NEW_RATE_FILE_NAME)) {
+        DiscardNewPair(folder);
+        return 0;
     }
-    return done;
+    return ReplaceDataPair(folder);
 }
 
 uint32_t UpdateRates()
@@ -147,7 +112,9 @@ void StartupDataCheck(HWND window)
         return;
     }
     DataDirectoryReady = true;
-    if (LoadRateTable()) {
+    // A replacement that a crash stopped is finished or undone first; a pair
+    // that might be mixed is never loaded.
+    if (RecoverDataPair(DataFolderOps(DataDirectory)) && LoadRateTable()) {
         return;
     }
     if (MessageBoxA(window, NO_DATA_TEXT, CAPTION, NO_DATA_STYLE) != IDYES) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "ratedata/data_pair.h"
 #include "ratedata/quote_urls.h"
 
 // The user agent of every request.
@@ -17,22 +18,18 @@ constexpr char USER_AGENT[] = "Java1.3.1";
 constexpr uint32_t INTERNET_CONNECT_TIMEOUT_MS = 30000;
 constexpr uint32_t INTERNET_SEND_TIMEOUT_MS = 30000;
 constexpr uint32_t INTERNET_RECEIVE_TIMEOUT_MS = 30000;
+// The longest a request may take from connecting to its last byte: a server
+// that drips its answer, each byte within the receive time-out, ends too.
+constexpr uint32_t INTERNET_REQUEST_DEADLINE_MS = 60000;
 
 struct InternetTimeouts {
     uint32_t connectMs;
     uint32_t sendMs;
     uint32_t receiveMs;
+    uint32_t deadlineMs = INTERNET_REQUEST_DEADLINE_MS;
 };
 constexpr InternetTimeouts INTERNET_TIMEOUTS = {INTERNET_CONNECT_TIMEOUT_MS, INTERNET_SEND_TIMEOUT_MS,
-                                                INTERNET_RECEIVE_TIMEOUT_MS};
-
-// A download is written under these names in the data folder and replaces
-// currency.dat and rate.dat only once the new pair is known to load.
-constexpr char NEW_CURRENCY_FILE_NAME[] = "currency.new";
-constexpr char NEW_RATE_FILE_NAME[] = "rate.new";
-// While the pair is being replaced, the former rate.dat waits under this name
-// so that a replacement stopped half-way can be undone.
-constexpr char OLD_RATE_FILE_NAME[] = "rate.old";
+                                                INTERNET_RECEIVE_TIMEOUT_MS, INTERNET_REQUEST_DEADLINE_MS};
 
 // Fetches url into buffer (capacity in *size, keeps one byte for the NUL);
 // on success *size is the number of bytes received. Nonzero on success.
@@ -49,8 +46,8 @@ uint32_t DownloadQuotes(const char* directory, const char* fileName, QuoteUrlTab
                         uint32_t room, const InternetTimeouts& timeouts);
 
 // The whole download into directory: page, extraction, both files under the
-// new names, check, then replacement of currency.dat and rate.dat. On any
-// failure the new files are removed and the former pair is left as it was.
+// new names, check, then replacement of currency.dat and rate.dat
+// (ReplaceDataPair). On any failure the former pair is left as it was.
 uint32_t UpdateRatesInFolder(const char* directory, const InternetTimeouts& timeouts);
 
 // Downloads the currency page and all quotes and replaces the data files in

@@ -1,7 +1,8 @@
 // Fuzzes the update's WorkArea flow: an arbitrary page at the start of a
-// 256 KiB area, the option list at its end, then the quote URLs written over
-// the page. Checks the URL texts against the codes read before the build and
-// that nothing is written past the option list.
+// 256 KiB area, the option list at its end (free to take the page bytes after
+// the list's region), then the quote URLs written over the page. Checks that
+// the list stays clear of the region it was cut from, the URL texts against
+// the codes read before the build, and that nothing is written past the list.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -26,16 +27,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static std::vector<char> area(AREA_SIZE);
     std::memcpy(area.data(), data, size);
     area[size] = '\0';
-    CurrencyOption* const listTop = reinterpret_cast<CurrencyOption*>(area.data() + AREA_SIZE);
-    const uint32_t listRoom = static_cast<uint32_t>((AREA_SIZE - size - 1) / sizeof(CurrencyOption));
-    uint32_t count = 0;
-    if (!ExtractCurrencyOptions(area.data(), static_cast<uint32_t>(size), FORM_MARKER, listTop, listRoom, &count) ||
-        count == 0) {
+    CurrencyRegion region;
+    if (!FindCurrencyRegion(area.data(), static_cast<uint32_t>(size), FORM_MARKER, &region)) {
         return 0;
+    }
+    CurrencyOption* const listTop = reinterpret_cast<CurrencyOption*>(area.data() + AREA_SIZE);
+    const char* const regionEnd = region.start + region.length;
+    const uint32_t listRoom =
+        static_cast<uint32_t>(area.data() + AREA_SIZE - regionEnd) / sizeof(CurrencyOption);
+    uint32_t count = 0;
+    if (!ExtractRegionOptions(region, listTop, listRoom, &count) || count == 0) {
+        return 0;
+    }
+    if (reinterpret_cast<const char*>(listTop - count) < regionEnd) {
+        std::abort();  // the list ran into the region it was cut from
     }
     std::vector<std::string> codes;
     for (uint32_t i = 0; i < count; ++i) {
-        codes.emplace_back(CurrencyOptionAt(listTop, i).CodeText, 3);
+        const CurrencyOption& option = CurrencyOptionAt(listTop, i);
+        if (option.CodeText < region.start || option.NameText + option.NameLength > regionEnd) {
+            std::abort();
+        }
+        codes.emplace_back(option.CodeText, 3);
     }
     char* const limit = reinterpret_cast<char*>(listTop - count);
     char* const end = BuildQuoteUrls(area.data(), limit, listTop, count);

@@ -94,7 +94,8 @@ protected:
     }
     void TearDown() override
     {
-        for (const char* name : {"currency.dat", "rate.dat", NEW_CURRENCY_FILE_NAME, NEW_RATE_FILE_NAME}) {
+        for (const char* name :
+             {CURRENCY_FILE_NAME, RATE_FILE_NAME, NEW_CURRENCY_FILE_NAME, NEW_RATE_FILE_NAME, OLD_RATE_FILE_NAME}) {
             DeleteFileA(File(name).c_str());
         }
         RemoveDirectoryA(folder_.c_str());
@@ -139,6 +140,37 @@ TEST(HttpFetch, BodiesAgainstCapacity)
     }
 }
 
+// A server that drips its answer, each byte within the receive time-out, is
+// cut off once the request's deadline has passed.
+TEST(HttpFetch, EndsAfterTheRequestDeadline)
+{
+    struct Case {
+        const char* what;
+        const char* path;
+        bool fetched;
+    };
+    const Case cases[] = {
+        {"one byte every 0.5 s for 100 s", "/test/drip?every=500&bytes=200", false},
+        {"a slow answer that ends in time", "/test/drip?every=100&bytes=10", true},
+    };
+    const InternetTimeouts timeouts = {2000, 2000, 2000, 3000};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        char buffer[512];
+        uint32_t size = sizeof buffer;
+        const DWORD start = GetTickCount();
+        EXPECT_EQ(HttpFetchWithTimeouts((SERVICE + c.path).c_str(), buffer, &size, USER_AGENT, timeouts) != 0,
+                  c.fetched);
+        const DWORD spent = GetTickCount() - start;
+        if (c.fetched) {
+            EXPECT_EQ(std::string(buffer, size), "abcdefghij");
+        } else {
+            EXPECT_GE(spent + 100, timeouts.deadlineMs) << "ended before its deadline";
+            EXPECT_LE(spent, timeouts.deadlineMs + 1000) << "went on past its deadline";
+        }
+    }
+}
+
 // --- UpdateRates against canned data and faults ----------------------------
 
 TEST_F(DataFolder, CannedUpdateWritesALoadablePair)
@@ -153,10 +185,11 @@ TEST_F(DataFolder, CannedUpdateWritesALoadablePair)
     for (size_t i = 1; i < 4; ++i) {
         EXPECT_EQ(log[i].rfind("/d/quotes.csv?s=USD", 0), 0u) << log[i];
     }
-    // Every request carries the agent and no header of its own beyond it.
+    // Every request carries the agent and accepts any type, and no other
+    // header of its own.
     std::string agents;
     for (int i = 0; i < 4; ++i) {
-        agents += "User-Agent: Java1.3.1\n\n";
+        agents += "Accept: */*\nUser-Agent: Java1.3.1\n\n";
     }
     EXPECT_EQ(Control("/test/headers"), agents);
     const std::string currency = ReadBytes(File("currency.dat"));
@@ -181,6 +214,8 @@ TEST_F(DataFolder, FaultsKeepTheFormerPair)
         {"connection reset instead of quotes", "fault=reset&at=3", 4},
         {"quotes cut short", "fault=short&at=1", 4},
         {"server accepts and stays silent", "fault=silent&at=2", 3},
+        {"no quote for any currency", "fault=notavailable", 4},
+        {"quote lines in another order than asked", "fault=reorder&at=2", 4},
     };
     SetScenario("name=canned&count=130");
     ASSERT_TRUE(Update());
@@ -197,6 +232,16 @@ TEST_F(DataFolder, FaultsKeepTheFormerPair)
         EXPECT_TRUE(NoNewFilesLeft());
         EXPECT_EQ(RequestLog().size(), f.requests);
     }
+}
+
+// The list comes first in a page larger than the work area: the page is cut,
+// but the list is whole and the bytes after it make room for the entries.
+TEST_F(DataFolder, LargePageWithItsListFirstUpdates)
+{
+    SetScenario("name=canned&count=169&fault=bigtail&at=0");
+    ASSERT_TRUE(Update());
+    EXPECT_TRUE(PairLoads());
+    EXPECT_EQ(RequestLog().size(), 4u);
 }
 
 TEST_F(DataFolder, FirstUpdateFailingLeavesNoFiles)

@@ -16,6 +16,7 @@ import urllib.parse
 
 REOPEN_DELAY = 1.5
 SILENT_LIMIT = 3600.0  # longer than any test time-out: a client without time-outs hangs the test
+DRIP_LIMIT = 60.0  # a dripped body never lasts longer
 BIG_BODY = 300 * 1024  # more than the client's 256 KiB work area
 PAD_LINE = b'"USDPAD=X",1.5,"1/2/2000","1:00am",1.5,1.5\r\n'  # a whole quote line, plain text in a page
 
@@ -142,6 +143,30 @@ def control(state, path, query):
     return response(404, b"unknown test path")
 
 
+def drip(conn, query):
+    """/test/drip?every=MS&bytes=N: a body of N bytes sent one at a time, MS
+    apart, never for longer than DRIP_LIMIT seconds."""
+    params = {k: v[0] for k, v in urllib.parse.parse_qs(query).items()}
+    length = int(params.get("bytes", "1000"))
+    every = int(params.get("every", "0")) / 1000.0
+    conn.sendall(("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: %d\r\n"
+                  "Connection: close\r\n\r\n" % length).encode("latin-1"))
+    end = time.monotonic() + DRIP_LIMIT
+    try:
+        for i in range(length):
+            conn.sendall(bytes([ord("a") + i % 26]))
+            if time.monotonic() + every > end:
+                return
+            conn.settimeout(every)
+            try:
+                if conn.recv(1) == b"":
+                    return  # the client gave up
+            except socket.timeout:
+                pass
+    except OSError:
+        pass
+
+
 def handle(state, conn):
     with conn:
         conn.settimeout(SILENT_LIMIT)
@@ -156,6 +181,9 @@ def handle(state, conn):
         parts = urllib.parse.urlsplit(target)
         path, query = parts.path, parts.query
         local = path + ("?" + query if query else "")
+        if path == "/test/drip":
+            drip(conn, query)
+            return
         if path.startswith("/test/"):
             conn.sendall(control(state, path, query))
             return
@@ -188,6 +216,11 @@ def handle(state, conn):
             quotes = canned_quotes(query)
             if fault == "short":
                 quotes = quotes[: len(quotes) // 2]
+            if scenario["fault"] == "notavailable":  # every answer: no quote for any symbol
+                quotes = b"".join(line.split(b",")[0] + b',0.00,"N/A","N/A",N/A,N/A\r\n'
+                                  for line in quotes.splitlines())
+            if fault == "reorder":  # each line names its own symbol, in another order
+                quotes = b"".join(line + b"\r\n" for line in reversed(quotes.splitlines()))
             reply = response(200, quotes, "application/octet-stream")
         else:
             reply = response(404, b"not found")

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "ratedata/data_pair.h"
 #include "ratedata/rate_update_win32.h"
 #include "ratedata/service_address.h"
 #include "tests/e2e/driver_win32.h"
@@ -325,6 +326,78 @@ TEST_F(KelvixFaults, DataFolderDeletedBetweenStartAndUpdate)
     CloseAndExpectExitCode0();
 }
 
+// --- a crash during an update ------------------------------------------------
+
+// Kelvix ended at once (task manager, power loss) while the server holds its
+// second quote request: currency.new and part of rate.new are on disk. The
+// next start removes them and opens on the former data, without a box.
+TEST_F(KelvixFaults, EndedDuringTheDownloadStartsOnTheFormerData)
+{
+    const WindowState before = LaunchAndType();
+    SetScenario(std::string(CANNED_UPDATE) + "&fault=silent&at=2");
+    PostMenuCommand(kelvix.window, 33);
+    AnswerBox(kelvix, CONFIRM_BOX, IDOK);
+    for (DWORD waited = 0; ProductRequests() < 3 && waited < WAIT_MS; waited += 100)
+        Sleep(100);
+    ASSERT_EQ(ProductRequests(), 3u) << "the update did not reach the held request";
+    EXPECT_TRUE(DataFileExists(NEW_CURRENCY_FILE_NAME));
+    EXPECT_TRUE(DataFileExists(NEW_RATE_FILE_NAME));
+    ASSERT_TRUE(TerminateProcess(kelvix.process.hProcess, 1));
+    WaitForExit(kelvix);
+    Release(kelvix);
+
+    ExpectNextStartOn(before);
+    ExpectFormerFiles();
+}
+
+// What a replacement stopped after each of its renames leaves behind, planted
+// in the data folder: the next start finishes the replacement and opens on
+// the new data, without a box and without a file of the update left.
+TEST_F(KelvixFaults, ReplacementStoppedAtAnyStepIsFinishedAtTheNextStart)
+{
+    // The new pair: a real update from the canned list.
+    LaunchQuietly();
+    SetScenario(CANNED_UPDATE);
+    PostMenuCommand(kelvix.window, 33);
+    AnswerBox(kelvix, CONFIRM_BOX, IDOK);
+    AnswerBox(kelvix, SUCCESS_BOX, IDOK);
+    CloseAndExpectExitCode0();
+    const DataPair fresh = ReadFormerPair();
+    ASSERT_NE(fresh.currency, former.currency);
+
+    struct Planted {
+        const char* what;
+        std::vector<std::pair<const char*, std::string>> files;
+    };
+    const Planted states[] = {
+        {"stopped after rate.dat went aside",
+         {{CURRENCY_FILE_NAME, former.currency}, {OLD_RATE_FILE_NAME, former.rates},
+          {NEW_CURRENCY_FILE_NAME, fresh.currency}, {NEW_RATE_FILE_NAME, fresh.rates}}},
+        {"stopped with the new rates beside the old currency list",
+         {{CURRENCY_FILE_NAME, former.currency}, {OLD_RATE_FILE_NAME, former.rates},
+          {NEW_CURRENCY_FILE_NAME, fresh.currency}, {RATE_FILE_NAME, fresh.rates}}},
+        {"stopped before rate.old was removed",
+         {{CURRENCY_FILE_NAME, fresh.currency}, {RATE_FILE_NAME, fresh.rates}, {OLD_RATE_FILE_NAME, former.rates}}},
+    };
+    for (const Planted& state : states) {
+        SCOPED_TRACE(state.what);
+        for (const char* name : {CURRENCY_FILE_NAME, RATE_FILE_NAME, NEW_CURRENCY_FILE_NAME, NEW_RATE_FILE_NAME,
+                                 OLD_RATE_FILE_NAME})
+            DeleteFileA(DataFile(name).c_str());
+        for (const auto& [name, bytes] : state.files)
+            WriteBytes(DataFile(name), bytes);
+
+        LaunchQuietly();
+        EXPECT_EQ(ItemCount(controls.domesticList), 169);
+        EXPECT_EQ(ItemText(controls.domesticList, 1), "Currency AAA");
+        CloseAndExpectExitCode0();
+        const DataPair now = ReadFormerPair();
+        EXPECT_TRUE(now.currency == fresh.currency && now.rates == fresh.rates) << "not the new pair";
+        for (const char* name : UPDATE_FILES)
+            EXPECT_FALSE(DataFileExists(name)) << name << " left behind";
+    }
+}
+
 // --- the service ---------------------------------------------------------------
 
 struct ServiceFault {
@@ -340,7 +413,6 @@ TEST_F(KelvixFaults, ServiceFaultsEndInTheFailureBoxAndChangeNothing)
 {
     const ServiceFault faults[] = {
         {"connection reset at the last quote request", "fault=reset&at=3", 4, WAIT_MS},
-        {"page over 256 KiB, the options first", "fault=bigtail&at=0", 1, WAIT_MS},
         {"page over 256 KiB, the options past the cut", "fault=bigfront&at=0", 1, WAIT_MS},
         {"first quote answer over 256 KiB", "fault=bigtail&at=1", 4, WAIT_MS},
         {"silent after accepting the page request", "fault=silent&at=0", 1, SILENT_SERVER_WAIT_MS},

@@ -52,11 +52,22 @@ struct LoadHarness {
     // byte, rate.dat) and loads it. The spare byte is not a NUL beforehand.
     uint32_t Load(const std::string& currency, const std::string& rate)
     {
+        return Run(LoadRateTableFromWorkArea, currency, rate);
+    }
+    // The same with the checks of a downloaded pair.
+    uint32_t CheckDownload(const std::string& currency, const std::string& rate)
+    {
+        return Run(CheckDownloadedWorkArea, currency, rate);
+    }
+
+    using WorkAreaLoad = uint32_t (*)(RateTableRecord&, char*, uint32_t, uint32_t, const RateLoadHooks&);
+    uint32_t Run(WorkAreaLoad load, const std::string& currency, const std::string& rate)
+    {
         workArea.assign(currency.begin(), currency.end());
         workArea.push_back('#');
         workArea.insert(workArea.end(), rate.begin(), rate.end());
-        return LoadRateTableFromWorkArea(table, workArea.data(), static_cast<uint32_t>(currency.size()),
-                                         static_cast<uint32_t>(rate.size()), Hooks());
+        return load(table, workArea.data(), static_cast<uint32_t>(currency.size()),
+                    static_cast<uint32_t>(rate.size()), Hooks());
     }
 
     // True when p lies inside the current block.

@@ -101,6 +101,10 @@ TEST(RateLoad, FailureLeavesTheStateOfItsKind)
         {"currency.dat shorter than its codes", three.substr(0, 4 + 4 * 2), THREE_LINES, false, After::Unchanged},
         {"N so large the table size overflows", "\xff\xff\xff\xff" + three.substr(4), THREE_LINES, false,
          After::Unchanged},
+        // Lists shorter than the table would show names beside other rates.
+        {"names run out after 2 of 3", CurrencyFileRaw(THREE, std::string("A\0B\0", 4)), THREE_LINES, false,
+         After::Unchanged},
+        {"no name area", CurrencyFileRaw(THREE, ""), THREE_LINES, false, After::Unchanged},
         {"new block not allocated", CurrencyFileForCodes(next), nextLines, true, After::NoTable},
         {"line count not N", CurrencyFileForCodes(next), nextLines + QuoteLine("EUR", "0.9"), false,
          After::UnusableTable},
@@ -161,10 +165,11 @@ uint64_t Bits(double value)
 
 TEST(RateLoad, StoresRatesAndTextsInTheBlock)
 {
-    const std::vector<std::string> codes = {"AED", "USD", "EUR", "JPY", "GBP", "XAU"};
+    const std::vector<std::string> codes = {"AED", "USD", "EUR", "JPY", "GBP", "XAU", "XAG", "XPT", "XPD"};
     const std::string rate = AED_LINE + USD_LINE + QuoteLine("EUR", "0.00") +
                              QuoteLine("GBP", "144.5", "Jun 25, 2025", "4:59pm") +  // another currency's symbol
-                             QuoteLine("GBP", "N/A") + QuoteLine("XAU", "3.1415926535897932");
+                             QuoteLine("GBP", "N/A") + QuoteLine("XAU", "3.1415926535897932") +
+                             QuoteLine("XAG", "-3.5") + QuoteLine("XPT", "1e400") + QuoteLine("XPD", "1e5000");
     struct Expected {
         double rate;
         const char* date;
@@ -177,6 +182,9 @@ TEST(RateLoad, StoresRatesAndTextsInTheBlock)
         {144.5, "Jun 25, 2025", "4:59pm"},
         {0, "6/25/2025", "9:00pm"},  // rejected text: no quote
         {std::strtod("3.1415926535897932", nullptr), "6/25/2025", "9:00pm"},
+        {0, "6/25/2025", "9:00pm"},  // negative: no quote
+        {0, "6/25/2025", "9:00pm"},  // beyond a double: no quote
+        {0, "6/25/2025", "9:00pm"},  // beyond the extended range
     };
     LoadHarness load;
     ASSERT_TRUE(load.Load(CurrencyFileForCodes(codes), rate));
@@ -243,11 +251,8 @@ TEST(RateLoad, ListsGetTheNamesTheAreaHolds)
         std::vector<std::string> names;
     };
     const Case cases[] = {
-        {"names run out after 3 of 5", {"AED", "USD", "EUR", "GBP", "JPY"}, std::string("A\0B\0C\0", 6),
-         {"A", "B", "C"}},
         {"last name without its NUL ends with the area", {"AED", "USD"}, std::string("Dirham\0Dollar", 13),
          {"Dirham", "Dollar"}},
-        {"no name area", {"AED", "USD"}, "", {}},
         {"empty names", {"AED", "USD"}, std::string("\0\0", 2), {"", ""}},
         {"bytes after the N-th name", {"USD"}, std::string("Dirham\0junk", 11), {"Dirham"}},
     };
@@ -260,6 +265,49 @@ TEST(RateLoad, ListsGetTheNamesTheAreaHolds)
         EXPECT_TRUE(load.Load(CurrencyFileRaw(c.codes, c.nameArea), lines));
         EXPECT_EQ(load.domestic, c.names);
         EXPECT_EQ(load.foreign, c.names);
+    }
+}
+
+// A download must name, line by line, the symbols it was asked for, and hold
+// at least one usable rate besides the dollar's; files on disk keep the
+// positional rule (the plain load passes every row that has N lines).
+TEST(RateLoad, DownloadedPairNamesItsSymbolsAndHasARate)
+{
+    const std::vector<std::string> codes = {"AED", "USD", "EUR", "EURO"};
+    const std::string aed = QuoteLine("AED", "3.67246");
+    const std::string usd = QuoteLine("USD", "1");
+    const std::string eur = QuoteLine("EUR", "0.857649");
+    auto notAvailable = [](const char* code) {
+        return "\"USD" + std::string(code) + "=X\",0.00,\"N/A\",\"N/A\",N/A,N/A\r\n";
+    };
+    struct Case {
+        const char* what;
+        std::string rate;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"the symbols asked for, in order", aed + usd + eur + eur, true},
+        {"bare symbols in lower case", "usdaed=x,3.67246,\"6/25/2025\",\"9:00pm\",N/A,N/A\r\n" + usd + eur + eur,
+         true},
+        {"some currencies not available", notAvailable("AED") + usd + eur + notAvailable("EUR"), true},
+        {"the dollar's own line not available", aed + notAvailable("USD") + eur + eur, true},
+        {"every line not available", notAvailable("AED") + notAvailable("USD") + notAvailable("EUR") +
+                                         notAvailable("EUR"),
+         false},
+        {"only the dollar has a rate", notAvailable("AED") + usd + notAvailable("EUR") + notAvailable("EUR"), false},
+        {"lines in another order", usd + aed + eur + eur, false},
+        {"another currency's symbol", aed + usd + QuoteLine("GBP", "0.73") + eur, false},
+        {"a quote opened but not closed", aed + usd + "\"USDEUR=X,0.85,\"6/25/2025\",\"9:00pm\",N/A,N/A\r\n" + eur,
+         false},
+        {"a blank inside the symbol", aed + usd + "\"USDEUR=X \",0.85,\"6/25/2025\",\"9:00pm\",N/A,N/A\r\n" + eur,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LoadHarness download;
+        EXPECT_EQ(download.CheckDownload(CurrencyFileForCodes(codes), c.rate) != 0, c.accepted);
+        LoadHarness onDisk;
+        EXPECT_TRUE(onDisk.Load(CurrencyFileForCodes(codes), c.rate));
     }
 }
 
