@@ -12,6 +12,11 @@
 
 namespace {
 
+// The control that had the keyboard focus when the window was last
+// deactivated (a message box, the About box, another program); it gets the
+// focus back when the window is active again.
+HWND ReturnFocusTo = nullptr;
+
 LRESULT OnCreate(HWND window)
 {
     CenterWindow(window, GetDesktopWindow());
@@ -35,6 +40,36 @@ LRESULT OnDestroy()
     return 0;
 }
 
+// At logoff or shutdown the process ends after this message without the
+// window being destroyed: the choices of this session are saved here too.
+LRESULT OnEndSession(WPARAM ending)
+{
+    if (ending) {
+        RememberCurrentPair();
+        SaveSettings();
+    }
+    return 0;
+}
+
+// The focus goes back to the control that had it, or to the domestic amount
+// box the first time the window is active.
+void RestoreFocus()
+{
+    SetFocus(ReturnFocusTo ? ReturnFocusTo : DomesticAmountBox);
+}
+
+LRESULT OnActivate(HWND window, WPARAM wParam)
+{
+    if (LOWORD(wParam) == WA_INACTIVE) {
+        HWND focus = GetFocus();
+        if (focus && IsChild(window, focus))
+            ReturnFocusTo = focus;
+    } else if (!HIWORD(wParam)) {
+        RestoreFocus();  // not while minimized
+    }
+    return 0;
+}
+
 LRESULT OnPaint(HWND window)
 {
     PAINTSTRUCT paint;
@@ -52,17 +87,30 @@ void OnListSelection(WPARAM wParam, LPARAM lParam)
     LeaveFocusGuard(saved);
 }
 
+// An edit box got the focus. An amount box selects its whole text, so what
+// is typed replaces it; posted, because a click places the caret after this
+// notification.
+void OnEditFocus(WPARAM wParam, LPARAM lParam)
+{
+    FocusedAmountId = LOWORD(wParam);
+    if (FocusedAmountId == DOMESTIC_ID || FocusedAmountId == FOREIGN_ID)
+        PostMessageA(reinterpret_cast<HWND>(lParam), EM_SETSEL, 0, -1);
+}
+
 LRESULT OnControlNotification(WPARAM wParam, LPARAM lParam)
 {
     switch (HIWORD(wParam)) {
     case CBN_SELCHANGE: OnListSelection(wParam, lParam); break;
     case EN_CHANGE: OnAmountEdited(lParam, wParam); break;
-    case EN_SETFOCUS: FocusedAmountId = LOWORD(wParam); break;
+    case EN_SETFOCUS: OnEditFocus(wParam, lParam); break;
     case EN_KILLFOCUS: FocusedAmountId = 0; break;
     }
     return 0;
 }
 
+// Enter and Escape come from IsDialogMessageA as the ids 1 and 2 (IDOK and
+// IDCANCEL) with code 0; no command or notification has them, so they do
+// nothing.
 LRESULT OnCommand(HWND window, WPARAM wParam, LPARAM lParam)
 {
     if (lParam == 0)
@@ -77,6 +125,9 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_DESTROY: return OnDestroy();
     case WM_PAINT: return OnPaint(window);
     case WM_COMMAND: return OnCommand(window, wParam, lParam);
+    case WM_ACTIVATE: return OnActivate(window, wParam);
+    case WM_SETFOCUS: RestoreFocus(); return 0;
+    case WM_ENDSESSION: return OnEndSession(wParam);
     }
     return DefWindowProcA(window, message, wParam, lParam);
 }
@@ -101,15 +152,18 @@ void RegisterMainClass(HINSTANCE instance)
 
 // Registers the class, opens the window (created visible) and runs the loop
 // until WM_QUIT; returns its exit code. A GetMessageA error ends the loop too,
-// rather than spinning on it.
+// rather than spinning on it. IsDialogMessageA gives the controls the
+// keyboard of a dialog: Tab and Shift+Tab move between them.
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 {
     RegisterMainClass(instance);
-    CreateWindowExA(WS_EX_CLIENTEDGE, "KelvixClass", "Kelvix",
-                    WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, CW_USEDEFAULT,
-                    CW_USEDEFAULT, 470, 330, nullptr, nullptr, instance, nullptr);
+    HWND window = CreateWindowExA(WS_EX_CLIENTEDGE, "KelvixClass", "Kelvix",
+                                  WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, CW_USEDEFAULT,
+                                  CW_USEDEFAULT, 470, 330, nullptr, nullptr, instance, nullptr);
     MSG message = {};
     while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+        if (window && IsDialogMessageA(window, &message))
+            continue;
         TranslateMessage(&message);
         DispatchMessageA(&message);
     }

@@ -16,6 +16,14 @@ double ConvertedInto(int side, long double amount, double rate)
                                              : ExtendedQuotient(amount, rate));
 }
 
+bool HasDigit(const char* text)
+{
+    for (; *text; ++text)
+        if (*text >= '0' && *text <= '9')
+            return true;
+    return false;
+}
+
 AmountText Recompute(ConversionStateRecord& state, int side, uint32_t decimalPlace)
 {
     if (state.CurrentRate == 0)
@@ -40,6 +48,16 @@ AmountText RecomputeDomestic(ConversionStateRecord& state, uint32_t decimalPlace
 AmountText RecomputeForeign(ConversionStateRecord& state, uint32_t decimalPlace)
 {
     return Recompute(state, FOREIGN_SIDE, decimalPlace);
+}
+
+AmountText ReformatAmount(const ConversionStateRecord& state, int side, uint32_t decimalPlace)
+{
+    if (state.CurrentRate == 0)
+        return AmountText();
+    AmountText result;
+    result.box = side;
+    FormatReal(side == DOMESTIC_SIDE ? state.DomesticAmount : state.ForeignAmount, decimalPlace, result.text);
+    return result;
 }
 
 void KeepDigitsAndPoint(char* text)
@@ -68,11 +86,16 @@ int ConvertTypedAmount(ConversionStateRecord& state, int boxId,
     const bool typedDomestic = boxId == DOMESTIC_SIDE;
     const int target = typedDomestic ? FOREIGN_SIDE : DOMESTIC_SIDE;
 
-    // Rejected text passes into the other box as filtered; the held amounts
-    // keep their values.
+    // Rejected text passes into the other box as filtered. A box cleared of
+    // every digit holds nothing: both amounts become 0, so a later change of
+    // currency shows no amount converted from what is no longer there. Other
+    // rejected texts keep the held amounts.
     const std::optional<long double> typed = TextToRealValue(text);
-    if (!typed)
+    if (!typed) {
+        if (!HasDigit(text))
+            state.DomesticAmount = state.ForeignAmount = 0;
         return target;
+    }
 
     // Both sides hold the typed value, then the target side its conversion.
     state.DomesticAmount = state.ForeignAmount = StoredDouble(*typed);

@@ -87,6 +87,11 @@ SelectionOutcome SelectCurrency(ConversionStateRecord& state, const RateTableRec
 AmountText RecomputeDomestic(ConversionStateRecord& state, uint32_t decimalPlace);
 AmountText RecomputeForeign(ConversionStateRecord& state, uint32_t decimalPlace);
 
+// The held amount of one side as its box shows it with decimalPlace decimals;
+// a change of decimals reformats both sides this way, with no arithmetic, so
+// the amounts stay as typed and converted (nothing when no rate).
+AmountText ReformatAmount(const ConversionStateRecord& state, int side, uint32_t decimalPlace);
+
 // Keeps only the digits and points of text, in order, in place.
 void KeepDigitsAndPoint(char* text);
 

@@ -82,12 +82,8 @@ void OnAmountEdited(LPARAM box, WPARAM wParam)
         SetText(AmountBox(target), text);
 }
 
-void RecomputeForeignAmount()
+void ReformatAmounts()
 {
-    ApplyAmountText(RecomputeForeign(ConversionState, Settings.DecimalPlace));
-}
-
-void RecomputeDomesticAmount()
-{
-    ApplyAmountText(RecomputeDomestic(ConversionState, Settings.DecimalPlace));
+    ApplyAmountText(ReformatAmount(ConversionState, FOREIGN_SIDE, Settings.DecimalPlace));
+    ApplyAmountText(ReformatAmount(ConversionState, DOMESTIC_SIDE, Settings.DecimalPlace));
 }

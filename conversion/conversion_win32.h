@@ -8,8 +8,7 @@
 void OnCurrencySelected(LPARAM list, WPARAM wParam);
 // EN_CHANGE from an amount box; acts only when its id equals FocusedAmountId.
 void OnAmountEdited(LPARAM box, WPARAM wParam);
-// Rewrite one amount box from the other side's held amount (decimal changes).
-void RecomputeForeignAmount();
-void RecomputeDomesticAmount();
+// Rewrite both amount boxes from their own held amounts (decimal changes).
+void ReformatAmounts();
 
 #endif

@@ -67,6 +67,16 @@ uint32_t DownloadIntoWorkArea(char* block, const char* directory, const Internet
                           timeouts);
 }
 
+// The download the user has just agreed to, under the wait cursor (the
+// question box showed the arrow): the window answers nothing while it runs.
+uint32_t UpdateUnderWaitCursor()
+{
+    HCURSOR previous = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
+    const uint32_t done = UpdateRates();
+    SetCursor(previous);
+    return done;
+}
+
 uint32_t ShowResult(HWND window, uint32_t downloaded)
 {
     if (downloaded) {
@@ -120,7 +130,7 @@ void StartupDataCheck(HWND window)
     if (MessageBoxA(window, NO_DATA_TEXT, CAPTION, NO_DATA_STYLE) != IDYES) {
         return;
     }
-    if (ShowResult(window, UpdateRates())) {
+    if (ShowResult(window, UpdateUnderWaitCursor())) {
         LoadRateTable();
     }
 }
@@ -130,5 +140,5 @@ uint32_t ConfirmAndUpdateRates(HWND window)
     if (MessageBoxA(window, CONFIRM_TEXT, CAPTION, CONFIRM_STYLE) != IDOK) {
         return 0;
     }
-    return ShowResult(window, UpdateRates());
+    return ShowResult(window, UpdateUnderWaitCursor());
 }

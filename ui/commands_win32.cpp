@@ -47,8 +47,9 @@ void SelectDecimalPlace(HWND window, WORD id)
     CheckMenuItem(menu, ui::DecimalMenuId(Settings.DecimalPlace), MF_BYCOMMAND | MF_UNCHECKED);
     Settings.DecimalPlace = ui::DecimalPlaceForCommand(id);
     CheckMenuItem(menu, id, MF_BYCOMMAND | MF_CHECKED);
-    RecomputeForeignAmount();
-    RecomputeDomesticAmount();
+    // Reformatted from the held amounts: converting there and back would
+    // change what was typed (100 could come back as 99.9999).
+    ReformatAmounts();
     LeaveFocusGuard(saved);
 }
 

@@ -1,4 +1,7 @@
-// The main window's ten child controls and their shared font.
+// The main window's ten child controls and their shared font. The five that
+// take input are tab stops, in the order a user works through them.
+#include <initializer_list>
+
 #include "ui/handles.h"
 #include "ui/ui_win32.h"
 
@@ -16,7 +19,7 @@ HWND CreateControl(HWND parent, const char* className, int id, int x, int y, int
 
 HWND CreateAmountBox(HWND parent, int id, int x)
 {
-    HWND box = CreateControl(parent, "EDIT", id, x, 90, 200, 20, WS_BORDER | ES_RIGHT);
+    HWND box = CreateControl(parent, "EDIT", id, x, 90, 200, 20, WS_TABSTOP | WS_BORDER | ES_RIGHT);
     SendMessageA(box, EM_LIMITTEXT, AMOUNT_TEXT_LIMIT, 0);
     SendMessageA(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("0"));
     return box;
@@ -25,7 +28,7 @@ HWND CreateAmountBox(HWND parent, int id, int x)
 HWND CreateCurrencyList(HWND parent, int id, int x)
 {
     return CreateControl(parent, "COMBOBOX", id, x, 30, 200, 200,
-                         WS_VSCROLL | CBS_AUTOHSCROLL | CBS_DROPDOWNLIST);
+                         WS_TABSTOP | WS_VSCROLL | CBS_AUTOHSCROLL | CBS_DROPDOWNLIST);
 }
 
 void CreateLabel(HWND parent, int id, int x, int y, int width, const char* text)
@@ -33,12 +36,21 @@ void CreateLabel(HWND parent, int id, int x, int y, int width, const char* text)
     SetWindowTextA(CreateControl(parent, "STATIC", id, x, y, width, 20, 0), text);
 }
 
+// Tab and Shift+Tab follow the controls' z order, which creation left as
+// information box, amounts, lists: put them in reading order instead, each
+// below the one before.
+void SetTabOrder()
+{
+    for (HWND control : {DomesticList, DomesticAmountBox, ForeignList, ForeignAmountBox, InfoBox})
+        SetWindowPos(control, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
 } // namespace
 
 void CreateControls(HWND window)
 {
     InfoBox = CreateControl(window, "EDIT", INFO_ID, 10, 150, 440, 110,
-                            WS_BORDER | WS_VSCROLL | ES_READONLY | ES_AUTOVSCROLL | ES_MULTILINE);
+                            WS_TABSTOP | WS_BORDER | WS_VSCROLL | ES_READONLY | ES_AUTOVSCROLL | ES_MULTILINE);
     DomesticAmountBox = CreateAmountBox(window, DOMESTIC_ID, 10);
     ForeignAmountBox = CreateAmountBox(window, FOREIGN_ID, 250);
     DomesticList = CreateCurrencyList(window, DOMESTIC_ID, 10);
@@ -48,6 +60,7 @@ void CreateControls(HWND window)
     CreateLabel(window, 2, 10, 70, 200, "Domestic Currency Unit:");
     CreateLabel(window, 4, 250, 70, 200, "Foreign Currency Unit:");
     CreateLabel(window, 5, 10, 130, 150, "Exchange Rate Information:");
+    SetTabOrder();
 }
 
 HFONT CreateUiFont()

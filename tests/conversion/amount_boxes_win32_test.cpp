@@ -225,8 +225,7 @@ TEST_F(AmountBoxes, DecimalChangeRewritesBothBoxes)
     Settings.DecimalPlace = 4;
     const WORD saved = FocusedAmountId;
     FocusedAmountId = 0;
-    RecomputeForeignAmount();
-    RecomputeDomesticAmount();
+    ReformatAmounts();
     FocusedAmountId = saved;
     EXPECT_EQ(TextOf(ForeignAmountBox), " 81.2300");
     EXPECT_EQ(TextOf(DomesticAmountBox), " 100.0000");

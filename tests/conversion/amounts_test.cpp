@@ -6,6 +6,7 @@
 #include <string>
 
 #include "conversion/conversion.h"
+#include "tests/conversion/rate_table_fixture.h"
 
 namespace {
 
@@ -50,13 +51,14 @@ TEST(TypedAmount, ConvertsIntoTheOtherBox)
         {DOMESTIC_SIDE, "1234567890.12345678", 2, " 1002839497.14", 1234567890.12345678,
          1002839497.1472839},
         // Texts that do not convert pass into the other box as filtered, and
-        // the held amounts keep their values.
+        // the held amounts keep their values...
         {DOMESTIC_SIDE, nineteen, 2, nineteen, 3, 4},
-        {FOREIGN_SIDE, ".", 2, ".", 3, 4},
         {DOMESTIC_SIDE, "1.2.3", 2, "1.2.3", 3, 4},
-        {FOREIGN_SIDE, "", 2, "", 3, 4},
-        {DOMESTIC_SIDE, "EUR", 2, "", 3, 4},
         {DOMESTIC_SIDE, tooLong, 2, tooLong, 3, 4},
+        // ...but a box left without any digit holds nothing on either side.
+        {FOREIGN_SIDE, ".", 2, ".", 0, 0},
+        {FOREIGN_SIDE, "", 2, "", 0, 0},
+        {DOMESTIC_SIDE, "EUR", 2, "", 0, 0},
     };
     for (const Typed& c : cases) {
         SCOPED_TRACE("box " + std::to_string(c.box) + " \"" + c.typed + "\" decimals " +
@@ -160,23 +162,67 @@ TEST(AmountEdit, KeepDigitsAndPoint)
     }
 }
 
-TEST(Recompute, DecimalChangeRewritesBothBoxesFromTheHeldAmounts)
+TEST(Reformat, DecimalChangeShowsBothHeldAmountsAgain)
 {
     ConversionStateRecord state = StateAtRate(0.8123);
     char text[AMOUNT_TEXT_CAPACITY] = "100";
     ConvertTypedAmount(state, DOMESTIC_SIDE, text, 2);
+    const ConversionStateRecord held = state;
 
-    const AmountText foreign = RecomputeForeign(state, 4);
+    const AmountText foreign = ReformatAmount(state, FOREIGN_SIDE, 4);
     EXPECT_EQ(foreign.box, FOREIGN_SIDE);
     EXPECT_STREQ(foreign.text, " 81.2300");
-    const AmountText domestic = RecomputeDomestic(state, 4);
+    const AmountText domestic = ReformatAmount(state, DOMESTIC_SIDE, 4);
     EXPECT_EQ(domestic.box, DOMESTIC_SIDE);
     EXPECT_STREQ(domestic.text, " 100.0000");
-    EXPECT_EQ(state.DomesticAmount, 100.0);
+    EXPECT_EQ(std::memcmp(&state, &held, sizeof state), 0) << "a change of decimals changed an amount";
 
     // Full precision survives a round with no decimals.
-    EXPECT_STREQ(RecomputeForeign(state, 0).text, " 81");
-    EXPECT_STREQ(RecomputeForeign(state, 15).text, " 81.23000000000000");
+    EXPECT_STREQ(ReformatAmount(state, FOREIGN_SIDE, 0).text, " 81");
+    EXPECT_STREQ(ReformatAmount(state, FOREIGN_SIDE, 15).text, " 81.23000000000000");
+    EXPECT_EQ(ReformatAmount(StateAtRate(0), FOREIGN_SIDE, 4).box, 0) << "no rate: nothing to show";
+}
+
+// Pairs of the 169-currency snapshot (its quotes per dollar) where the amount
+// converted there and back (typed x rate / rate) is not what was typed: a
+// change to 4 decimals must still show the typed amount and its conversion
+// as they were.
+TEST(Reformat, TypedAmountsSurviveADecimalChange)
+{
+    const RateTableFixture quotes({{"USD", 1, "", ""},
+                                   {"GBP", 0.73184, "", ""},
+                                   {"AED", 3.67246, "", ""},
+                                   {"PKR", 284.321948, "", ""},
+                                   {"KGS", 87.2319, "", ""},
+                                   {"AMD", 384.979478, "", ""},
+                                   {"AUD", 1.535393, "", ""}});
+    struct Case {
+        const char* domestic;
+        const char* foreign;
+        int box;
+        const char* typed;
+        const char* domesticShown;  // with 4 decimals
+        const char* foreignShown;
+    };
+    const Case cases[] = {
+        {"USD", "GBP", DOMESTIC_SIDE, "100", " 100.0000", " 73.1840"},   // was " 99.9999"
+        {"USD", "KGS", DOMESTIC_SIDE, "100", " 100.0000", " 8723.1900"},  // was " 8723.1899" too
+        {"AMD", "USD", DOMESTIC_SIDE, "100", " 100.0000", " 0.2597"},
+        {"USD", "AED", FOREIGN_SIDE, "1", " 0.2722", " 1.0000"},          // was " 0.9999"
+        {"USD", "PKR", FOREIGN_SIDE, "100", " 0.3517", " 100.0000"},
+        {"AUD", "USD", FOREIGN_SIDE, "1", " 1.5353", " 1.0000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.domestic) + " to " + c.foreign + ", " + c.typed + " typed");
+        ConversionStateRecord state;
+        SelectCurrency(state, quotes.table, DOMESTIC_SIDE, quotes.IndexOf(c.domestic), 2);
+        SelectCurrency(state, quotes.table, FOREIGN_SIDE, quotes.IndexOf(c.foreign), 2);
+        char text[AMOUNT_TEXT_CAPACITY] = {};
+        std::strcpy(text, c.typed);
+        ASSERT_NE(ConvertTypedAmount(state, c.box, text, 2), 0);
+        EXPECT_STREQ(ReformatAmount(state, FOREIGN_SIDE, 4).text, c.foreignShown);
+        EXPECT_STREQ(ReformatAmount(state, DOMESTIC_SIDE, 4).text, c.domesticShown);
+    }
 }
 
 TEST(Recompute, AfterRejectedTextTheHeldAmountsAreUsed)
@@ -188,6 +234,12 @@ TEST(Recompute, AfterRejectedTextTheHeldAmountsAreUsed)
     ConvertTypedAmount(state, DOMESTIC_SIDE, text, 2);
     EXPECT_STREQ(RecomputeForeign(state, 2).text, " 81.23");
     EXPECT_STREQ(RecomputeDomestic(state, 2).text, " 100.00");
+
+    // A box cleared of its digits: a new rate then shows 0, not the old amount.
+    text[0] = '\0';
+    ConvertTypedAmount(state, DOMESTIC_SIDE, text, 2);
+    state.CurrentRate = 107.25;
+    EXPECT_STREQ(RecomputeForeign(state, 2).text, "0");
 }
 
 } // namespace

@@ -415,6 +415,8 @@ TEST_F(KelvixFaults, ServiceFaultsEndInTheFailureBoxAndChangeNothing)
         {"connection reset at the last quote request", "fault=reset&at=3", 4, WAIT_MS},
         {"page over 256 KiB, the options past the cut", "fault=bigfront&at=0", 1, WAIT_MS},
         {"first quote answer over 256 KiB", "fault=bigtail&at=1", 4, WAIT_MS},
+        {"no quote for any currency", "fault=notavailable", 4, WAIT_MS},
+        {"quote lines in another order than asked", "fault=reorder&at=2", 4, WAIT_MS},
         {"silent after accepting the page request", "fault=silent&at=0", 1, SILENT_SERVER_WAIT_MS},
     };
     const WindowState before = LaunchAndType();

@@ -109,18 +109,19 @@ TEST_F(UiWindow, ControlsAreCreatedAsTheTableSays)
         DWORD style;
         const char* text;
     };
-    // Creation order; the combo boxes' height is their dropped-down height.
+    // Z order: the labels in creation order, then the five controls that take
+    // input in tab order. The combo boxes' height is their dropped-down height.
     const Expected controls[] = {
-        {"Edit", 3, 10, 150, 440, 110, 0x50A00844, ""},
-        {"Edit", 1, 10, 90, 200, 20, 0x50800002, "0"},
-        {"Edit", 2, 250, 90, 200, 20, 0x50800002, "0"},
-        {"ComboBox", 1, 10, 30, 200, 200, 0x50200043, ""},
-        {"ComboBox", 2, 250, 30, 200, 200, 0x50200043, ""},
         {"Static", 1, 10, 10, 200, 20, 0x50000000, "Domestic Currency:"},
         {"Static", 3, 250, 10, 200, 20, 0x50000000, "Foreign Currency:"},
         {"Static", 2, 10, 70, 200, 20, 0x50000000, "Domestic Currency Unit:"},
         {"Static", 4, 250, 70, 200, 20, 0x50000000, "Foreign Currency Unit:"},
         {"Static", 5, 10, 130, 150, 20, 0x50000000, "Exchange Rate Information:"},
+        {"ComboBox", 1, 10, 30, 200, 200, 0x50210043, ""},
+        {"Edit", 1, 10, 90, 200, 20, 0x50810002, "0"},
+        {"ComboBox", 2, 250, 30, 200, 200, 0x50210043, ""},
+        {"Edit", 2, 250, 90, 200, 20, 0x50810002, "0"},
+        {"Edit", 3, 10, 150, 440, 110, 0x50A10844, ""},
     };
     std::vector<HWND> children;
     for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
@@ -153,9 +154,60 @@ TEST_F(UiWindow, ControlsAreCreatedAsTheTableSays)
     }
     for (HWND box : {DomesticAmountBox, ForeignAmountBox})
         EXPECT_EQ(SendMessageA(box, EM_GETLIMITTEXT, 0, 0), 20);
-    EXPECT_EQ(InfoBox, children[0]);
-    EXPECT_EQ(DomesticList, children[3]);
-    EXPECT_EQ(ForeignList, children[4]);
+    EXPECT_EQ(DomesticList, children[5]);
+    EXPECT_EQ(DomesticAmountBox, children[6]);
+    EXPECT_EQ(ForeignList, children[7]);
+    EXPECT_EQ(ForeignAmountBox, children[8]);
+    EXPECT_EQ(InfoBox, children[9]);
+    // Tab follows that order and comes round again.
+    HWND next = DomesticList;
+    for (HWND expected : {DomesticAmountBox, ForeignList, ForeignAmountBox, InfoBox, DomesticList}) {
+        next = GetNextDlgTabItem(window, next, FALSE);
+        EXPECT_EQ(next, expected);
+    }
+}
+
+// Every label and the widest amount a box takes fit on one line of the
+// control, measured with the control's own font (with a wider substitute
+// font a label wraps and its second line is hidden).
+TEST_F(UiWindow, TextsFitTheirControlsInTheirFont)
+{
+    HFONT font = CreateUiFont();
+    ApplyFontToControls(window, font);
+    struct Measured {
+        HWND control;
+        std::string text;
+        LONG room;  // width the text may take
+    };
+    std::vector<Measured> texts;
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        char className[32] = {};
+        GetClassNameA(child, className, sizeof className);
+        if (lstrcmpiA(className, "Static") != 0)
+            continue;
+        char text[64] = {};
+        GetWindowTextA(child, text, sizeof text);
+        RECT client;
+        GetClientRect(child, &client);
+        texts.push_back({child, text, client.right});
+    }
+    ASSERT_EQ(texts.size(), 5u);
+    for (HWND box : {DomesticAmountBox, ForeignAmountBox}) {
+        RECT format;  // the edit's formatting rectangle: its client area less margins
+        SendMessageA(box, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
+        texts.push_back({box, " 12345678901234.5678", format.right - format.left});  // 20 characters
+    }
+    for (const Measured& m : texts) {
+        SCOPED_TRACE(m.text);
+        HDC dc = GetDC(m.control);
+        HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(m.control, WM_GETFONT, 0, 0)));
+        SIZE size = {};
+        ASSERT_TRUE(GetTextExtentPoint32A(dc, m.text.c_str(), static_cast<int>(m.text.size()), &size));
+        SelectObject(dc, previous);
+        ReleaseDC(m.control, dc);
+        EXPECT_LE(size.cx, m.room);
+    }
+    DeleteObject(font);
 }
 
 TEST_F(UiWindow, RefreshMenuLabelsPairsAndChecksTheDecimalItem)
