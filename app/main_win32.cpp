@@ -17,6 +17,15 @@ namespace {
 // focus back when the window is active again.
 HWND ReturnFocusTo = nullptr;
 
+// The focus goes back to the control that had it, or to the domestic amount
+// box the first time the window is active (once it exists).
+void RestoreFocus()
+{
+    HWND control = ReturnFocusTo ? ReturnFocusTo : DomesticAmountBox;
+    if (control)
+        SetFocus(control);
+}
+
 LRESULT OnCreate(HWND window)
 {
     CenterWindow(window, GetDesktopWindow());
@@ -27,6 +36,9 @@ LRESULT OnCreate(HWND window)
     StartupDataCheck(window);
     SelectCurrencyByCode(DomesticList, Settings.LastDomesticCurrency);
     SelectCurrencyByCode(ForeignList, Settings.LastForeignCurrency);
+    // Centring the window activated it before its controls existed.
+    if (GetActiveWindow() == window)
+        RestoreFocus();
     return 0;
 }
 
@@ -49,13 +61,6 @@ LRESULT OnEndSession(WPARAM ending)
         SaveSettings();
     }
     return 0;
-}
-
-// The focus goes back to the control that had it, or to the domestic amount
-// box the first time the window is active.
-void RestoreFocus()
-{
-    SetFocus(ReturnFocusTo ? ReturnFocusTo : DomesticAmountBox);
 }
 
 LRESULT OnActivate(HWND window, WPARAM wParam)
@@ -152,8 +157,8 @@ void RegisterMainClass(HINSTANCE instance)
 
 // Registers the class, opens the window (created visible) and runs the loop
 // until WM_QUIT; returns its exit code. A GetMessageA error ends the loop too,
-// rather than spinning on it. IsDialogMessageA gives the controls the
-// keyboard of a dialog: Tab and Shift+Tab move between them.
+// rather than spinning on it. The controls have the keyboard of a dialog:
+// Tab and Shift+Tab move between them.
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 {
     RegisterMainClass(instance);
@@ -162,7 +167,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
                                   CW_USEDEFAULT, 470, 330, nullptr, nullptr, instance, nullptr);
     MSG message = {};
     while (GetMessageA(&message, nullptr, 0, 0) > 0) {
-        if (window && IsDialogMessageA(window, &message))
+        if (window && TranslateDialogKey(window, &message))
             continue;
         TranslateMessage(&message);
         DispatchMessageA(&message);

@@ -29,6 +29,10 @@ void RememberCurrentPair();
 // complete table is loaded) and nothing is written.
 uint32_t SelectedPair(CurrencyCode* domestic, CurrencyCode* foreign);
 uint32_t SelectedDomestic(CurrencyCode* domestic);
+// Handles message when it is one of the main window's dialog keys (Tab,
+// Shift+Tab, arrows...); true when it was handled and must not be
+// dispatched again.
+bool TranslateDialogKey(HWND window, MSG* message);
 // Menu command id (WM_COMMAND with lParam 0); always 0.
 LRESULT OnMenuCommand(HWND window, WORD id);
 

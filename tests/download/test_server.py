@@ -17,6 +17,7 @@ import urllib.parse
 REOPEN_DELAY = 1.5
 SILENT_LIMIT = 3600.0  # longer than any test time-out: a client without time-outs hangs the test
 DRIP_LIMIT = 60.0  # a dripped body never lasts longer
+DELAY = 3.0  # how long a delayed answer waits
 BIG_BODY = 300 * 1024  # more than the client's 256 KiB work area
 PAD_LINE = b'"USDPAD=X",1.5,"1/2/2000","1:00am",1.5,1.5\r\n'  # a whole quote line, plain text in a page
 
@@ -205,6 +206,8 @@ def handle(state, conn):
         if fault == "reset":
             conn.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
             return
+        if fault == "delay":  # the answer comes, but late
+            time.sleep(DELAY)
         if fault == "error":
             conn.sendall(response(500, b"<html><body><h1>500 Internal Server Error</h1></body></html>"))
             return

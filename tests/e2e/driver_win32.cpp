@@ -43,18 +43,6 @@ std::string ReadSmallFile(const std::string& path)
     return bytes;
 }
 
-template <typename Condition>
-bool WaitUntil(Condition condition, DWORD timeoutMs = WAIT_MS)
-{
-    DWORD start = GetTickCount();
-    while (!condition()) {
-        if (GetTickCount() - start > timeoutMs)
-            return false;
-        Sleep(20);
-    }
-    return true;
-}
-
 // Runs the helper script with command and arguments; waits until it is done.
 bool RunHelper(const std::string& command, const std::string& arguments)
 {
@@ -462,6 +450,88 @@ void PressAltF4(HWND mainWindow)
         keys[i].ki.dwFlags = sequence[i][1];
     }
     SendInput(4, keys, sizeof(INPUT));
+}
+
+void BringToFront(HWND mainWindow)
+{
+    DWORD target = GetWindowThreadProcessId(mainWindow, nullptr);
+    AttachThreadInput(GetCurrentThreadId(), target, TRUE);
+    SetForegroundWindow(mainWindow);
+    AttachThreadInput(GetCurrentThreadId(), target, FALSE);
+}
+
+void Click(HWND control)
+{
+    RECT box;
+    GetWindowRect(control, &box);
+    SetCursorPos((box.left + box.right) / 2, (box.top + box.bottom) / 2);
+    INPUT buttons[2] = {};
+    buttons[0].type = buttons[1].type = INPUT_MOUSE;
+    buttons[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    buttons[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(2, buttons, sizeof(INPUT));
+}
+
+void PressKeys(std::initializer_list<WORD> keys, WORD modifier)
+{
+    std::vector<INPUT> events;
+    auto add = [&](WORD key, DWORD flags) {
+        INPUT event = {};
+        event.type = INPUT_KEYBOARD;
+        event.ki.wVk = key;
+        event.ki.dwFlags = flags;
+        events.push_back(event);
+    };
+    if (modifier)
+        add(modifier, 0);
+    for (WORD key : keys) {
+        add(key, 0);
+        add(key, KEYEVENTF_KEYUP);
+    }
+    if (modifier)
+        add(modifier, KEYEVENTF_KEYUP);
+    SendInput(static_cast<UINT>(events.size()), events.data(), sizeof(INPUT));
+}
+
+void TypeKeys(const char* text)
+{
+    for (const char* c = text; *c; ++c) {
+        if (*c >= '0' && *c <= '9')
+            PressKeys({static_cast<WORD>(*c)});  // the digit keys' codes are their characters
+        else if (*c == '.')
+            PressKeys({VK_OEM_PERIOD});
+    }
+}
+
+HWND FocusedControl(HWND mainWindow)
+{
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(mainWindow, nullptr), &info))
+        return nullptr;
+    return info.hwndFocus;
+}
+
+bool WaitForFocus(HWND mainWindow, HWND control)
+{
+    return WaitUntil([&] { return FocusedControl(mainWindow) == control; });
+}
+
+EditRange EditSelection(HWND edit)
+{
+    DWORD start = 0;
+    DWORD end = 0;
+    const LRESULT both = SendMessageA(edit, EM_GETSEL, 0, 0);
+    start = LOWORD(both);
+    end = HIWORD(both);
+    return {static_cast<int>(start), static_cast<int>(end)};
+}
+
+HCURSOR ForegroundCursor()
+{
+    CURSORINFO info = {};
+    info.cbSize = sizeof info;
+    return GetCursorInfo(&info) ? info.hCursor : nullptr;
 }
 
 void PostMenuCommand(HWND mainWindow, int id)

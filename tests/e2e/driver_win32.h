@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,19 @@ namespace e2e {
 
 // How long the driver waits for anything it expects to happen.
 constexpr DWORD WAIT_MS = 15000;
+
+// Polls condition every 20 ms until it holds (true) or timeoutMs pass (false).
+template <typename Condition>
+bool WaitUntil(Condition condition, DWORD timeoutMs = WAIT_MS)
+{
+    DWORD start = GetTickCount();
+    while (!condition()) {
+        if (GetTickCount() - start > timeoutMs)
+            return false;
+        Sleep(20);
+    }
+    return true;
+}
 
 // ---- the rate service (a Linux program, run through a helper script) ----
 // Starts it on its loopback port (the same port every time); false when it
@@ -104,6 +118,26 @@ void Focus(HWND mainWindow, HWND control);
 // Sends Alt+F4 as keyboard input to the foreground main window.
 void PressAltF4(HWND mainWindow);
 void PostMenuCommand(HWND mainWindow, int id);
+
+// ---- real input: the system's input queue, to the foreground window ----
+// Makes the main window the foreground window; Kelvix decides its focus.
+void BringToFront(HWND mainWindow);
+// Moves the pointer to the middle of control and clicks the left button.
+void Click(HWND control);
+// Presses and releases each key in turn, with modifier (VK_SHIFT...) held.
+void PressKeys(std::initializer_list<WORD> keys, WORD modifier = 0);
+// Types digits and points with their keys.
+void TypeKeys(const char* text);
+// The window with the keyboard focus in the main window's thread.
+HWND FocusedControl(HWND mainWindow);
+bool WaitForFocus(HWND mainWindow, HWND control);
+struct EditRange {
+    int start, end;
+    bool operator==(const EditRange&) const = default;
+};
+EditRange EditSelection(HWND edit);
+// The cursor that the foreground window's thread shows.
+HCURSOR ForegroundCursor();
 void PostKey(HWND window, UINT virtualKey);
 
 // Waits until window's text equals expected; returns the last text seen.

@@ -398,6 +398,36 @@ TEST_F(KelvixFaults, ReplacementStoppedAtAnyStepIsFinishedAtTheNextStart)
     }
 }
 
+// --- the wait cursor ----------------------------------------------------------
+
+// While the download runs the window answers nothing: the wait cursor shows
+// from the user's OK to the end, not only before the question. The server
+// holds the first quote answer for a while; the OK is a real click, so the
+// box has set the arrow just before.
+TEST_F(KelvixFaults, WaitCursorShowsWhileTheDownloadRuns)
+{
+    LaunchQuietly();
+    BringToFront(kelvix.window);
+    POINT blank = {455, 5};  // right of the labels, above the lists
+    ClientToScreen(kelvix.window, &blank);
+    SetCursorPos(blank.x, blank.y);
+    HCURSOR arrow = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (arrow = ForegroundCursor()) != nullptr; }));
+
+    SetScenario(std::string(CANNED_UPDATE) + "&fault=delay&at=1");
+    PostMenuCommand(kelvix.window, 33);
+    DialogView confirm;
+    ASSERT_TRUE(WaitForDialog(kelvix, confirm));
+    Click(GetDlgItem(confirm.window, IDOK));
+    ASSERT_TRUE(WaitGone(confirm.window));
+    ASSERT_TRUE(WaitUntil([] { return ProductRequests() >= 2; })) << "the download did not reach the quotes";
+    HCURSOR during = ForegroundCursor();
+    EXPECT_NE(during, nullptr);
+    EXPECT_NE(during, arrow) << "the arrow while the download runs";
+    AnswerBox(kelvix, SUCCESS_BOX, IDOK);
+    CloseAndExpectExitCode0();
+}
+
 // --- the service ---------------------------------------------------------------
 
 struct ServiceFault {

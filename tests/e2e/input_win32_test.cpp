@@ -1,0 +1,207 @@
+// Kelvix in a user's hands, through the system's input queue: where the focus
+// is at start and after a box, clicking into a box and typing, Tab and the
+// arrow keys, Enter and Escape, clearing a box, a change of decimals, and a
+// session that ends without the window being closed.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/e2e/end_to_end_fixture_win32.h"
+
+using namespace e2e;
+
+namespace {
+
+class KelvixInput : public KelvixEndToEnd {
+protected:
+    // The downloaded profile, Kelvix started on it and in front.
+    void StartInFront()
+    {
+        DownloadIntoFreshProfile();
+        CloseAndExpectCleanExit();
+        LaunchQuietly();
+        BringToFront(kelvix.window);
+    }
+
+    // Types 100 (dollars, to euros) into the domestic box, which has the focus.
+    void TypeHundred()
+    {
+        TypeKeys("100");
+        ASSERT_EQ(WaitForText(controls.foreignBox, " 85.76"), " 85.76");
+    }
+
+    void ExpectWholeTextSelected(HWND box)
+    {
+        const int length = static_cast<int>(Text(box).size());
+        EXPECT_TRUE(WaitUntil([&] { return EditSelection(box) == EditRange{0, length}; }))
+            << "selection " << EditSelection(box).start << "-" << EditSelection(box).end << " of " << length;
+    }
+};
+
+// Started, the domestic amount box has the focus with its "0" selected, so
+// the first keys typed replace it.
+TEST_F(KelvixInput, TypingRightAfterStartReplacesTheZero)
+{
+    StartInFront();
+    ASSERT_TRUE(WaitForFocus(kelvix.window, controls.domesticBox));
+    ExpectWholeTextSelected(controls.domesticBox);
+    TypeKeys("100");
+    EXPECT_EQ(WaitForText(controls.foreignBox, " 85.76"), " 85.76");
+    EXPECT_EQ(Text(controls.domesticBox), "100");
+    CloseAndExpectCleanExit();
+}
+
+// A click into a box that shows an amount selects it whole: typing replaces
+// it instead of adding to it.
+TEST_F(KelvixInput, ClickThenTypeReplacesTheAmount)
+{
+    StartInFront();
+    TypeHundred();
+
+    Click(controls.foreignBox);
+    ASSERT_TRUE(WaitForFocus(kelvix.window, controls.foreignBox));
+    ExpectWholeTextSelected(controls.foreignBox);
+    TypeKeys("50");
+    EXPECT_EQ(WaitForText(controls.domesticBox, " 58.29"), " 58.29");  // 50 / 0.857649, cut
+    EXPECT_EQ(Text(controls.foreignBox), "50");
+
+    Click(controls.domesticBox);
+    ASSERT_TRUE(WaitForFocus(kelvix.window, controls.domesticBox));
+    TypeKeys("2");
+    EXPECT_EQ(WaitForText(controls.foreignBox, " 1.71"), " 1.71");
+    EXPECT_EQ(Text(controls.domesticBox), "2");
+    CloseAndExpectCleanExit();
+}
+
+// Tab and Shift+Tab go domestic list, domestic amount, foreign list, foreign
+// amount, information box and round again; an arrow key in a list changes
+// the currency and converts as a click would.
+TEST_F(KelvixInput, TabMovesThroughTheControlsAndArrowsChangeTheCurrency)
+{
+    StartInFront();
+    ASSERT_TRUE(WaitForFocus(kelvix.window, controls.domesticBox));
+    for (HWND next : {controls.foreignList, controls.foreignBox, controls.infoBox, controls.domesticList,
+                      controls.domesticBox}) {
+        PressKeys({VK_TAB});
+        EXPECT_TRUE(WaitForFocus(kelvix.window, next)) << "Tab went to " << FocusedControl(kelvix.window);
+    }
+    ExpectWholeTextSelected(controls.domesticBox);
+    PressKeys({VK_TAB}, VK_SHIFT);
+    ASSERT_TRUE(WaitForFocus(kelvix.window, controls.domesticList));
+    PressKeys({VK_TAB}, VK_SHIFT);
+    ASSERT_TRUE(WaitForFocus(kelvix.window, controls.infoBox));
+    PressKeys({VK_TAB}, VK_SHIFT);
+    ASSERT_TRUE(WaitForFocus(kelvix.window, controls.foreignBox));
+
+    TypeInto(kelvix.window, controls.foreignBox, "100");
+    ASSERT_EQ(WaitForText(controls.domesticBox, " 116.59"), " 116.59");
+    Focus(kelvix.window, controls.domesticList);
+    const int usd = Selection(controls.domesticList);
+    const std::string next = CurrencyFileCodes()[static_cast<size_t>(usd) + 1];
+    PressKeys({VK_DOWN});
+    EXPECT_TRUE(WaitUntil([&] { return Selection(controls.domesticList) == usd + 1; }));
+    EXPECT_TRUE(WaitUntil([&] {
+        return Text(controls.infoBox).rfind("Exchange Rate:\r\n1 " + next + " = ", 0) == 0;
+    })) << Text(controls.infoBox);
+    EXPECT_EQ(Text(controls.foreignBox), "100");  // the foreign amount stays
+    EXPECT_NE(Text(controls.domesticBox), " 116.59") << "the domestic amount was not converted again";
+    CloseAndExpectCleanExit();
+}
+
+// Enter and Escape reach the window as the dialog commands 1 and 2; they are
+// no menu command and change nothing. After a box, the focus is back where
+// it was.
+TEST_F(KelvixInput, EnterAndEscapeDoNothingAndBoxesGiveTheFocusBack)
+{
+    StartInFront();
+    TypeHundred();
+    Click(controls.foreignBox);
+    ASSERT_TRUE(WaitForFocus(kelvix.window, controls.foreignBox));
+    const WindowState before = ReadWindow(kelvix.window);
+    PressKeys({VK_RETURN, VK_ESCAPE});
+    Sleep(300);
+    ExpectNoDialog(kelvix);
+    EXPECT_EQ(ReadWindow(kelvix.window), before);
+    EXPECT_EQ(FocusedControl(kelvix.window), controls.foreignBox);
+    // The information box is a multi-line edit, where Escape would close a dialog.
+    Click(controls.infoBox);
+    ASSERT_TRUE(WaitForFocus(kelvix.window, controls.infoBox));
+    PressKeys({VK_RETURN, VK_ESCAPE});
+    Sleep(300);
+    ExpectNoDialog(kelvix);
+    EXPECT_TRUE(IsWindowVisible(kelvix.window));
+    EXPECT_EQ(ReadWindow(kelvix.window), before);
+    Click(controls.foreignBox);
+    ASSERT_TRUE(WaitForFocus(kelvix.window, controls.foreignBox));
+
+    PostMenuCommand(kelvix.window, 32);  // About
+    DialogView about;
+    ASSERT_TRUE(WaitForDialog(kelvix, about));
+    ASSERT_TRUE(ClickAndWaitGone(about, IDOK));
+    EXPECT_TRUE(WaitForFocus(kelvix.window, controls.foreignBox)) << FocusedControl(kelvix.window);
+
+    Focus(kelvix.window, controls.foreignList);
+    PostMenuCommand(kelvix.window, 33);  // Update Exchange Rate, cancelled
+    AnswerBox(kelvix, CONFIRM_BOX, IDCANCEL);
+    EXPECT_TRUE(WaitForFocus(kelvix.window, controls.foreignList)) << FocusedControl(kelvix.window);
+    EXPECT_EQ(ReadWindow(kelvix.window), before);
+    CloseAndExpectCleanExit();
+}
+
+// A box cleared of its amount clears the other one and holds nothing: a new
+// currency then shows 0, not the former amount converted.
+TEST_F(KelvixInput, ClearedBoxHoldsNothing)
+{
+    StartInFront();
+    TypeHundred();
+    PressKeys({VK_BACK, VK_BACK, VK_BACK});
+    EXPECT_EQ(WaitForText(controls.foreignBox, ""), "");
+    EXPECT_EQ(Text(controls.domesticBox), "");
+    Select(controls.foreignList, "JPY");
+    EXPECT_EQ(Text(controls.foreignBox), "0");
+    EXPECT_EQ(Text(controls.domesticBox), "");
+    CloseAndExpectCleanExit();
+}
+
+// More decimals show the amounts as typed and converted: 100 dollars in
+// pounds and back would come to 99.99999999999999.
+TEST_F(KelvixInput, DecimalChangeKeepsTheTypedAmount)
+{
+    StartInFront();
+    Select(controls.foreignList, "GBP");
+    TypeInto(kelvix.window, controls.domesticBox, "100");
+    ASSERT_EQ(WaitForText(controls.foreignBox, " 73.18"), " 73.18");
+    PostMenuCommand(kelvix.window, 68);  // 4 decimals
+    EXPECT_EQ(WaitForText(controls.domesticBox, " 100.0000"), " 100.0000");
+    EXPECT_EQ(Text(controls.foreignBox), " 73.1840");
+    CloseAndExpectCleanExit();
+}
+
+// At logoff or shutdown the process ends after WM_ENDSESSION without its
+// window being destroyed: the choices of the session are in the registry all
+// the same.
+TEST_F(KelvixInput, ChoicesSurviveTheEndOfTheSession)
+{
+    StartInFront();
+    Select(controls.domesticList, "GBP");
+    Select(controls.foreignList, "CHF");
+    PostMenuCommand(kelvix.window, 67);  // 3 decimals
+    PostMenuCommand(kelvix.window, 55);  // Save Current Currency Pair
+    ExpectNoDialog(kelvix);
+
+    DWORD_PTR answer = 0;
+    ASSERT_TRUE(SendMessageTimeoutA(kelvix.window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG,
+                                    WAIT_MS, &answer));
+    EXPECT_EQ(answer, TRUE) << "the session must be allowed to end";
+    ASSERT_TRUE(SendMessageTimeoutA(kelvix.window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG,
+                                    WAIT_MS, &answer));
+    ASSERT_TRUE(TerminateProcess(kelvix.process.hProcess, 0));
+    WaitForExit(kelvix);
+    Release(kelvix);
+
+    ExpectSettings(3, "USD", "GBP", "CHF",
+                   Pairs({"GBP", "CHF", "USD", "EUR", "USD", "GBP", "USD", "JPY", "USD", "AUD"}));
+}
+
+} // namespace
