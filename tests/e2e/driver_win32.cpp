@@ -14,47 +14,6 @@ namespace {
 
 const char* const SETTINGS_KEY = "Software\\Morvane\\Kelvix";
 
-std::string WindowsPath(const std::string& unixPath)
-{
-    std::string path = "Z:" + unixPath;
-    for (char& c : path)
-        if (c == '/')
-            c = '\\';
-    return path;
-}
-
-bool FileExists(const std::string& path)
-{
-    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-std::string ReadSmallFile(const std::string& path)
-{
-    std::string bytes;
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return bytes;
-    char buffer[65536];
-    DWORD got = 0;
-    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0)
-        bytes.append(buffer, got);
-    CloseHandle(file);
-    return bytes;
-}
-
-template <typename Condition>
-bool WaitUntil(Condition condition, DWORD timeoutMs = WAIT_MS)
-{
-    DWORD start = GetTickCount();
-    while (!condition()) {
-        if (GetTickCount() - start > timeoutMs)
-            return false;
-        Sleep(20);
-    }
-    return true;
-}
-
 // Runs the helper script with command and arguments; waits until it is done.
 bool RunHelper(const std::string& command, const std::string& arguments)
 {
@@ -156,6 +115,35 @@ void DeleteFolder(const std::string& folder)
 
 } // namespace
 
+std::string WindowsPath(const std::string& unixPath)
+{
+    std::string path = "Z:" + unixPath;
+    for (char& c : path)
+        if (c == '/')
+            c = '\\';
+    return path;
+}
+
+bool FileExists(const std::string& path)
+{
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::string ReadSmallFile(const std::string& path)
+{
+    std::string bytes;
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return bytes;
+    char buffer[65536];
+    DWORD got = 0;
+    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0)
+        bytes.append(buffer, got);
+    CloseHandle(file);
+    return bytes;
+}
+
 bool RunScript(const std::string& script, const std::string& work, const std::string& command,
                const std::string& arguments)
 {
@@ -254,20 +242,25 @@ bool SettingsKeyExists()
     return true;
 }
 
-RegistryValue ReadSetting(const char* name)
+RegistryValue ReadRegistryValue(HKEY root, const char* key, const char* name)
 {
     RegistryValue value;
-    HKEY key;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, SETTINGS_KEY, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+    HKEY opened;
+    if (RegOpenKeyExA(root, key, 0, KEY_QUERY_VALUE, &opened) != ERROR_SUCCESS)
         return value;
-    BYTE data[256];
+    BYTE data[1024];
     DWORD size = sizeof data;
-    if (RegQueryValueExA(key, name, nullptr, &value.type, data, &size) == ERROR_SUCCESS) {
+    if (RegQueryValueExA(opened, name, nullptr, &value.type, data, &size) == ERROR_SUCCESS) {
         value.present = true;
         value.bytes.assign(reinterpret_cast<char*>(data), size);
     }
-    RegCloseKey(key);
+    RegCloseKey(opened);
     return value;
+}
+
+RegistryValue ReadSetting(const char* name)
+{
+    return ReadRegistryValue(HKEY_CURRENT_USER, SETTINGS_KEY, name);
 }
 
 std::string CodeBytes(const char* code)

@@ -27,8 +27,26 @@ std::string ServiceProxy();
 // (up to 30 s) until it leaves work/<command>.done; false when it did not.
 bool RunScript(const std::string& script, const std::string& work, const std::string& command,
                const std::string& arguments);
-// The Unix path Wine gives a Windows path ("" when it has none).
+// The Unix path Wine gives a Windows path ("" when it has none), and the
+// Windows path of a Unix one (through drive Z:).
 std::string UnixPath(const std::string& windowsPath);
+std::string WindowsPath(const std::string& unixPath);
+bool FileExists(const std::string& path);
+// A file's bytes ("" when it cannot be read).
+std::string ReadSmallFile(const std::string& path);
+
+// Polls condition every 20 ms; false when it is still false after timeoutMs.
+template <typename Condition>
+bool WaitUntil(Condition condition, DWORD timeoutMs = WAIT_MS)
+{
+    DWORD start = GetTickCount();
+    while (!condition()) {
+        if (GetTickCount() - start > timeoutMs)
+            return false;
+        Sleep(20);
+    }
+    return true;
+}
 
 // ---- the profile: HKCU\Software\Morvane\Kelvix and the data folder ----
 void DeleteProfile();
@@ -43,6 +61,8 @@ struct RegistryValue {
     std::string bytes;
 };
 bool SettingsKeyExists();
+// A value of any key (absent when the key or the value is missing).
+RegistryValue ReadRegistryValue(HKEY root, const char* key, const char* name);
 RegistryValue ReadSetting(const char* name);
 std::string CodeBytes(const char* code);  // "USD" -> "USD\0" (4 bytes)
 void WriteSetting(const char* name, DWORD type, const std::string& bytes);
