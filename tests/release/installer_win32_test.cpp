@@ -27,16 +27,21 @@ constexpr DWORD SETUP_MS = 60000;
 
 // How the installer is run for one kind of installation, and where it goes.
 struct Mode {
-    const char* name;
+    const char* label;
+    const char* scope;     // as the uninstaller is told it: AllUsers or CurrentUser
     const char* switches;  // added to /S
     HKEY entryRoot;        // of the uninstall entry
     int programsFolder;    // CSIDL of the Start-menu programs folder
-    int programFilesBase;  // CSIDL under which the Kelvix folder goes
+    int programFilesBase;  // CSIDL under which the Kelvix folder goes...
     const char* programFilesTail;
+    const char* chosenFolder;  // ...unless one is chosen with /D=
 };
-const Mode ALL_USERS = {"AllUsers", "", HKEY_LOCAL_MACHINE, CSIDL_COMMON_PROGRAMS, CSIDL_PROGRAM_FILES, ""};
-const Mode CURRENT_USER = {"CurrentUser", " /CurrentUser", HKEY_CURRENT_USER, CSIDL_PROGRAMS,
-                           CSIDL_LOCAL_APPDATA, "\\Programs"};
+const Mode ALL_USERS = {"AllUsers", "AllUsers", "", HKEY_LOCAL_MACHINE, CSIDL_COMMON_PROGRAMS,
+                        CSIDL_PROGRAM_FILES, "", nullptr};
+const Mode CURRENT_USER = {"CurrentUser", "CurrentUser", " /CurrentUser", HKEY_CURRENT_USER, CSIDL_PROGRAMS,
+                           CSIDL_LOCAL_APPDATA, "\\Programs", nullptr};
+const Mode CHOSEN_FOLDER = {"ChosenFolder", "AllUsers", " /D=C:\\Tools\\Kelvix Converter", HKEY_LOCAL_MACHINE,
+                            CSIDL_COMMON_PROGRAMS, 0, "", "C:\\Tools\\Kelvix Converter"};
 
 std::string Folder(int csidl)
 {
@@ -47,6 +52,8 @@ std::string Folder(int csidl)
 
 std::string InstallFolder(const Mode& mode)
 {
+    if (mode.chosenFolder)
+        return mode.chosenFolder;
     return Folder(mode.programFilesBase) + mode.programFilesTail + "\\Kelvix";
 }
 
@@ -191,7 +198,7 @@ void ExpectInstalled(const Mode& mode, const char* version)
     EXPECT_EQ(lstrcmpiA(ShortcutTarget(Shortcut(mode)).c_str(), (folder + "\\Kelvix.exe").c_str()), 0)
         << Shortcut(mode) << " -> " << ShortcutTarget(Shortcut(mode));
 
-    const std::string quoted = "\"" + folder + "\\uninstall.exe\" /" + mode.name;
+    const std::string quoted = "\"" + folder + "\\uninstall.exe\" /" + mode.scope;
     EXPECT_EQ(EntryText(mode.entryRoot, "DisplayName"), "Kelvix");
     EXPECT_EQ(EntryText(mode.entryRoot, "DisplayVersion"), version);
     EXPECT_EQ(EntryText(mode.entryRoot, "Publisher"), "Morvane");
@@ -276,8 +283,8 @@ TEST_P(SilentInstall, InstallsRunsAndUninstallsKeepingTheUsersData)
     ExpectSameProfile(before, ReadProfile());
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, SilentInstall, ::testing::Values(&ALL_USERS, &CURRENT_USER),
-                         [](const ::testing::TestParamInfo<const Mode*>& info) { return info.param->name; });
+INSTANTIATE_TEST_SUITE_P(Modes, SilentInstall, ::testing::Values(&ALL_USERS, &CURRENT_USER, &CHOSEN_FOLDER),
+                         [](const ::testing::TestParamInfo<const Mode*>& info) { return info.param->label; });
 
 TEST_F(Installer, OverAnOlderVersionKeepsTheUsersData)
 {
