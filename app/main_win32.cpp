@@ -92,14 +92,12 @@ void OnListSelection(WPARAM wParam, LPARAM lParam)
     LeaveFocusGuard(saved);
 }
 
-// An edit box got the focus. An amount box selects its whole text, so what
-// is typed replaces it; posted, because a click places the caret after this
-// notification.
+// An edit box got the focus; an amount box selects its whole text.
 void OnEditFocus(WPARAM wParam, LPARAM lParam)
 {
     FocusedAmountId = LOWORD(wParam);
     if (FocusedAmountId == DOMESTIC_ID || FocusedAmountId == FOREIGN_ID)
-        PostMessageA(reinterpret_cast<HWND>(lParam), EM_SETSEL, 0, -1);
+        OnAmountBoxFocus(reinterpret_cast<HWND>(lParam));
 }
 
 LRESULT OnControlNotification(WPARAM wParam, LPARAM lParam)
@@ -167,7 +165,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
                                   CW_USEDEFAULT, 470, 330, nullptr, nullptr, instance, nullptr);
     MSG message = {};
     while (GetMessageA(&message, nullptr, 0, 0) > 0) {
-        if (window && TranslateDialogKey(window, &message))
+        if (window && DispatchDialogMessage(window, &message))
             continue;
         TranslateMessage(&message);
         DispatchMessageA(&message);

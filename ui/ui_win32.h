@@ -29,10 +29,12 @@ void RememberCurrentPair();
 // complete table is loaded) and nothing is written.
 uint32_t SelectedPair(CurrencyCode* domestic, CurrencyCode* foreign);
 uint32_t SelectedDomestic(CurrencyCode* domestic);
-// Handles message when it is one of the main window's dialog keys (Tab,
-// Shift+Tab, arrows...); true when it was handled and must not be
-// dispatched again.
-bool TranslateDialogKey(HWND window, MSG* message);
+// The loop's handling of a message for the main window or its controls:
+// the dialog keys (Tab, Shift+Tab, arrows...) and the amount boxes' select
+// on click. True when the message was dispatched (or used up).
+bool DispatchDialogMessage(HWND window, MSG* message);
+// EN_SETFOCUS from an amount box: its whole text is selected.
+void OnAmountBoxFocus(HWND box);
 // Menu command id (WM_COMMAND with lParam 0); always 0.
 LRESULT OnMenuCommand(HWND window, WORD id);
 

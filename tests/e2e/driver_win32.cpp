@@ -14,35 +14,6 @@ namespace {
 
 const char* const SETTINGS_KEY = "Software\\Morvane\\Kelvix";
 
-std::string WindowsPath(const std::string& unixPath)
-{
-    std::string path = "Z:" + unixPath;
-    for (char& c : path)
-        if (c == '/')
-            c = '\\';
-    return path;
-}
-
-bool FileExists(const std::string& path)
-{
-    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-std::string ReadSmallFile(const std::string& path)
-{
-    std::string bytes;
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return bytes;
-    char buffer[65536];
-    DWORD got = 0;
-    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0)
-        bytes.append(buffer, got);
-    CloseHandle(file);
-    return bytes;
-}
-
 // Runs the helper script with command and arguments; waits until it is done.
 bool RunHelper(const std::string& command, const std::string& arguments)
 {
@@ -144,6 +115,35 @@ void DeleteFolder(const std::string& folder)
 
 } // namespace
 
+std::string WindowsPath(const std::string& unixPath)
+{
+    std::string path = "Z:" + unixPath;
+    for (char& c : path)
+        if (c == '/')
+            c = '\\';
+    return path;
+}
+
+bool FileExists(const std::string& path)
+{
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::string ReadSmallFile(const std::string& path)
+{
+    std::string bytes;
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return bytes;
+    char buffer[65536];
+    DWORD got = 0;
+    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0)
+        bytes.append(buffer, got);
+    CloseHandle(file);
+    return bytes;
+}
+
 bool RunScript(const std::string& script, const std::string& work, const std::string& command,
                const std::string& arguments)
 {
@@ -242,20 +242,25 @@ bool SettingsKeyExists()
     return true;
 }
 
-RegistryValue ReadSetting(const char* name)
+RegistryValue ReadRegistryValue(HKEY root, const char* key, const char* name)
 {
     RegistryValue value;
-    HKEY key;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, SETTINGS_KEY, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+    HKEY opened;
+    if (RegOpenKeyExA(root, key, 0, KEY_QUERY_VALUE, &opened) != ERROR_SUCCESS)
         return value;
-    BYTE data[256];
+    BYTE data[1024];
     DWORD size = sizeof data;
-    if (RegQueryValueExA(key, name, nullptr, &value.type, data, &size) == ERROR_SUCCESS) {
+    if (RegQueryValueExA(opened, name, nullptr, &value.type, data, &size) == ERROR_SUCCESS) {
         value.present = true;
         value.bytes.assign(reinterpret_cast<char*>(data), size);
     }
-    RegCloseKey(key);
+    RegCloseKey(opened);
     return value;
+}
+
+RegistryValue ReadSetting(const char* name)
+{
+    return ReadRegistryValue(HKEY_CURRENT_USER, SETTINGS_KEY, name);
 }
 
 std::string CodeBytes(const char* code)
@@ -464,12 +469,20 @@ void Click(HWND control)
 {
     RECT box;
     GetWindowRect(control, &box);
-    SetCursorPos((box.left + box.right) / 2, (box.top + box.bottom) / 2);
-    INPUT buttons[2] = {};
-    buttons[0].type = buttons[1].type = INPUT_MOUSE;
-    buttons[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    buttons[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    SendInput(2, buttons, sizeof(INPUT));
+    const POINT target = {(box.left + box.right) / 2, (box.top + box.bottom) / 2};
+    // Every event carries the position: a pointer moved apart from its click
+    // can be overtaken by an older motion on a loaded display.
+    const LONG x = MulDiv(target.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+    const LONG y = MulDiv(target.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+    INPUT events[3] = {};
+    const DWORD flags[3] = {MOUSEEVENTF_MOVE, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP};
+    for (int i = 0; i < 3; ++i) {
+        events[i].type = INPUT_MOUSE;
+        events[i].mi.dx = x;
+        events[i].mi.dy = y;
+        events[i].mi.dwFlags = flags[i] | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    }
+    SendInput(3, events, sizeof(INPUT));
 }
 
 void PressKeys(std::initializer_list<WORD> keys, WORD modifier)
@@ -514,7 +527,11 @@ HWND FocusedControl(HWND mainWindow)
 
 bool WaitForFocus(HWND mainWindow, HWND control)
 {
-    return WaitUntil([&] { return FocusedControl(mainWindow) == control; });
+    if (WaitUntil([&] { return FocusedControl(mainWindow) == control; }))
+        return true;
+    std::printf("focus is on %p, not on %p\n", static_cast<void*>(FocusedControl(mainWindow)),
+                static_cast<void*>(control));
+    return false;
 }
 
 EditRange EditSelection(HWND edit)
@@ -532,6 +549,12 @@ HCURSOR ForegroundCursor()
     CURSORINFO info = {};
     info.cbSize = sizeof info;
     return GetCursorInfo(&info) ? info.hCursor : nullptr;
+}
+
+bool SendMenuCommand(HWND mainWindow, int id)
+{
+    DWORD_PTR result = 0;
+    return SendMessageTimeoutA(mainWindow, WM_COMMAND, MAKEWPARAM(id, 0), 0, SMTO_ABORTIFHUNG, WAIT_MS, &result) != 0;
 }
 
 void PostMenuCommand(HWND mainWindow, int id)

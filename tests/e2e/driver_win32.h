@@ -41,8 +41,13 @@ std::string ServiceProxy();
 // (up to 30 s) until it leaves work/<command>.done; false when it did not.
 bool RunScript(const std::string& script, const std::string& work, const std::string& command,
                const std::string& arguments);
-// The Unix path Wine gives a Windows path ("" when it has none).
+// The Unix path Wine gives a Windows path ("" when it has none), and the
+// Windows path of a Unix one (through drive Z:).
 std::string UnixPath(const std::string& windowsPath);
+std::string WindowsPath(const std::string& unixPath);
+bool FileExists(const std::string& path);
+// A file's bytes ("" when it cannot be read).
+std::string ReadSmallFile(const std::string& path);
 
 // ---- the profile: HKCU\Software\Morvane\Kelvix and the data folder ----
 void DeleteProfile();
@@ -57,6 +62,8 @@ struct RegistryValue {
     std::string bytes;
 };
 bool SettingsKeyExists();
+// A value of any key (absent when the key or the value is missing).
+RegistryValue ReadRegistryValue(HKEY root, const char* key, const char* name);
 RegistryValue ReadSetting(const char* name);
 std::string CodeBytes(const char* code);  // "USD" -> "USD\0" (4 bytes)
 void WriteSetting(const char* name, DWORD type, const std::string& bytes);
@@ -118,6 +125,8 @@ void Focus(HWND mainWindow, HWND control);
 // Sends Alt+F4 as keyboard input to the foreground main window.
 void PressAltF4(HWND mainWindow);
 void PostMenuCommand(HWND mainWindow, int id);
+// Sends a menu command that opens no box and returns once it has been handled.
+bool SendMenuCommand(HWND mainWindow, int id);
 
 // ---- real input: the system's input queue, to the foreground window ----
 // Makes the main window the foreground window; Kelvix decides its focus.

@@ -186,8 +186,8 @@ TEST_F(KelvixInput, ChoicesSurviveTheEndOfTheSession)
     StartInFront();
     Select(controls.domesticList, "GBP");
     Select(controls.foreignList, "CHF");
-    PostMenuCommand(kelvix.window, 67);  // 3 decimals
-    PostMenuCommand(kelvix.window, 55);  // Save Current Currency Pair
+    ASSERT_TRUE(SendMenuCommand(kelvix.window, 67));  // 3 decimals
+    ASSERT_TRUE(SendMenuCommand(kelvix.window, 55));  // Save Current Currency Pair
     ExpectNoDialog(kelvix);
 
     DWORD_PTR answer = 0;

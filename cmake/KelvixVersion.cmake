@@ -1,0 +1,13 @@
+# Kelvix's release version, KELVIX_VERSION (X.Y.Z): checked here and written
+# to generated/kelvix_version.h for the version resource; the release files
+# take their names from the same setting. Each part fits 16 bits and has no
+# leading zero (the resource compiler would read 010 as octal).
+set(version_part "(0|[1-9][0-9]?[0-9]?[0-9]?[0-9]?)")
+if(NOT KELVIX_VERSION MATCHES "^${version_part}\\.${version_part}\\.${version_part}$"
+   OR CMAKE_MATCH_1 GREATER 65535 OR CMAKE_MATCH_2 GREATER 65535 OR CMAKE_MATCH_3 GREATER 65535)
+  message(FATAL_ERROR "KELVIX_VERSION must be X.Y.Z with numbers up to 65535, not '${KELVIX_VERSION}'")
+endif()
+set(KELVIX_VERSION_COMMAS "${CMAKE_MATCH_1},${CMAKE_MATCH_2},${CMAKE_MATCH_3}")
+set(KELVIX_VERSION_HEADER ${CMAKE_BINARY_DIR}/generated/kelvix_version.h)
+configure_file(${CMAKE_SOURCE_DIR}/resources/kelvix_version.h.in ${KELVIX_VERSION_HEADER} @ONLY)
+include_directories(${CMAKE_BINARY_DIR}/generated)
