@@ -2,8 +2,8 @@
 // does not exist yet.
 #include <windows.h>
 #include <shlobj.h>
-#include <shlwapi.h>
 
+#include "ratedata/data_path.h"
 #include "ratedata/rate_files_win32.h"
 
 char DataDirectory[MAX_PATH] = "";
@@ -28,6 +28,6 @@ uint32_t MakeDataDirectory(char* path, const char* maker, const char* product)
 {
     if (SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path) != S_OK)
         return 0;
-    return PathAppendA(path, maker) && MakeFolderLevel(path) && PathAppendA(path, product) &&
+    return AppendPath(path, MAX_PATH, maker) && MakeFolderLevel(path) && AppendPath(path, MAX_PATH, product) &&
            MakeFolderLevel(path);
 }

@@ -4,14 +4,14 @@
 #define KELVIX_DATA_FILE_PATH_WIN32_H
 
 #include <windows.h>
-#include <shlwapi.h>
 
 #include <cstdint>
 
+#include "ratedata/data_path.h"
+
 inline uint32_t DataFilePath(char (&path)[MAX_PATH], const char* directory, const char* fileName)
 {
-    lstrcpynA(path, directory, MAX_PATH);
-    return PathAppendA(path, fileName) ? 1 : 0;
+    return JoinPath(path, MAX_PATH, directory, fileName);
 }
 
 #endif

@@ -14,6 +14,7 @@
 #include "ratedata/rate_files_win32.h"
 #include "ratedata/rate_update_win32.h"
 #include "ratedata/service_address.h"
+#include "ratedata/wininet_win32.h"
 
 namespace {
 
@@ -169,6 +170,18 @@ TEST(HttpFetch, EndsAfterTheRequestDeadline)
             EXPECT_LE(spent, timeouts.deadlineMs + 1000) << "went on past its deadline";
         }
     }
+}
+
+// WinINet is loaded when the first fetch needs it; a library that is missing
+// or lacks one of the functions gives none (the fetch then fails).
+TEST(WinInet, LoadedOnlyWhenWholeAndFound)
+{
+    InternetFunctions functions;
+    EXPECT_FALSE(LoadInternetFunctions("no-such-library.dll", &functions));
+    EXPECT_FALSE(LoadInternetFunctions("kernel32.dll", &functions));
+    EXPECT_EQ(functions.ReadFile, nullptr);
+    EXPECT_TRUE(LoadInternetFunctions("wininet.dll", &functions));
+    EXPECT_NE(WinInet(), nullptr);
 }
 
 // --- UpdateRates against canned data and faults ----------------------------

@@ -1,0 +1,12 @@
+# The DLLs Kelvix.exe imports, in the order its import table names them.
+execute_process(COMMAND ${OBJDUMP} -p ${EXE} OUTPUT_VARIABLE dump RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "objdump failed on ${EXE}")
+endif()
+string(REGEX MATCHALL "DLL Name: [^\n]+" names "${dump}")
+string(REPLACE "DLL Name: " "" names "${names}")
+set(expected "ADVAPI32.dll;GDI32.dll;KERNEL32.dll;msvcrt.dll;SHELL32.dll;USER32.dll")
+if(NOT names STREQUAL expected)
+  message(FATAL_ERROR "Kelvix.exe imports ${names}; expected ${expected}")
+endif()
+message(STATUS "imports: ${names}")
