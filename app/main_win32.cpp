@@ -36,7 +36,7 @@ LRESULT OnCreate(HWND window)
     StartupDataCheck(window);
     SelectCurrencyByCode(DomesticList, Settings.LastDomesticCurrency);
     SelectCurrencyByCode(ForeignList, Settings.LastForeignCurrency);
-    // Centring the window activated it before its controls existed.
+    // Activated while it was being created, before its controls existed.
     if (GetActiveWindow() == window)
         RestoreFocus();
     return 0;

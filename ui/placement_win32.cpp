@@ -12,5 +12,8 @@ void CenterWindow(HWND window, HWND reference)
                                  GetSystemMetrics(SM_CXFULLSCREEN));
     int y = ui::CenteredPosition(around.top, around.bottom - around.top, own.bottom - own.top,
                                  GetSystemMetrics(SM_CYFULLSCREEN));
-    SetWindowPos(window, nullptr, x, y, 0, 0, SWP_NOZORDER | SWP_NOSIZE);
+    // Moving must not activate: the main window is centred while it is still
+    // hidden and has no controls, and activating it there costs start-up time
+    // (it is activated when it is shown).
+    SetWindowPos(window, nullptr, x, y, 0, 0, SWP_NOZORDER | SWP_NOSIZE | SWP_NOACTIVATE);
 }
