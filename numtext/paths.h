@@ -1,0 +1,61 @@
+// How a PackedDecimal moves between memory and the x87 unit, and where the
+// power of ten comes from. The packed-decimal instructions (FBLD, FBSTP) with
+// the computed power are the reference the faster path is checked against.
+#ifndef KELVIX_NUMTEXT_PATHS_H
+#define KELVIX_NUMTEXT_PATHS_H
+
+#include <cstdint>
+
+#include "numtext/numtext.h"
+#include "numtext/packed_decimal.h"
+#include "numtext/power_of_ten.h"
+#include "numtext/x87.h"
+
+namespace numtext_detail {
+
+struct PackedInstructionPath {
+    static long double Load(const PackedDecimal& packed) { return x87::LoadPacked(packed); }
+
+    // FBSTP signals invalid itself (checked by the caller through the status
+    // word) when the value is no integer of at most 18 digits.
+    static bool Store(long double x, PackedDecimal& packed)
+    {
+        x87::StorePacked(x, packed);
+        return true;
+    }
+
+    static long double Power(int32_t n) { return PowerOfTenUnderDefaultControl(n); }
+};
+
+// FILD and FISTP of a 64-bit integer, converted exactly to and from the
+// packed layout: the same values and digits as FBLD and FBSTP, at a fraction
+// of their cost.
+struct IntegerPath {
+    static long double Load(const PackedDecimal& packed)
+    {
+        const long double magnitude =
+            x87::LoadInteger64(static_cast<int64_t>(PackedMagnitude(packed)));
+        return (packed.bytes[9] & 0x80) ? -magnitude : magnitude;
+    }
+
+    // FISTP signals invalid for what does not fit 64 bits (NaNs, infinities,
+    // refused encodings); what fits but has 19 digits or more is refused
+    // here, where FBSTP would signal invalid. The sign is that of the rounded
+    // value, negative zero included.
+    static bool Store(long double x, PackedDecimal& packed)
+    {
+        const int64_t n = x87::StoreInteger64(x);
+        const uint64_t magnitude = n < 0 ? 0 - static_cast<uint64_t>(n) : static_cast<uint64_t>(n);
+        if (magnitude >= PACKED_LIMIT)
+            return false;
+        SetPackedMagnitude(magnitude, packed);
+        packed.bytes[9] = __builtin_signbit(x) ? 0x80 : 0x00;
+        return true;
+    }
+
+    static long double Power(int32_t n) { return PowerOfTenUnderDefaultControl(n); }
+};
+
+}  // namespace numtext_detail
+
+#endif
