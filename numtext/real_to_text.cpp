@@ -1,7 +1,7 @@
 // RealToText: an extended real as decimal text, at most 16 significant
 // digits, decimals cut rather than rounded, scientific form from 10^16 up.
 // The digits come from one FYL2X, one PowerOfTen and one store of the
-// scaled value as a packed decimal integer.
+// scaled value as a packed decimal integer (through a 64-bit integer store).
 #include <cstdint>
 #include <cstring>
 
@@ -11,7 +11,7 @@
 
 namespace {
 
-using Path = numtext_detail::PackedInstructionPath;
+using Path = numtext_detail::IntegerPath;
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 // TextToReal: decimal text to an extended real. The digits go into an
-// 18-digit packed decimal integer, which is loaded into the x87 unit and
-// multiplied once by PowerOfTen of the scale, rounding once to extended precision.
+// 18-digit packed decimal integer, which is loaded into the x87 unit (as a
+// 64-bit integer, converted exactly) and multiplied once by PowerOfTen of the
+// scale, rounding once to extended precision.
 #include <cstring>
 
 #include "numtext/numtext.h"
@@ -9,7 +10,7 @@
 
 namespace {
 
-using Path = numtext_detail::PackedInstructionPath;
+using Path = numtext_detail::IntegerPath;
 
 }  // namespace
 
