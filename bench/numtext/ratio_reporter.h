@@ -1,0 +1,64 @@
+// A console reporter that also keeps each benchmark's time per item, so that
+// a benchmark can print its "ours / peer" ratios at the end of the same run:
+// medians over repetitions when there are any, with how much each varied.
+#ifndef KELVIX_BENCH_NUMTEXT_RATIO_REPORTER_H
+#define KELVIX_BENCH_NUMTEXT_RATIO_REPORTER_H
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            const auto items = run.counters.find("items_per_second");
+            if (items == run.counters.end() || items->second.value <= 0)
+                continue;
+            Figure& figure = figures_[run.run_name.str()];
+            if (run.run_type == Run::RT_Iteration) {
+                if (!figure.fromMedian)
+                    figure.nanoseconds = 1e9 / items->second.value;
+            } else if (run.aggregate_name == "median") {
+                figure.nanoseconds = 1e9 / items->second.value;
+                figure.fromMedian = true;
+                figure.runs = static_cast<int>(run.repetitions);
+            } else if (run.aggregate_name == "cv") {
+                figure.variation = items->second.value;
+            }
+        }
+    }
+
+    // Prints "label: ours vs peer ns per item, ratio r (target)"; the ratio
+    // is of the two medians when the run had repetitions.
+    void PrintRatio(const char* ours, const char* peer, const char* label, double target) const
+    {
+        const auto a = figures_.find(ours);
+        const auto b = figures_.find(peer);
+        if (a == figures_.end() || b == figures_.end())
+            return;
+        std::printf("%s: %.1f ns vs %.1f ns, ratio %.2fx (target <= %.1fx)", label,
+                    a->second.nanoseconds, b->second.nanoseconds,
+                    a->second.nanoseconds / b->second.nanoseconds, target);
+        if (a->second.fromMedian)
+            std::printf(", medians of %d runs, variation %.1f%% and %.1f%%", a->second.runs,
+                        100 * a->second.variation, 100 * b->second.variation);
+        std::printf("\n");
+    }
+
+private:
+    struct Figure {
+        double nanoseconds = 0;
+        double variation = 0;
+        bool fromMedian = false;
+        int runs = 0;
+    };
+    std::map<std::string, Figure> figures_;
+};
+
+#endif
