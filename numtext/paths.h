@@ -29,7 +29,7 @@ struct PackedInstructionPath {
 
 // FILD and FISTP of a 64-bit integer, converted exactly to and from the
 // packed layout: the same values and digits as FBLD and FBSTP, at a fraction
-// of their cost.
+// of their cost. Powers of ten come from the table where it has them.
 struct IntegerPath {
     static long double Load(const PackedDecimal& packed)
     {
@@ -53,7 +53,7 @@ struct IntegerPath {
         return true;
     }
 
-    static long double Power(int32_t n) { return PowerOfTenUnderDefaultControl(n); }
+    static long double Power(int32_t n) { return LookUpPowerOfTen(n); }
 };
 
 }  // namespace numtext_detail
