@@ -4,6 +4,7 @@
 #ifndef KELVIX_NUMTEXT_PATHS_H
 #define KELVIX_NUMTEXT_PATHS_H
 
+#include <climits>
 #include <cstdint>
 
 #include "numtext/numtext.h"
@@ -25,6 +26,21 @@ struct PackedInstructionPath {
     }
 
     static long double Power(int32_t n) { return PowerOfTenUnderDefaultControl(n); }
+
+    // floor(x) as an integer: FRNDINT, one down where that rounded up, FISTP
+    // (the integer indefinite for an infinity).
+    static int32_t Floor(long double x)
+    {
+        long double floor = x87::RoundToInteger(x);
+        if (floor > x)
+            floor -= 1.0L;
+        return x87::StoreInteger(floor);
+    }
+
+    // RealToText clears the exception flags first and fails if any of its
+    // operations signalled an invalid operation.
+    static void ClearFlags() { x87::ClearExceptions(); }
+    static bool SignalledInvalid() { return (x87::Status() & x87::STATUS_INVALID) != 0; }
 };
 
 // FILD and FISTP of a 64-bit integer, converted exactly to and from the
@@ -54,6 +70,21 @@ struct IntegerPath {
     }
 
     static long double Power(int32_t n) { return LookUpPowerOfTen(n); }
+
+    // FISTP rounds to nearest directly; the same integer as FRNDINT then
+    // FISTP, for every logarithm RealToText meets (at most 4951 in magnitude).
+    static int32_t Floor(long double x)
+    {
+        const int32_t n = x87::StoreInteger(x);
+        return n != INT32_MIN && static_cast<long double>(n) > x ? n - 1 : n;
+    }
+
+    // Every invalid operation RealToText can meet shows in a value it checks:
+    // an infinite logarithm gives the integer indefinite, an infinite or NaN
+    // product fails Store, and a NaN source is refused before. So the flags
+    // need neither clearing first nor reading at the end.
+    static void ClearFlags() {}
+    static bool SignalledInvalid() { return false; }
 };
 
 }  // namespace numtext_detail

@@ -24,7 +24,7 @@ struct Decomposed {
     int32_t exponent;
 };
 
-// Runs under the default control word with the exception flags clear. Fails
+// Runs under the default control word after Path::ClearFlags. Fails
 // (invalid operation) for an infinity, whose logarithm does not convert to an
 // integer, and below about 10^-4917, where the power of ten overflows and the
 // packed store refuses the product.
@@ -32,10 +32,7 @@ template <typename Path>
 inline bool Decompose(long double x, Decomposed& out)
 {
     const long double log10 = x87::YTimesLog2X(x87::Log10Of2(), __builtin_fabsl(x));
-    long double floor = x87::RoundToInteger(log10);
-    if (floor > log10)
-        floor -= 1.0L;
-    const int32_t e = x87::StoreInteger(floor);
+    const int32_t e = Path::Floor(log10);
     if (e == INT32_MIN)
         return false;  // the integer indefinite: an infinite logarithm
 
@@ -58,7 +55,7 @@ inline bool Decompose(long double x, Decomposed& out)
             return false;
         out.exponent = e - 1;
     }
-    return (x87::Status() & x87::STATUS_INVALID) == 0;
+    return !Path::SignalledInvalid();
 }
 
 // Writes the text of a nonzero decomposed value; returns its length with the NUL.
@@ -125,7 +122,7 @@ inline uint32_t FormatReal(long double x, int32_t decimals, char* destination, u
         decimals = MAX_DECIMALS;
 
     const uint16_t saved = x87::EnterDefaultControl(x);
-    x87::ClearExceptions();
+    Path::ClearFlags();
     char text[REAL_TEXT_CAPACITY];
     int length = 0;
     if (x == 0.0L) {

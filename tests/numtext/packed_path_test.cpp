@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -213,18 +215,33 @@ void ExpectSameText(long double x, int32_t decimals, uint32_t flags)
         << std::string(expected, 25);
 }
 
+// Values around every power of ten, both as PowerOfTen gives it and
+// correctly rounded: where the logarithm lands on a whole number and the
+// rounding to 16 digits carries into a 17th.
+std::vector<long double> ValuesAroundPowersOfTen()
+{
+    const long double inf = std::numeric_limits<long double>::infinity();
+    std::vector<long double> values;
+    for (int n = -4950; n <= 4932; ++n) {
+        char text[16];
+        std::snprintf(text, sizeof text, "1e%d", n);
+        for (long double p : {numtext_oracle::PowerOfTen(n), std::strtold(text, nullptr)})
+            values.insert(values.end(), {p, std::nextafter(p, 0.0L), std::nextafter(p, inf)});
+    }
+    return values;
+}
+
 TEST(PackedPath, RealToTextGivesTheSameText)
 {
-    std::vector<long double> values = ValuesOfEveryClass();
-    for (int n = -4950; n <= 4932; ++n) {  // around every power of ten
-        const long double p = numtext_oracle::PowerOfTen(n);
-        values.insert(values.end(), {p, std::nextafter(p, 0.0L), std::nextafter(p, std::numeric_limits<long double>::infinity())});
-    }
-    for (long double x : values)
+    for (long double x : ValuesOfEveryClass())
         for (int32_t decimals = 0; decimals <= 15; ++decimals) {
             ExpectSameText(x, decimals, VALUE);
             ExpectSameText(x, decimals, VALUE | RTT_SCIENTIFIC);
         }
+    for (long double x : ValuesAroundPowersOfTen()) {
+        ExpectSameText(x, 15, VALUE);
+        ExpectSameText(x, 15, VALUE | RTT_SCIENTIFIC);
+    }
     std::mt19937_64 random(19);
     for (int i = 0; i < RANDOM_COUNT; ++i) {
         const long double x = i & 1 ? RandomExtended(random) : RandomDouble(random);
