@@ -64,6 +64,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    RatioReporter::PrintProcessor();
     reporter.PrintRatio("KelvixKeystroke", "StrtodSnprintfKeystroke",
                         "One keystroke / strtod + snprintf", 0.8);
     benchmark::Shutdown();

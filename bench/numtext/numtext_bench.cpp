@@ -84,6 +84,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    RatioReporter::PrintProcessor();
     reporter.PrintRatio("BM_TextToReal", "BM_Strtod", "TextToReal / strtod", 0.8);
     reporter.PrintRatio("BM_RealToText", "BM_Snprintf", "RealToText / snprintf(\"%.*f\")", 0.6);
     benchmark::Shutdown();

@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -31,6 +32,25 @@ public:
             } else if (run.aggregate_name == "cv") {
                 figure.variation = items->second.value;
             }
+        }
+    }
+
+    // Prints the processor's model name (the ratios depend on it) and the load.
+    static void PrintProcessor()
+    {
+        char line[256];
+        if (std::FILE* cpuinfo = std::fopen("/proc/cpuinfo", "r")) {
+            while (std::fgets(line, sizeof line, cpuinfo))
+                if (std::strncmp(line, "model name", 10) == 0) {
+                    std::printf("Processor: %s", std::strchr(line, ':') ? std::strchr(line, ':') + 2 : line);
+                    break;
+                }
+            std::fclose(cpuinfo);
+        }
+        if (std::FILE* loadavg = std::fopen("/proc/loadavg", "r")) {
+            if (std::fgets(line, sizeof line, loadavg))
+                std::printf("Load average: %s", line);
+            std::fclose(loadavg);
         }
     }
 
