@@ -11,6 +11,7 @@
 
 namespace numtext_detail {
 
+constexpr uint8_t PACKED_NEGATIVE = 0x80;                  // sign byte of a negative value
 constexpr uint64_t PACKED_LIMIT = 1000000000000000000ULL;  // 10^18: 19 digits
 constexpr uint32_t TEN_TO_THE_8 = 100000000;
 

@@ -51,13 +51,14 @@ struct IntegerPath {
     {
         const long double magnitude =
             x87::LoadInteger64(static_cast<int64_t>(PackedMagnitude(packed)));
-        return (packed.bytes[9] & 0x80) ? -magnitude : magnitude;
+        return (packed.bytes[9] & PACKED_NEGATIVE) ? -magnitude : magnitude;
     }
 
-    // FISTP signals invalid for what does not fit 64 bits (NaNs, infinities,
-    // refused encodings); what fits but has 19 digits or more is refused
-    // here, where FBSTP would signal invalid. The sign is that of the rounded
-    // value, negative zero included.
+    // What FISTP cannot store (NaNs, infinities, the encodings the unit
+    // refuses, magnitudes from 2^63) comes back as the integer indefinite,
+    // 2^63 in magnitude: that and every other integer of 19 digits or more is
+    // refused, where FBSTP would signal invalid. The sign is that of the
+    // rounded value, negative zero included.
     static bool Store(long double x, PackedDecimal& packed)
     {
         const int64_t n = x87::StoreInteger64(x);
@@ -65,7 +66,7 @@ struct IntegerPath {
         if (magnitude >= PACKED_LIMIT)
             return false;
         SetPackedMagnitude(magnitude, packed);
-        packed.bytes[9] = __builtin_signbit(x) ? 0x80 : 0x00;
+        packed.bytes[9] = __builtin_signbit(x) ? PACKED_NEGATIVE : 0;
         return true;
     }
 

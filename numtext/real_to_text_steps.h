@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "numtext/numtext.h"
+#include "numtext/packed_decimal.h"
 #include "numtext/x87.h"
 
 namespace numtext_detail {
@@ -16,7 +17,6 @@ namespace numtext_detail {
 constexpr int32_t SIGNIFICANT_DIGITS = 16;
 constexpr int32_t MAX_DECIMALS = 15;
 constexpr int32_t LAST_REGULAR_EXPONENT = 15;
-constexpr uint8_t PACKED_SIGN = 0x80;
 
 // x as S times 10^(e - 15), S an integer of 16 digits with the sign of x.
 struct Decomposed {
@@ -68,7 +68,7 @@ inline int WriteDigits(const Decomposed& value, int32_t decimals, bool scientifi
     }
     const int32_t e = value.exponent;
     char* p = out;
-    *p++ = (value.digits.bytes[9] & PACKED_SIGN) ? '-' : ' ';
+    *p++ = (value.digits.bytes[9] & PACKED_NEGATIVE) ? '-' : ' ';
 
     if (scientific || e > LAST_REGULAR_EXPONENT) {
         *p++ = d[0];

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "numtext/numtext.h"
+#include "numtext/packed_decimal.h"
 #include "numtext/x87.h"
 
 namespace numtext_detail {
@@ -15,7 +16,6 @@ namespace numtext_detail {
 constexpr int DIGIT_BUDGET = 19;        // the digit that brings it to 0 is refused
 constexpr int DIGIT_PLACES = 18;        // places of the packed decimal integer
 constexpr int32_t EXPONENT_LIMIT = 4931;
-constexpr uint8_t PACKED_NEGATIVE = 0x80;
 
 struct ParsedDecimal {
     PackedDecimal digits;  // the digits read, followed by zeros to 18 places
