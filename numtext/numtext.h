@@ -26,7 +26,8 @@ struct PackedDecimal {
 };
 
 // About 10^n in extended precision (exactly 1 for n = 0): 2^(n log2 10)
-// from FLDL2T, FRNDINT, F2XM1 and FSCALE. Relative error below about 4e-18
+// from FLDL2T, FRNDINT, F2XM1 and FSCALE (for |n| <= 64 computed once and
+// then looked up). Relative error below about 4e-18
 // for |n| <= 30, a few times 1e-16 for n in the thousands; an infinity above
 // the extended range, a denormal or zero below it.
 long double PowerOfTen(int32_t n);
@@ -65,6 +66,7 @@ uint32_t RealToText(const void* source, const int32_t* decimalsRef, int32_t deci
 // Both conversions run under their own x87 control word (64-bit precision,
 // round to nearest even, exceptions masked) and give the caller's back, so
 // the results do not depend on the caller's settings. Neither keeps state
-// between calls; both are reentrant.
+// between calls (the table of powers of ten is filled once, thread-safely,
+// and only read afterwards); both are reentrant.
 
 #endif

@@ -1,5 +1,7 @@
 // PowerOfTen's computation for callers that already run under the default
 // x87 control word (TextToReal, RealToText): inline, no control word changes.
+// The powers the conversions meet most are computed once, by the same
+// instructions, and then looked up.
 #ifndef KELVIX_NUMTEXT_POWER_OF_TEN_H
 #define KELVIX_NUMTEXT_POWER_OF_TEN_H
 
@@ -17,6 +19,32 @@ inline long double PowerOfTenUnderDefaultControl(int32_t n)
     const long double i = x87::RoundToInteger(t);
     const long double m = x87::TwoToXMinusOne(t - i) + 1.0L;
     return x87::ScaleByPowerOfTwo(m, i);
+}
+
+// Scales TextToReal meets for texts without an exponent lie in -18..0, the
+// scales RealToText meets for magnitudes from 10^-49 to 10^79 in -64..64.
+constexpr int32_t POWER_TABLE_LOW = -64;
+constexpr int32_t POWER_TABLE_HIGH = 64;
+
+// PowerOfTenUnderDefaultControl for every n of the table, computed on first
+// use on this processor, so a lookup gives the very bits the computation would.
+struct PowerTable {
+    long double power[POWER_TABLE_HIGH - POWER_TABLE_LOW + 1];
+    PowerTable();
+};
+
+inline const PowerTable& Powers()
+{
+    static const PowerTable table;
+    return table;
+}
+
+inline long double LookUpPowerOfTen(int32_t n)
+{
+    const uint32_t index = static_cast<uint32_t>(n) - static_cast<uint32_t>(POWER_TABLE_LOW);
+    if (index <= static_cast<uint32_t>(POWER_TABLE_HIGH - POWER_TABLE_LOW))
+        return Powers().power[index];
+    return PowerOfTenUnderDefaultControl(n);
 }
 
 }  // namespace numtext_detail

@@ -1,162 +1,31 @@
 // RealToText: an extended real as decimal text, at most 16 significant
 // digits, decimals cut rather than rounded, scientific form from 10^16 up.
-// The digits come from one FYL2X, one PowerOfTen and one FBSTP.
+// The digits come from one FYL2X, one PowerOfTen and one store of the
+// scaled value as a packed decimal integer (through a 64-bit integer store).
 #include <cstdint>
 #include <cstring>
 
 #include "numtext/numtext.h"
-#include "numtext/power_of_ten.h"
+#include "numtext/paths.h"
+#include "numtext/real_to_text_steps.h"
 
 namespace {
 
-constexpr int32_t SIGNIFICANT_DIGITS = 16;
-constexpr int32_t MAX_DECIMALS = 15;
-constexpr int32_t LAST_REGULAR_EXPONENT = 15;
-constexpr uint8_t PACKED_NEGATIVE = 0x80;
-
-// x as S times 10^(e - 15), S an integer of 16 digits with the sign of x.
-struct Decomposed {
-    PackedDecimal digits;
-    int32_t exponent;
-};
-
-// Runs under the default control word with the exception flags clear. Fails
-// (invalid operation) for an infinity, whose logarithm does not convert to an
-// integer, and below about 10^-4917, where the power of ten overflows and the
-// packed store refuses the product.
-bool Decompose(long double x, Decomposed& out)
-{
-    const long double log10 = x87::YTimesLog2X(x87::Log10Of2(), __builtin_fabsl(x));
-    long double floor = x87::RoundToInteger(log10);
-    if (floor > log10)
-        floor -= 1.0L;
-    const int32_t e = x87::StoreInteger(floor);
-    if (e == INT32_MIN)
-        return false;  // the integer indefinite: an infinite logarithm
-
-    // FBSTP rounds to an integer in the current mode: to nearest, ties even.
-    const int32_t scale = LAST_REGULAR_EXPONENT - e;
-    const long double scaled =
-        scale != 0 ? x * numtext_detail::PowerOfTenUnderDefaultControl(scale) : x;
-    x87::StorePacked(scaled, out.digits);
-    out.exponent = e;
-    if (out.digits.bytes[8] != 0) {
-        // Rounded up to 10^16 (or beyond, when a large scale's error pushes
-        // it there): one digit too many. Take a tenth at the next exponent,
-        // which makes 10^16 exactly 10^15.
-        x87::StorePacked(scaled / 10.0L, out.digits);
-        out.exponent = e + 1;
-    } else if ((out.digits.bytes[7] >> 4) == 0) {
-        // Below 10^15: the logarithm came out a whole number too high.
-        x87::StorePacked(scaled * 10.0L, out.digits);
-        out.exponent = e - 1;
-    }
-    return (x87::Status() & x87::STATUS_INVALID) == 0;
-}
-
-// Writes the text of a nonzero decomposed value; returns its length with the NUL.
-int WriteDigits(const Decomposed& value, int32_t decimals, bool scientific, char* out)
-{
-    char d[SIGNIFICANT_DIGITS];  // D1 .. D16, two per byte from the top
-    for (int byte = 7, k = 0; byte >= 0; --byte, k += 2) {
-        d[k] = static_cast<char>('0' + (value.digits.bytes[byte] >> 4));
-        d[k + 1] = static_cast<char>('0' + (value.digits.bytes[byte] & 0x0F));
-    }
-    const int32_t e = value.exponent;
-    char* p = out;
-    *p++ = (value.digits.bytes[9] & PACKED_NEGATIVE) ? '-' : ' ';
-
-    if (scientific || e > LAST_REGULAR_EXPONENT) {
-        *p++ = d[0];
-        *p++ = '.';
-        std::memcpy(p, d + 1, decimals);
-        p += decimals;
-        *p++ = 'E';
-        *p++ = e < 0 ? '-' : '+';
-        const uint32_t magnitude = e < 0 ? 0u - static_cast<uint32_t>(e) : static_cast<uint32_t>(e);
-        *p++ = static_cast<char>('0' + magnitude / 1000 % 10);
-        *p++ = static_cast<char>('0' + magnitude / 100 % 10);
-        *p++ = static_cast<char>('0' + magnitude / 10 % 10);
-        *p++ = static_cast<char>('0' + magnitude % 10);
-    } else {
-        if (decimals > LAST_REGULAR_EXPONENT - e)
-            decimals = LAST_REGULAR_EXPONENT - e;
-        if (e >= 0) {
-            std::memcpy(p, d, e + 1);
-            p += e + 1;
-            if (decimals > 0) {
-                *p++ = '.';
-                std::memcpy(p, d + e + 1, decimals);
-                p += decimals;
-            }
-        } else {
-            *p++ = '0';
-            *p++ = '.';
-            if (-e <= decimals) {
-                std::memset(p, '0', -e - 1);
-                p += -e - 1;
-                std::memcpy(p, d, decimals + e + 1);
-                p += decimals + e + 1;
-            }
-        }
-    }
-    *p++ = '\0';
-    return static_cast<int>(p - out);
-}
-
-// The conversion once source and decimals are known. Runs under the default
-// control word and puts the caller's back; destination is written only on
-// success.
-uint32_t Format(long double x, int32_t decimals, char* destination, uint32_t flags)
-{
-    if (destination == nullptr)
-        return 0;
-    if (decimals < 0)
-        decimals = 0;
-    if (decimals > MAX_DECIMALS)
-        decimals = MAX_DECIMALS;
-
-    const uint16_t saved = x87::EnterDefaultControl(x);
-    x87::ClearExceptions();
-    char text[REAL_TEXT_CAPACITY];
-    int length = 0;
-    if (x == 0.0L) {
-        text[0] = '0';
-        text[1] = '\0';
-        length = 2;
-    } else if (x == x) {
-        Decomposed value;
-        if (Decompose(x, value))
-            length = WriteDigits(value, decimals, (flags & RTT_SCIENTIFIC) != 0, text);
-    }
-    if (length == 0) {
-        x87::ClearExceptions();
-        x87::LeaveDefaultControl(saved);
-        return 0;
-    }
-    x87::LeaveDefaultControl(saved);
-    std::memcpy(destination, text, length);
-    return 1;
-}
-
-inline bool HasSource(uint32_t flags)
-{
-    return (flags & (RTT_SOURCE_VALUE | RTT_SOURCE_EXTENDED)) != 0;
-}
+using Path = numtext_detail::IntegerPath;
 
 }  // namespace
 
 uint32_t RealToText(long double value, int32_t decimals, char* destination, uint32_t flags)
 {
-    if (!HasSource(flags))
+    if (!numtext_detail::HasSource(flags))
         return 0;
-    return Format(value, decimals, destination, flags);
+    return numtext_detail::FormatReal<Path>(value, decimals, destination, flags);
 }
 
 uint32_t RealToText(const void* source, const int32_t* decimalsRef, int32_t decimalsValue,
                     char* destination, uint32_t flags)
 {
-    if (!HasSource(flags) || source == nullptr)
+    if (!numtext_detail::HasSource(flags) || source == nullptr)
         return 0;
     int32_t decimals = decimalsValue;
     if (flags & RTT_DECIMALS_BY_REF) {
@@ -166,5 +35,5 @@ uint32_t RealToText(const void* source, const int32_t* decimalsRef, int32_t deci
     }
     long double value = 0.0L;
     std::memcpy(&value, source, 10);
-    return Format(value, decimals, destination, flags);
+    return numtext_detail::FormatReal<Path>(value, decimals, destination, flags);
 }

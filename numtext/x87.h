@@ -136,6 +136,23 @@ inline int32_t StoreInteger(long double x)
     return r;
 }
 
+// FILD m64: loads a 64-bit integer, exactly.
+inline long double LoadInteger64(int64_t n)
+{
+    long double r;
+    asm volatile("fildll %1" : "=t"(r) : "m"(n));
+    return r;
+}
+
+// FISTP m64: x converted to an integer in the current rounding mode
+// (INT64_MIN and the invalid flag when it does not fit).
+inline int64_t StoreInteger64(long double x)
+{
+    int64_t r;
+    asm volatile("fistpll %0" : "=m"(r) : "t"(x) : "st");
+    return r;
+}
+
 // FBLD: loads an 18-digit packed decimal integer.
 inline long double LoadPacked(const PackedDecimal& packed)
 {

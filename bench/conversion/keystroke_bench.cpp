@@ -1,12 +1,13 @@
 // One keystroke in an amount box: filter, parse, convert and format the other
 // box's text with Kelvix's own conversions, against strtod and snprintf doing
-// the same parse and format with the C library.
+// the same parse and format with the C library, and prints the ratio of the two.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "bench/numtext/ratio_reporter.h"
 #include "conversion/conversion.h"
 
 namespace {
@@ -31,6 +32,7 @@ void KelvixKeystroke(benchmark::State& run)
         benchmark::DoNotOptimize(ConvertTypedAmount(state, DOMESTIC_SIDE, text, 2));
         benchmark::DoNotOptimize(text);
     }
+    run.SetItemsProcessed(run.iterations());
 }
 BENCHMARK(KelvixKeystroke);
 
@@ -51,9 +53,20 @@ void StrtodSnprintfKeystroke(benchmark::State& run)
         }
         benchmark::DoNotOptimize(text);
     }
+    run.SetItemsProcessed(run.iterations());
 }
 BENCHMARK(StrtodSnprintfKeystroke);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    RatioReporter::PrintProcessor();
+    reporter.PrintRatio("KelvixKeystroke", "StrtodSnprintfKeystroke",
+                        "One keystroke / strtod + snprintf", 0.8);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,13 +1,13 @@
 // Times TextToReal against strtod and RealToText against snprintf("%.*f") on
 // the rate and amount texts and values the program handles, and prints the
-// two ratios (ours over the C library's) after the table.
+// two ratios (ours over the C library's, per conversion) after the table;
+// steadiest with --benchmark_repetitions=10 --benchmark_report_aggregates_only=true.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <map>
-#include <string>
 
+#include "bench/numtext/ratio_reporter.h"
 #include "numtext/numtext.h"
 
 namespace {
@@ -77,33 +77,6 @@ BENCHMARK(BM_Strtod);
 BENCHMARK(BM_RealToText);
 BENCHMARK(BM_Snprintf);
 
-// Keeps the time per conversion of every run so the ratios can be printed.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            const auto items = run.counters.find("items_per_second");
-            if (items != run.counters.end() && items->second.value > 0)
-                nanoseconds_[run.benchmark_name()] = 1e9 / items->second.value;
-        }
-    }
-
-    void PrintRatio(const char* ours, const char* peer, const char* label, double target) const
-    {
-        const auto a = nanoseconds_.find(ours);
-        const auto b = nanoseconds_.find(peer);
-        if (a == nanoseconds_.end() || b == nanoseconds_.end())
-            return;
-        std::printf("%s: %.1f ns vs %.1f ns per conversion, ratio %.2fx (target <= %.1fx)\n", label,
-                    a->second, b->second, a->second / b->second, target);
-    }
-
-private:
-    std::map<std::string, double> nanoseconds_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -111,8 +84,9 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio("BM_TextToReal", "BM_Strtod", "TextToReal / strtod", 1.0);
-    reporter.PrintRatio("BM_RealToText", "BM_Snprintf", "RealToText / snprintf(\"%.*f\")", 0.8);
+    RatioReporter::PrintProcessor();
+    reporter.PrintRatio("BM_TextToReal", "BM_Strtod", "TextToReal / strtod", 0.8);
+    reporter.PrintRatio("BM_RealToText", "BM_Snprintf", "RealToText / snprintf(\"%.*f\")", 0.6);
     benchmark::Shutdown();
     return 0;
 }

@@ -10,18 +10,6 @@
 
 namespace {
 
-uint16_t ControlWord()
-{
-    uint16_t word;
-    asm volatile("fnstcw %0" : "=m"(word));
-    return word;
-}
-
-void SetControlWord(uint16_t word)
-{
-    asm volatile("fldcw %0" : : "m"(word));
-}
-
 struct Results {
     std::string texts;
 };

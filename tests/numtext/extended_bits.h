@@ -1,4 +1,5 @@
-// Test helpers for looking at extended and double values bit by bit.
+// Test helpers for looking at extended and double values bit by bit, and
+// for reading and setting the x87 control word.
 #ifndef KELVIX_TESTS_NUMTEXT_EXTENDED_BITS_H
 #define KELVIX_TESTS_NUMTEXT_EXTENDED_BITS_H
 
@@ -33,6 +34,19 @@ inline uint64_t Significand(long double x)
     uint64_t bits;
     std::memcpy(&bits, &x, sizeof bits);
     return bits;
+}
+
+// The x87 control word, read and set directly.
+inline uint16_t ControlWord()
+{
+    uint16_t word;
+    asm volatile("fnstcw %0" : "=m"(word));
+    return word;
+}
+
+inline void SetControlWord(uint16_t word)
+{
+    asm volatile("fldcw %0" : : "m"(word));
 }
 
 #endif
