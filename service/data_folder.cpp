@@ -149,7 +149,7 @@ int LockDataFolder(const std::string &dataDir, std::string &error) {
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
   if (fd < 0) {
     error = ErrnoText("cannot open the lock file " + path);
-    return -1;
+    return LOCK_FAILED;
   }
   struct stat info;
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -158,11 +158,13 @@ int LockDataFolder(const std::string &dataDir, std::string &error) {
     return fd;
   } else if (errno == EWOULDBLOCK) {
     error = "another kelvix-rate-service is using the data directory " + dataDir + " (it holds " + path + ")";
+    ::close(fd);
+    return LOCK_HELD;
   } else {
     error = ErrnoText("cannot lock " + path);
   }
   ::close(fd);
-  return -1;
+  return LOCK_FAILED;
 }
 
 void RemoveStaleSaveFiles(const std::string &dataDir) {

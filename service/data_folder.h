@@ -34,8 +34,11 @@ int LoadRateSetFile(const std::string &dataDir, RateSet &set, std::string &error
 std::string DescribeSave(const std::string &dataDir, int saved, const std::string &error);
 
 // Takes the folder's lock for the rest of the process's life (the descriptor
-// stays open). Returns the descriptor, or -1 with error saying why: another
-// instance holds it, or the lock file cannot be used.
+// stays open), without waiting. Returns the descriptor; LOCK_HELD when another
+// instance holds it, LOCK_FAILED when the lock file cannot be used; error
+// says which.
+constexpr int LOCK_HELD = -2;
+constexpr int LOCK_FAILED = -1;
 int LockDataFolder(const std::string &dataDir, std::string &error);
 // Removes temporary save files left by a process that ended mid-save; call
 // it only while holding the lock.

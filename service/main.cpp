@@ -170,9 +170,16 @@ int LoadStartingSet(const Options &o, RateSet &set, const char *&source, std::se
 
 // Takes the data folder for this process: its lock, then the removal of
 // temporary files that a crash mid-save left. 0 when another instance has it.
+// An instance that is just stopping gets LOCK_GRACE to let go, so that a
+// restart does not fail.
 int TakeDataFolder(const std::string &dataDir) {
+  constexpr auto LOCK_GRACE = std::chrono::seconds(2);
+  auto giveUp = std::chrono::steady_clock::now() + LOCK_GRACE;
   std::string error;
-  if (LockDataFolder(dataDir, error) < 0) {  // the descriptor stays open, and locked, until exit
+  int lock;  // stays open, and locked, until the process ends
+  while ((lock = LockDataFolder(dataDir, error)) == LOCK_HELD && std::chrono::steady_clock::now() < giveUp)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  if (lock < 0) {
     Say("cannot start: " + error);
     return 0;
   }

@@ -55,6 +55,8 @@ void HoldBackJumps(RateSet &incoming, const RateSet &served, const std::string &
                    std::vector<std::string> &notes) {
   auto holdBack = [&](const CurrencyQuote &q) {
     const CurrencyQuote *old = FindQuote(served, q.code);
+    // An older quote is left to the merge, which keeps the served one.
+    if (old && QuoteDateKey(q.date) < QuoteDateKey(old->date)) return false;
     if (!old || !IsJump(old->rate, q.rate)) {
       held.erase(q.code);  // seen at its usual level: any earlier jump was a stray value
       return false;

@@ -111,8 +111,11 @@ TEST(DataFolder, OnlyARegularRatesFileIsRead) {
     bool prompt = false;
     EXPECT_FALSE(LoadWithin(dir, 5s, error, prompt));
     EXPECT_TRUE(prompt);
-    if (c.why) EXPECT_NE(error.find(c.why), std::string::npos) << error;
-    else EXPECT_EQ(error, "");
+    if (c.why) {
+      EXPECT_NE(error.find(c.why), std::string::npos) << error;
+    } else {
+      EXPECT_EQ(error, "");
+    }
     // The next save puts a regular file in its place (a link is replaced, its target kept).
     if (!fs::is_directory(dir / "rates.json")) {
       ASSERT_TRUE(SaveRateSetFile(dir.string(), MakeSet({{"USD", 1}, {"EUR", 0.9}}), error)) << error;
@@ -128,7 +131,7 @@ TEST(DataFolder, OneLockHolderAtATime) {
   std::string error;
   int first = LockDataFolder(dir.string(), error);
   ASSERT_GE(first, 0) << error;
-  EXPECT_EQ(LockDataFolder(dir.string(), error), -1);
+  EXPECT_EQ(LockDataFolder(dir.string(), error), LOCK_HELD);
   EXPECT_NE(error.find("another kelvix-rate-service is using the data directory"), std::string::npos) << error;
   ::close(first);
   int again = LockDataFolder(dir.string(), error);
@@ -137,7 +140,7 @@ TEST(DataFolder, OneLockHolderAtATime) {
 
   fs::remove(dir / "lock");
   fs::create_symlink(dir / "victim", dir / "lock");
-  EXPECT_EQ(LockDataFolder(dir.string(), error), -1);
+  EXPECT_EQ(LockDataFolder(dir.string(), error), LOCK_FAILED);
   EXPECT_FALSE(fs::exists(dir / "victim"));
   fs::remove_all(dir);
 }
@@ -260,6 +263,11 @@ TEST(ServiceStart, ASecondInstanceOnTheFolderRefusesToStart) {
             std::string::npos)
       << second.log;
   EXPECT_EQ(first.exitCode, 0);
+  // Once the first has ended, the folder is free again.
+  Program third;
+  StartProgram(third, dir, "third.log", {});
+  FinishProgram(third);
+  EXPECT_TRUE(third.listened) << third.log;
   fs::remove_all(dir);
 }
 

@@ -90,7 +90,9 @@ TEST(FeedChecks, HostileFeedsAreRejectedWholeOrLoseOnlyTheirUnknownCodes) {
     EXPECT_EQ(ApplyFeed(service.store, service.state, c.feed, "", NOW, report), c.result);
     EXPECT_EQ(report.notes.size(), c.notes);
     EXPECT_EQ(report.error.empty(), c.result != UPDATE_REJECTED);
-    if (c.result == UPDATE_REJECTED) EXPECT_EQ(CurrentRates(service.store), before);
+    if (c.result == UPDATE_REJECTED) {
+      EXPECT_EQ(CurrentRates(service.store), before);
+    }
     EXPECT_EQ(service.Set().quotes.size(), 5u);  // USD, EUR, JPY, GBP, CHF: nothing made up added
   }
 }
@@ -165,7 +167,9 @@ TEST(FeedChecks, TenfoldJumpsWaitForASecondSighting) {
       bool held = !report.notes.empty() && report.notes[0].find("held back JPY") == 0;
       EXPECT_EQ(held, step.held);
       // The log line names both levels.
-      if (held) EXPECT_NE(report.notes[0].find("to " + std::string(step.jpy)), std::string::npos) << report.notes[0];
+      if (held) {
+        EXPECT_NE(report.notes[0].find("to " + std::string(step.jpy)), std::string::npos) << report.notes[0];
+      }
     }
   }
 }
@@ -210,7 +214,9 @@ TEST(SetChecks, SeedsAndSavedSetsMeetTheFeedsRules) {
     SetRules rules{NOW, &named, nullptr};
     EXPECT_EQ(parsed && CheckIncomingSet(set, rules, notes, error), c.accepted);
     EXPECT_EQ(notes.size(), c.skipped);
-    if (c.accepted) EXPECT_EQ(FindQuote(set, "QQQ") != nullptr, c.skipped == 0);
+    if (c.accepted) {
+      EXPECT_EQ(FindQuote(set, "QQQ") != nullptr, c.skipped == 0);
+    }
   }
 }
 
