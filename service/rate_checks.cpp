@@ -17,6 +17,8 @@ std::string RateText(double rate) {
   return text;
 }
 
+constexpr std::size_t MAX_CODES_LOGGED = 20;
+
 bool SameLevel(double a, double b) { return std::fabs(a / b - 1) <= CONFIRM_TOLERANCE; }
 
 bool IsJump(double from, double to) { return to > from * MAX_JUMP_FACTOR || to * MAX_JUMP_FACTOR < from; }
@@ -32,14 +34,20 @@ int CheckIncomingSet(RateSet &set, const SetRules &rules, std::vector<std::strin
       return 0;
     }
   }
+  std::size_t skipped = 0;
+  std::string listed;
   auto unknown = [&](const CurrencyQuote &q) {
     if (IsKnownCurrencyCode(q.code)) return false;
     if (rules.operatorCodes && rules.operatorCodes->count(q.code)) return false;
     if (rules.served && FindQuote(*rules.served, q.code)) return false;
-    notes.push_back("skipped unknown code " + q.code);
+    if (++skipped <= MAX_CODES_LOGGED) listed += " " + q.code;
     return true;
   };
   set.quotes.erase(std::remove_if(set.quotes.begin(), set.quotes.end(), unknown), set.quotes.end());
+  // One line, however many: a hostile source cannot flood the log.
+  if (skipped > 0)
+    notes.push_back("skipped " + std::to_string(skipped) + " unknown code" + (skipped > 1 ? "s:" : ":") + listed +
+                    (skipped > MAX_CODES_LOGGED ? " ..." : ""));
   return 1;
 }
 

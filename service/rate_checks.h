@@ -29,7 +29,7 @@ struct SetRules {
 // Rejects it whole (error says why) when any quote is dated more than
 // MAX_DAYS_AHEAD after the current UTC date. Otherwise removes every code that
 // is neither a known ISO code, nor in the operator's list, nor already served,
-// and adds one line per removed code to notes.
+// and adds one line to notes that counts them and names the first few.
 int CheckIncomingSet(RateSet &set, const SetRules &rules, std::vector<std::string> &notes, std::string &error);
 
 // The codes of a names list ({"CODE": "Name", ...}) and those a saved set

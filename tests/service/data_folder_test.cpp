@@ -14,7 +14,6 @@
 #include <filesystem>
 #include <fstream>
 #include <algorithm>
-#include <cstdlib>
 #include <future>
 #include <vector>
 #include <thread>
@@ -319,7 +318,7 @@ TEST(ServiceStart, LoadsAndSavesAreLogged) {
          for (CurrencyQuote &q : set.quotes) q.name = q.code;
          SaveSet(dir, set);
        },
-       {}, 0, {"saved set: skipped unknown code QQQ", "serving 2 currencies from the saved set"}},
+       {}, 0, {"saved set: skipped 1 unknown code: QQQ", "serving 2 currencies from the saved set"}},
       {"FIFO rates.json", [](const fs::path &dir) { ::mkfifo((dir / "rates.json").c_str(), 0600); }, {}, 0,
        {"ignored the saved set: DIR/rates.json is not a regular file", "from the bundled snapshot"}},
   };

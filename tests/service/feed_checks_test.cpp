@@ -65,7 +65,7 @@ struct FeedCase {
   const char *label;
   std::string feed;
   int result;
-  std::size_t notes;  // lines logged besides the outcome
+  std::size_t notes;  // lines logged besides the outcome (one for all skipped codes)
 };
 
 TEST(FeedChecks, HostileFeedsAreRejectedWholeOrLoseOnlyTheirUnknownCodes) {
@@ -80,7 +80,7 @@ TEST(FeedChecks, HostileFeedsAreRejectedWholeOrLoseOnlyTheirUnknownCodes) {
       {"USD 1e15 per euro", EcbDay("2026-12-11", {{"USD", "1000000000000000"}, {"JPY", "160"}}), UPDATE_REJECTED, 0},
       {"USD 9e14 per euro", EcbDay("2026-12-11", {{"USD", "900000000000000"}, {"JPY", "160"}}), UPDATE_REJECTED, 0},
       {"JPY 2e12 per dollar", EcbDay("2026-12-11", {{"USD", "1"}, {"JPY", "2000000000000"}}), UPDATE_REJECTED, 0},
-      {"900 made-up codes", EcbDay("2026-12-11", MadeUpCodes(900)), UPDATE_INSTALLED, 900},
+      {"900 made-up codes", EcbDay("2026-12-11", MadeUpCodes(900)), UPDATE_INSTALLED, 1},
   };
   for (const FeedCase &c : cases) {
     SCOPED_TRACE(c.label);
@@ -89,6 +89,9 @@ TEST(FeedChecks, HostileFeedsAreRejectedWholeOrLoseOnlyTheirUnknownCodes) {
     UpdateReport report;
     EXPECT_EQ(ApplyFeed(service.store, service.state, c.feed, "", NOW, report), c.result);
     EXPECT_EQ(report.notes.size(), c.notes);
+    if (c.notes) {
+      EXPECT_EQ(report.notes[0].substr(0, 38), "skipped 900 unknown codes: AAA AAB AAC") << report.notes[0];
+    }
     EXPECT_EQ(report.error.empty(), c.result != UPDATE_REJECTED);
     if (c.result == UPDATE_REJECTED) {
       EXPECT_EQ(CurrentRates(service.store), before);
