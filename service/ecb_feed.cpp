@@ -68,7 +68,9 @@ int ParseEcbFeed(std::string_view xml, RateSet &set) {
     if (code == "USD") {
       if (dollarsPerEuro > 0) return 0;  // a second dollar rate: which one is true is unknown
       dollarsPerEuro = rate;
-    } else perEuro.quotes.push_back({code, IsoCurrencyName(code), rate, date, DEFAULT_QUOTE_TIME});
+    } else {
+      perEuro.quotes.push_back({code, IsoCurrencyName(code), rate, date, DEFAULT_QUOTE_TIME});
+    }
   }
   if (!(dollarsPerEuro > 0) || perEuro.quotes.size() + 2 > MAX_CURRENCIES) return 0;
 
