@@ -1,9 +1,13 @@
 // The data folder against planted links, FIFOs and stale files, the folder
 // lock (in process and with the real program started twice), saves that are
-// skipped when nothing changed, and the start-up log of loads and saves.
+// skipped when nothing changed, and the program's log of loads, saves and
+// refreshes.
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <algorithm>
+#include <atomic>
 #include <future>
 #include <vector>
 #include <thread>
@@ -195,9 +200,10 @@ struct Program {
   std::string log;
 };
 
-void StartProgram(Program &p, const fs::path &dir, const std::string &logName, std::vector<std::string> extra) {
-  std::vector<std::string> args = {KELVIX_SERVICE_PROGRAM, "--offline", "--listen", "127.0.0.1:0", "--data-dir",
-                                   dir.string()};
+void StartProgram(Program &p, const fs::path &dir, const std::string &logName, std::vector<std::string> extra,
+                  bool offline = true) {
+  std::vector<std::string> args = {KELVIX_SERVICE_PROGRAM, "--listen", "127.0.0.1:0", "--data-dir", dir.string()};
+  if (offline) args.push_back("--offline");
   args.insert(args.end(), extra.begin(), extra.end());
   p.logPath = fs::path(::testing::TempDir()) / logName;
   int out[2];
@@ -251,7 +257,7 @@ TEST(ServiceStart, ASecondInstanceOnTheFolderRefusesToStart) {
   fs::path dir = FreshDir("kelvix-two-instances");
   Program first, second;
   StartProgram(first, dir, "first.log", {});
-  ASSERT_TRUE(first.listened);
+  EXPECT_TRUE(first.listened);  // not ASSERT: the program is always stopped below
   // The same folder under another path.
   StartProgram(second, dir / ".." / dir.filename(), "second.log", {});
   FinishProgram(second);
@@ -337,6 +343,74 @@ TEST(ServiceStart, LoadsAndSavesAreLogged) {
     }
     fs::remove_all(dir);
   }
+}
+
+// Answers every connection on a loopback port with one fixed document, until
+// stopped; one connection at a time is plenty for a refresh every second.
+struct FeedServer {
+  int listener = -1;
+  int port = 0;
+  std::atomic<bool> stopping{false};
+  std::thread thread;
+
+  void Start(const std::string &body) {
+    listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (::bind(listener, reinterpret_cast<sockaddr *>(&address), size) != 0 || ::listen(listener, 8) != 0 ||
+        ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &size) != 0)
+      return;
+    port = ntohs(address.sin_port);
+    thread = std::thread([this, body] {
+      std::string answer = "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: " +
+                           std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+      while (!stopping) {
+        pollfd ready{listener, POLLIN, 0};
+        if (::poll(&ready, 1, 100) != 1) continue;
+        int client = ::accept(listener, nullptr, nullptr);
+        if (client < 0) continue;
+        char request[4096];
+        ::recv(client, request, sizeof request, 0);  // one read holds a GET of this size
+        ::send(client, answer.data(), answer.size(), MSG_NOSIGNAL);
+        ::close(client);
+      }
+    });
+  }
+  ~FeedServer() {
+    stopping = true;
+    if (thread.joinable()) thread.join();
+    if (listener >= 0) ::close(listener);
+  }
+};
+
+std::size_t Count(const std::string &text, const std::string &part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+TEST(ServiceStart, ARefreshThatChangesNothingIsNeitherSavedNorAnnounced) {
+  FeedServer feed;
+  feed.Start(SourceFile("tests/fixtures/ecb/ecb-daily-2022-07-08.xml"));
+  ASSERT_GT(feed.port, 0);
+  fs::path dir = FreshDir("kelvix-refresh-unchanged");
+  std::string url = "http://127.0.0.1:" + std::to_string(feed.port) + "/eurofxref-daily.xml";
+  Program p;
+  StartProgram(p, dir, "kelvix-refresh.log", {"--feed-url", url, "--refresh-interval", "1"}, false);
+  EXPECT_TRUE(p.listened);
+  std::string log;
+  for (int i = 0; i < 100 && Count(log, "refresh: no change") < 2; ++i) {
+    std::this_thread::sleep_for(100ms);
+    log = ReadText(p.logPath);
+  }
+  FinishProgram(p);
+  // The bundled 31 currencies and one that only the feed quotes, saved once.
+  EXPECT_EQ(Count(p.log, "refresh: now serving 32 currencies; saved in " + (dir / "rates.json").string()), 1u)
+      << p.log;
+  EXPECT_GE(Count(p.log, "refresh: no change; still serving 32 currencies\n"), 2u) << p.log;
+  fs::remove_all(dir);
 }
 
 }  // namespace
