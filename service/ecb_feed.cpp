@@ -65,8 +65,12 @@ int ParseEcbFeed(std::string_view xml, RateSet &set) {
     std::string code = cube.attribute("currency").value();
     double rate;
     if (!IsCurrencyCode(code) || code == "EUR" || !ParseRate(cube.attribute("rate").value(), rate)) return 0;
-    if (code == "USD") dollarsPerEuro = rate;
-    else perEuro.quotes.push_back({code, IsoCurrencyName(code), rate, date, DEFAULT_QUOTE_TIME});
+    if (code == "USD") {
+      if (dollarsPerEuro > 0) return 0;  // a second dollar rate: which one is true is unknown
+      dollarsPerEuro = rate;
+    } else {
+      perEuro.quotes.push_back({code, IsoCurrencyName(code), rate, date, DEFAULT_QUOTE_TIME});
+    }
   }
   if (!(dollarsPerEuro > 0) || perEuro.quotes.size() + 2 > MAX_CURRENCIES) return 0;
 

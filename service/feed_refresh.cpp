@@ -4,6 +4,7 @@
 #include <curl/curl.h>
 
 #include <chrono>
+#include <ctime>
 
 namespace kelvix::service {
 namespace {
@@ -43,13 +44,17 @@ void RefreshOnce(FeedRefresher &r) {
     Log(r.log, "fetch failed (" + error + "); keeping the current rates");
     return;
   }
-  if (!ApplyFeed(*r.store, body, r.dataDir, error)) {
-    Log(r.log, "rejected (" + error + "); keeping the current rates");
+  UpdateReport report;
+  int result = ApplyFeed(*r.store, r.update, body, r.dataDir, std::time(nullptr), report);
+  for (const std::string &note : report.notes) Log(r.log, note);
+  if (result == UPDATE_REJECTED) {
+    Log(r.log, "rejected (" + report.error + "); keeping the current rates");
     return;
   }
-  std::shared_ptr<const RateSnapshot> now = CurrentRates(*r.store);
-  Log(r.log, "now serving " + std::to_string(now->set.quotes.size()) + " currencies" +
-                 (error.empty() ? std::string() : " (" + error + ")"));
+  std::size_t count = CurrentRates(*r.store)->set.quotes.size();
+  std::string saved = report.saveNote.empty() ? std::string() : "; " + report.saveNote;
+  if (result == UPDATE_UNCHANGED) Log(r.log, "no change; still serving " + std::to_string(count) + " currencies" + saved);
+  else Log(r.log, "now serving " + std::to_string(count) + " currencies" + saved);
 }
 
 }  // namespace

@@ -27,6 +27,7 @@ struct FeedRefresher {
   std::string dataDir;
   int intervalSeconds = 4 * 3600;
   std::FILE *log = nullptr;
+  UpdateState update;  // the operator's codes, held jumps, a pending save
 
   std::mutex mutex;
   std::condition_variable wake;

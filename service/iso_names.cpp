@@ -65,13 +65,19 @@ constexpr NamedCode NAMES[] = {
     {"ZMW", "Zambian Kwacha"}, {"ZWL", "Zimbabwe Dollar"},
 };
 
+const NamedCode *FindName(std::string_view code) {
+  auto it = std::lower_bound(std::begin(NAMES), std::end(NAMES), code,
+                             [](const NamedCode &n, std::string_view c) { return n.code < c; });
+  return (it != std::end(NAMES) && it->code == code) ? it : nullptr;
+}
+
 }  // namespace
 
 std::string IsoCurrencyName(std::string_view code) {
-  auto it = std::lower_bound(std::begin(NAMES), std::end(NAMES), code,
-                             [](const NamedCode &n, std::string_view c) { return n.code < c; });
-  if (it != std::end(NAMES) && it->code == code) return it->name;
-  return std::string(code);
+  const NamedCode *found = FindName(code);
+  return found ? found->name : std::string(code);
 }
+
+bool IsKnownCurrencyCode(std::string_view code) { return FindName(code) != nullptr; }
 
 }  // namespace kelvix::service

@@ -10,4 +10,7 @@ namespace kelvix::service {
 // The English name of a code, or the code itself when it is not known.
 std::string IsoCurrencyName(std::string_view code);
 
+// True when the code is in the table of names.
+bool IsKnownCurrencyCode(std::string_view code);
+
 }  // namespace kelvix::service

@@ -10,13 +10,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "service/bundled_snapshot.h"
 #include "service/feed_refresh.h"
 #include "service/http_server.h"
+#include "service/rate_checks.h"
 #include "service/rate_store.h"
 #include "service/seed_json.h"
 
@@ -111,8 +115,23 @@ int ParseArguments(int argc, char **argv, Options &o) {
   return 0;
 }
 
+void Say(const std::string &text) { std::fprintf(stderr, "kelvix-rate-service: %s\n", text.c_str()); }
+
+// Passes a starting set through the checks every incoming set passes; the
+// notes (skipped codes) and a rejection are logged.
+int CheckStartingSet(RateSet &set, const std::set<std::string> &operatorCodes, const char *what) {
+  SetRules rules{std::time(nullptr), &operatorCodes, nullptr};
+  std::vector<std::string> notes;
+  std::string error;
+  int ok = CheckIncomingSet(set, rules, notes, error) && NormaliseRateSet(set);
+  for (const std::string &note : notes) Say(std::string(what) + ": " + note);
+  if (!ok) Say(std::string("rejected the ") + what + ": " + (error.empty() ? "no currencies left" : error));
+  return ok;
+}
+
 // The first rate set: the seed if given, else the saved set, else the bundled one.
-int LoadStartingSet(const Options &o, RateSet &set, const char *&source) {
+// operatorCodes receives the codes of the names list, if any.
+int LoadStartingSet(const Options &o, RateSet &set, const char *&source, std::set<std::string> &operatorCodes) {
   if (!o.seed.empty()) {
     std::string text, names, error;
     if (!ReadSmallFile(o.seed, MAX_SEED_BYTES, text)) {
@@ -131,15 +150,54 @@ int LoadStartingSet(const Options &o, RateSet &set, const char *&source) {
       std::fprintf(stderr, "kelvix-rate-service: bad seed %s: %s\n", o.seed.c_str(), error.c_str());
       return 0;
     }
+    if (!o.names.empty()) operatorCodes = NameListCodes(names);
     source = "seed";
-    return 1;
+    return CheckStartingSet(set, operatorCodes, "seed");
   }
-  if (LoadRateSetFile(o.dataDir, set)) {
-    source = "saved set";
-    return 1;
+  std::string error;
+  if (LoadRateSetFile(o.dataDir, set, error)) {
+    // Names other than the bare code came from an operator's names list.
+    if (CheckStartingSet(set, CodesWithNames(set), "saved set")) {
+      source = "saved set";
+      return 1;
+    }
+  } else if (!error.empty()) {
+    Say("ignored the saved set: " + error);
   }
   source = "bundled snapshot";
   return LoadBundledSnapshot(set);
+}
+
+// Takes the data folder for this process: its lock, then the removal of
+// temporary files that a crash mid-save left. 0 when another instance has it.
+// An instance that is just stopping gets LOCK_GRACE to let go, so that a
+// restart does not fail.
+int TakeDataFolder(const std::string &dataDir) {
+  constexpr auto LOCK_GRACE = std::chrono::seconds(2);
+  auto giveUp = std::chrono::steady_clock::now() + LOCK_GRACE;
+  std::string error;
+  int lock;  // stays open, and locked, until the process ends
+  while ((lock = LockDataFolder(dataDir, error)) == LOCK_HELD && std::chrono::steady_clock::now() < giveUp)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  if (lock < 0) {
+    Say("cannot start: " + error);
+    return 0;
+  }
+  RemoveStaleSaveFiles(dataDir);
+  return 1;
+}
+
+// Saves a seed unless the saved set already holds exactly it; 0 when the save failed.
+int SaveSeed(const std::string &dataDir, const RateSet &set) {
+  RateSet saved;
+  std::string error;
+  if (LoadRateSetFile(dataDir, saved, error) && SameRateSets(saved, set)) {
+    Say("the seed matches the saved set in " + dataDir + "; not rewritten");
+    return 1;
+  }
+  int ok = SaveRateSetFile(dataDir, set, error);
+  Say("seed: " + DescribeSave(dataDir, ok, error));
+  return ok;
 }
 
 }  // namespace
@@ -157,12 +215,14 @@ int main(int argc, char **argv) {
       o.dataDir.clear();
     }
   }
+  if (!o.dataDir.empty() && !TakeDataFolder(o.dataDir)) return 1;
 
   RateSet set;
   const char *source = "";
-  if (!LoadStartingSet(o, set, source)) return 2;
+  std::set<std::string> operatorCodes;
+  if (!LoadStartingSet(o, set, source, operatorCodes)) return 2;
   std::fprintf(stderr, "kelvix-rate-service: serving %zu currencies from the %s\n", set.quotes.size(), source);
-  if (!o.seed.empty() && !o.dataDir.empty()) SaveRateSetFile(o.dataDir, set);
+  bool unsaved = !o.seed.empty() && !o.dataDir.empty() && !SaveSeed(o.dataDir, set);
   RateStore store;
   InstallRates(store, MakeSnapshot(std::move(set)));
 
@@ -189,6 +249,8 @@ int main(int argc, char **argv) {
     refresher.dataDir = o.dataDir;
     refresher.intervalSeconds = int(o.refreshSeconds);
     refresher.log = stderr;
+    refresher.update.operatorCodes = std::move(operatorCodes);
+    refresher.update.unsaved = unsaved;
     StartFeedRefresher(refresher);
   }
 

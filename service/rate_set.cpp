@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 
 namespace kelvix::service {
@@ -165,7 +164,7 @@ int NormaliseRateSet(RateSet &set) {
   for (std::size_t i = 0; i < set.quotes.size(); ++i) {
     CurrencyQuote &q = set.quotes[i];
     if (!IsCurrencyCode(q.code) || (i > 0 && set.quotes[i - 1].code == q.code)) return 0;
-    if (!std::isfinite(q.rate) || q.rate <= 0 || !IsQuoteDate(q.date) || !IsQuoteTime(q.time)) return 0;
+    if (!(q.rate >= MIN_RATE && q.rate <= MAX_RATE) || !IsQuoteDate(q.date) || !IsQuoteTime(q.time)) return 0;
     q.name = SanitiseName(q.name);
     if (q.name.empty()) q.name = q.code;
   }
@@ -179,11 +178,15 @@ const CurrencyQuote *FindQuote(const RateSet &set, std::string_view code) {
   return (it != set.quotes.end() && it->code == code) ? &*it : nullptr;
 }
 
-// "M/D/YYYY" as YYYYMMDD for ordering; 0 when not such a date.
-static long DateKey(std::string_view date) {
+long QuoteDateKey(std::string_view date) {
   int n[3];
-  if (!SplitNumbers(date, '/', n, 3)) return 0;
+  if (!IsQuoteDate(date) || !SplitNumbers(date, '/', n, 3)) return 0;
   return long(n[2]) * 10000 + n[0] * 100 + n[1];
+}
+
+long DateKeyFromUnix(long long seconds) {
+  std::string date, time;
+  return QuoteDateTimeFromUnix(seconds, date, time) ? QuoteDateKey(date) : 0;
 }
 
 RateSet MergeRateSets(const RateSet &previous, const RateSet &update) {
@@ -192,7 +195,7 @@ RateSet MergeRateSets(const RateSet &previous, const RateSet &update) {
     const CurrencyQuote *old = FindQuote(previous, q.code);
     if (!old) {
       merged.quotes.push_back(q);
-    } else if (DateKey(old->date) > DateKey(q.date)) {
+    } else if (QuoteDateKey(old->date) > QuoteDateKey(q.date)) {
       merged.quotes.push_back(*old);  // never replace a quote with an older one
     } else {
       merged.quotes.push_back(q);
@@ -205,6 +208,13 @@ RateSet MergeRateSets(const RateSet &previous, const RateSet &update) {
   std::sort(merged.quotes.begin(), merged.quotes.end(),
             [](const CurrencyQuote &a, const CurrencyQuote &b) { return a.code < b.code; });
   return merged;
+}
+
+bool SameRateSets(const RateSet &a, const RateSet &b) {
+  auto same = [](const CurrencyQuote &x, const CurrencyQuote &y) {
+    return x.code == y.code && x.name == y.name && x.rate == y.rate && x.date == y.date && x.time == y.time;
+  };
+  return std::equal(a.quotes.begin(), a.quotes.end(), b.quotes.begin(), b.quotes.end(), same);
 }
 
 }  // namespace kelvix::service

@@ -12,6 +12,9 @@ namespace kelvix::service {
 
 constexpr std::size_t MAX_CURRENCIES = 1000;
 constexpr std::size_t MAX_NAME_LENGTH = 64;
+// Units per dollar outside these bounds are a broken source, not a currency.
+constexpr double MIN_RATE = 1e-12;
+constexpr double MAX_RATE = 1e12;
 
 struct CurrencyQuote {
   std::string code;  // three upper-case ASCII letters
@@ -41,14 +44,18 @@ std::string FormatQuoteTime(int hour, int minute);
 std::string QuoteDateFromIso(std::string_view iso);
 // Seconds since 1970 (UTC) to date and time texts; nonzero on success.
 int QuoteDateTimeFromUnix(long long seconds, std::string &date, std::string &time);
+// "M/D/YYYY" as the number YYYYMMDD, which orders dates; 0 when not such a date.
+long QuoteDateKey(std::string_view date);
+// The UTC date of seconds since 1970 as YYYYMMDD; 0 outside years 1970..9999.
+long DateKeyFromUnix(long long seconds);
 // The forms the command line accepts for --quote-date and --quote-time.
 bool IsQuoteDate(std::string_view text);
 bool IsQuoteTime(std::string_view text);
 
 // Sorts by code, sanitises names (an empty name becomes the code) and checks
 // every quote. Nonzero when the set may be served: 1 to MAX_CURRENCIES
-// currencies, valid unique codes, finite positive rates, USD present at
-// exactly 1, well-formed date and time texts.
+// currencies, valid unique codes, rates from MIN_RATE to MAX_RATE, USD
+// present at exactly 1, well-formed date and time texts.
 int NormaliseRateSet(RateSet &set);
 
 // The quote of a code, or null.
@@ -59,5 +66,8 @@ const CurrencyQuote *FindQuote(const RateSet &set, std::string_view code);
 // already served are kept. A feed covering fewer currencies therefore never
 // shrinks the list, and a stale feed never turns quotes back in time.
 RateSet MergeRateSets(const RateSet &previous, const RateSet &update);
+
+// Same codes, names, rates, dates and times.
+bool SameRateSets(const RateSet &a, const RateSet &b);
 
 }  // namespace kelvix::service

@@ -1,33 +1,10 @@
-// Snapshot swap, the saved-set file and the application of a fetched feed.
+// Snapshot swap and the application of a new set from any provider.
 #include "service/rate_store.h"
-
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cstdio>
 
 #include "service/currency_page.h"
 #include "service/ecb_feed.h"
-#include "service/seed_json.h"
 
 namespace kelvix::service {
-namespace {
-
-constexpr std::size_t MAX_SAVED_BYTES = 1024 * 1024;
-
-std::string SavedPath(const std::string &dataDir) { return dataDir + "/rates.json"; }
-
-int WriteAll(int fd, const std::string &text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0) return 0;
-    done += static_cast<std::size_t>(n);
-  }
-  return 1;
-}
-
-}  // namespace
 
 std::shared_ptr<const RateSnapshot> MakeSnapshot(RateSet set) {
   auto snapshot = std::make_shared<RateSnapshot>();
@@ -51,62 +28,37 @@ void InstallRates(RateStore &store, std::shared_ptr<const RateSnapshot> snapshot
   // The old set is freed here (or by its last reader), outside the lock.
 }
 
-int ReadSmallFile(const std::string &path, std::size_t maxBytes, std::string &text) {
-  text.clear();
-  std::FILE *file = std::fopen(path.c_str(), "rb");
-  if (!file) return 0;
-  char buffer[16384];
-  std::size_t n;
-  bool ok = true;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-    if (text.size() + n > maxBytes) {
-      ok = false;
-      break;
-    }
-    text.append(buffer, n);
+int ApplyRateSet(RateStore &store, UpdateState &state, const std::string &provider, RateSet incoming,
+                 const std::string &dataDir, long long now, UpdateReport &report) {
+  std::shared_ptr<const RateSnapshot> previous = CurrentRates(store);
+  SetRules rules{now, &state.operatorCodes, previous ? &previous->set : nullptr};
+  if (!CheckIncomingSet(incoming, rules, report.notes, report.error)) return UPDATE_REJECTED;
+  if (previous) HoldBackJumps(incoming, previous->set, provider, state.held, report.notes);
+  RateSet merged = previous ? MergeRateSets(previous->set, incoming) : std::move(incoming);
+  if (!NormaliseRateSet(merged)) {
+    report.error = "merged set fails the checks";
+    return UPDATE_REJECTED;
   }
-  ok = ok && !std::ferror(file);
-  std::fclose(file);
-  return ok;
-}
-
-int SaveRateSetFile(const std::string &dataDir, const RateSet &set) {
-  if (dataDir.empty()) return 0;
-  std::string path = SavedPath(dataDir);
-  std::string temp = path + ".tmp";
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return 0;
-  int ok = WriteAll(fd, SerialiseRateSet(set)) && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
-    std::remove(temp.c_str());
-    return 0;
+  bool changed = !previous || !SameRateSets(previous->set, merged);
+  if (changed) InstallRates(store, MakeSnapshot(merged));
+  // An unchanged set is not written again, unless its last save failed.
+  if (!dataDir.empty() && (changed || state.unsaved)) {
+    std::string why;
+    int saved = SaveRateSetFile(dataDir, merged, why);
+    state.unsaved = !saved;
+    report.saveNote = DescribeSave(dataDir, saved, why);
   }
-  return 1;
+  return changed ? UPDATE_INSTALLED : UPDATE_UNCHANGED;
 }
 
-int LoadRateSetFile(const std::string &dataDir, RateSet &set) {
-  std::string text;
-  if (dataDir.empty() || !ReadSmallFile(SavedPath(dataDir), MAX_SAVED_BYTES, text)) return 0;
-  return ParseSavedRateSet(text, set);
-}
-
-int ApplyFeed(RateStore &store, std::string_view body, const std::string &dataDir, std::string &error) {
+int ApplyFeed(RateStore &store, UpdateState &state, std::string_view body, const std::string &dataDir, long long now,
+              UpdateReport &report) {
   RateSet feed;
   if (!ParseEcbFeed(body, feed)) {
-    error = "feed is not a valid reference rates document";
-    return 0;
+    report.error = "feed is not a valid reference rates document";
+    return UPDATE_REJECTED;
   }
-  std::shared_ptr<const RateSnapshot> previous = CurrentRates(store);
-  RateSet merged = previous ? MergeRateSets(previous->set, feed) : feed;
-  if (!NormaliseRateSet(merged)) {
-    error = "merged set fails the checks";
-    return 0;
-  }
-  RateSet saved = merged;
-  InstallRates(store, MakeSnapshot(std::move(merged)));
-  if (!dataDir.empty() && !SaveRateSetFile(dataDir, saved)) error = "could not save the set in " + dataDir;
-  return 1;
+  return ApplyRateSet(store, state, "reference rates feed", std::move(feed), dataDir, now, report);
 }
 
 }  // namespace kelvix::service

@@ -4,9 +4,13 @@
 
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "service/data_folder.h"
+#include "service/rate_checks.h"
 #include "service/rate_set.h"
 
 namespace kelvix::service {
@@ -25,18 +29,31 @@ std::shared_ptr<const RateSnapshot> MakeSnapshot(RateSet set);
 std::shared_ptr<const RateSnapshot> CurrentRates(const RateStore &store);
 void InstallRates(RateStore &store, std::shared_ptr<const RateSnapshot> snapshot);
 
-// The saved set in a data directory ("rates.json"). Saving writes a
-// temporary file and renames it over the old one, so a crash leaves either
-// set whole. Both return nonzero on success.
-int SaveRateSetFile(const std::string &dataDir, const RateSet &set);
-int LoadRateSetFile(const std::string &dataDir, RateSet &set);
+// What the updates of one running service carry from one set to the next.
+struct UpdateState {
+  std::set<std::string> operatorCodes;  // codes of the operator's names list
+  HeldQuotes held;                      // jumps waiting for confirmation
+  bool unsaved = false;                 // the served set is not yet in the data folder
+};
 
-// Reads a whole file of at most maxBytes; nonzero on success.
-int ReadSmallFile(const std::string &path, std::size_t maxBytes, std::string &text);
+// How an update went; notes hold skipped codes and held or confirmed quotes.
+struct UpdateReport {
+  std::vector<std::string> notes;
+  std::string error;      // why the set was rejected
+  std::string saveNote;   // where the set was saved, or why it could not be
+};
 
-// Applies a fetched feed body: parse, merge into the current set, check,
-// install and save. Nonzero when the new set is being served; otherwise the
-// previous set stays and error says why.
-int ApplyFeed(RateStore &store, std::string_view body, const std::string &dataDir, std::string &error);
+enum UpdateResult { UPDATE_REJECTED = 0, UPDATE_INSTALLED = 1, UPDATE_UNCHANGED = 2 };
+
+// Applies a set from a provider (already parsed and normalised): the checks
+// of incoming sets, the held-back jumps, the merge into the current set, then
+// install and save. A merge that changes nothing installs and saves nothing.
+// Returns an UpdateResult; after a rejection the previous set stays.
+int ApplyRateSet(RateStore &store, UpdateState &state, const std::string &provider, RateSet incoming,
+                 const std::string &dataDir, long long now, UpdateReport &report);
+
+// ApplyRateSet for a fetched euro reference rates document.
+int ApplyFeed(RateStore &store, UpdateState &state, std::string_view body, const std::string &dataDir, long long now,
+              UpdateReport &report);
 
 }  // namespace kelvix::service

@@ -4,6 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <set>
+#include <vector>
+
 #include "service/iso_names.h"
 
 namespace kelvix::service {
@@ -11,8 +14,24 @@ namespace {
 
 using nlohmann::json;
 
+// Parses a document; a key given twice in one object makes it a discarded
+// value (the library would keep the last one silently, so a repeated code
+// could replace a quote unseen).
 json ParseJson(std::string_view text) {
-  return json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+  std::vector<std::set<std::string>> keys;  // the keys of each open object
+  bool repeated = false;
+  json::parser_callback_t track = [&](int, json::parse_event_t event, json &parsed) {
+    if (event == json::parse_event_t::object_start) {
+      keys.emplace_back();
+    } else if (event == json::parse_event_t::object_end) {
+      if (!keys.empty()) keys.pop_back();
+    } else if (event == json::parse_event_t::key && !keys.empty() && parsed.is_string()) {
+      repeated = repeated || !keys.back().insert(parsed.get<std::string>()).second;
+    }
+    return true;
+  };
+  json doc = json::parse(text.begin(), text.end(), track, /*allow_exceptions=*/false);
+  return repeated ? json(json::value_t::discarded) : doc;
 }
 
 const json *Member(const json &object, const char *key) {
@@ -31,6 +50,7 @@ int Fail(std::string &error, std::string why) {
 int ParseSeed(std::string_view text, const SeedOptions &options, RateSet &set, std::string &error) {
   set.quotes.clear();
   json doc = ParseJson(text);
+  if (doc.is_discarded()) return Fail(error, "not a JSON document, or a key given twice");
   const json *rates = Member(doc, "rates");
   if (!rates || !rates->is_object()) return Fail(error, "no \"rates\" object");
   if (const json *base = Member(doc, "base"); base && *base != "USD") return Fail(error, "base is not USD");
@@ -77,8 +97,20 @@ int ParseSeed(std::string_view text, const SeedOptions &options, RateSet &set, s
                              : (name && name->is_string()) ? name->get<std::string>() : "USD";
     set.quotes.push_back({"USD", dollarName, 1.0, date, time});
   }
-  if (!NormaliseRateSet(set)) return Fail(error, "rates fail the checks (codes, rates, USD at 1, date and time)");
+  if (!NormaliseRateSet(set))
+    return Fail(error, "rates fail the checks (codes, rates from 1e-12 to 1e12, USD at 1, date and time)");
   return 1;
+}
+
+std::set<std::string> NameListCodes(std::string_view namesJson) {
+  std::set<std::string> codes;
+  json names = ParseJson(namesJson);
+  if (names.is_object()) {
+    for (const auto &[code, name] : names.items()) {
+      if (IsCurrencyCode(code) && name.is_string()) codes.insert(code);
+    }
+  }
+  return codes;
 }
 
 std::string SerialiseRateSet(const RateSet &set) {

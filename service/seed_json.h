@@ -3,6 +3,7 @@
 // code-to-name list, and the service's own saved-set file.
 #pragma once
 
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,9 @@ struct SeedOptions {
 // Parses a seed and normalises it (USD added at 1 when absent). Nonzero on
 // success; on failure error says why.
 int ParseSeed(std::string_view json, const SeedOptions &options, RateSet &set, std::string &error);
+
+// The codes of a names list ({"CODE": "Name", ...}); empty when it is not one.
+std::set<std::string> NameListCodes(std::string_view namesJson);
 
 // The saved-set file: every quote with its name, rate, date and time.
 std::string SerialiseRateSet(const RateSet &set);

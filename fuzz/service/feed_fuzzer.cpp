@@ -21,7 +21,7 @@ void CheckServable(const RateSet &set) {
     const CurrencyQuote &q = set.quotes[i];
     if (i > 0 && !(set.quotes[i - 1].code < q.code)) std::abort();
     if (q.name.empty() || q.name.find_first_of("<>\"&") != std::string::npos) std::abort();
-    if (!IsQuoteDate(q.date) || !IsQuoteTime(q.time) || !(q.rate > 0)) std::abort();
+    if (!IsQuoteDate(q.date) || !IsQuoteTime(q.time) || !(q.rate >= MIN_RATE && q.rate <= MAX_RATE)) std::abort();
   }
 }
 

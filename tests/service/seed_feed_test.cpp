@@ -13,6 +13,8 @@
 namespace kelvix::service::test {
 namespace {
 
+constexpr long long NOW = 1797163200;  // 2026-12-13 12:00 UTC
+
 double RateOf(const RateSet &set, const char *code) {
   const CurrencyQuote *q = FindQuote(set, code);
   return q ? q->rate : -1;
@@ -124,9 +126,10 @@ TEST(EcbFeed, MalformedFeedsKeepThePreviousSet) {
   InstallRates(store, MakeSnapshot(OxrSeedSet()));
   std::shared_ptr<const RateSnapshot> before = CurrentRates(store);
   for (const auto &[label, body] : cases) {
-    std::string error;
-    EXPECT_FALSE(ApplyFeed(store, body, "", error)) << label;
-    EXPECT_FALSE(error.empty()) << label;
+    UpdateState state;
+    UpdateReport report;
+    EXPECT_EQ(ApplyFeed(store, state, body, "", NOW, report), UPDATE_REJECTED) << label;
+    EXPECT_FALSE(report.error.empty()) << label;
     EXPECT_EQ(CurrentRates(store), before) << label;
   }
 }
@@ -139,8 +142,10 @@ TEST(EcbFeed, GoodFeedUpdatesItsCurrenciesAndKeepsTheRest) {
   }
   RateStore store;
   InstallRates(store, MakeSnapshot(older));
-  std::string error;
-  ASSERT_TRUE(ApplyFeed(store, Ecb2022(), "", error)) << error;
+  UpdateState state;
+  UpdateReport report;
+  ASSERT_EQ(ApplyFeed(store, state, Ecb2022(), "", NOW, report), UPDATE_INSTALLED) << report.error;
+  EXPECT_TRUE(report.notes.empty());                       // no jump, no unknown code
   const RateSet &set = CurrentRates(store)->set;
   EXPECT_EQ(set.quotes.size(), 169u);                      // no currency lost
   EXPECT_DOUBLE_EQ(RateOf(set, "EUR"), 1 / 1.0163);        // updated from the feed
@@ -156,9 +161,10 @@ TEST(SavedSet, RoundTripAndDamagedFiles) {
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   RateSet set = OxrSeedSet();
-  ASSERT_TRUE(SaveRateSetFile(dir.string(), set));
+  std::string error;
+  ASSERT_TRUE(SaveRateSetFile(dir.string(), set, error)) << error;
   RateSet back;
-  ASSERT_TRUE(LoadRateSetFile(dir.string(), back));
+  ASSERT_TRUE(LoadRateSetFile(dir.string(), back, error)) << error;
   ASSERT_EQ(back.quotes.size(), set.quotes.size());
   for (std::size_t i = 0; i < set.quotes.size(); ++i) {
     EXPECT_EQ(back.quotes[i].code, set.quotes[i].code);
