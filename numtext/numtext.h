@@ -66,7 +66,7 @@ uint32_t RealToText(const void* source, const int32_t* decimalsRef, int32_t deci
 // Both conversions run under their own x87 control word (64-bit precision,
 // round to nearest even, exceptions masked) and give the caller's back, so
 // the results do not depend on the caller's settings. Neither keeps state
-// between calls (the table of powers of ten is filled once, thread-safely,
+// between calls (the table of powers of ten is filled once, before main,
 // and only read afterwards); both are reentrant.
 
 #endif

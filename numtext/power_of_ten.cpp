@@ -6,14 +6,23 @@
 
 namespace numtext_detail {
 
-PowerTable::PowerTable()
-{
-    int32_t n = POWER_TABLE_LOW;
-    const uint16_t saved = x87::EnterDefaultControl(n);
-    for (; n <= POWER_TABLE_HIGH; ++n)
-        power[n - POWER_TABLE_LOW] = PowerOfTenUnderDefaultControl(n);
-    x87::LeaveDefaultControl(saved, power[0]);
-}
+PowerTable POWERS;  // zero (not filled) before any code runs
+
+namespace {
+
+struct FillPowers {
+    FillPowers()
+    {
+        int32_t n = POWER_TABLE_LOW;
+        const uint16_t saved = x87::EnterDefaultControl(n);
+        for (; n <= POWER_TABLE_HIGH; ++n)
+            POWERS.power[n - POWER_TABLE_LOW] = PowerOfTenUnderDefaultControl(n);
+        x87::LeaveDefaultControl(saved, POWERS.power[0]);
+        POWERS.filled = true;
+    }
+} FILL_POWERS;
+
+}  // namespace
 
 }  // namespace numtext_detail
 

@@ -26,24 +26,23 @@ inline long double PowerOfTenUnderDefaultControl(int32_t n)
 constexpr int32_t POWER_TABLE_LOW = -64;
 constexpr int32_t POWER_TABLE_HIGH = 64;
 
-// PowerOfTenUnderDefaultControl for every n of the table, computed on first
-// use on this processor, so a lookup gives the very bits the computation would.
+// PowerOfTenUnderDefaultControl for every n of the table, computed on this
+// processor by a static initialiser (before main, so before any thread), so
+// a lookup gives the very bits the computation would. Until it is filled
+// (a call from another static initialiser) the power is computed instead.
+// A plain global rather than a function-local static: a guarded static would
+// pull the C++ runtime's locking and exception support into Kelvix.exe.
 struct PowerTable {
     long double power[POWER_TABLE_HIGH - POWER_TABLE_LOW + 1];
-    PowerTable();
+    bool filled;
 };
-
-inline const PowerTable& Powers()
-{
-    static const PowerTable table;
-    return table;
-}
+extern PowerTable POWERS;
 
 inline long double LookUpPowerOfTen(int32_t n)
 {
     const uint32_t index = static_cast<uint32_t>(n) - static_cast<uint32_t>(POWER_TABLE_LOW);
-    if (index <= static_cast<uint32_t>(POWER_TABLE_HIGH - POWER_TABLE_LOW))
-        return Powers().power[index];
+    if (index <= static_cast<uint32_t>(POWER_TABLE_HIGH - POWER_TABLE_LOW) && POWERS.filled)
+        return POWERS.power[index];
     return PowerOfTenUnderDefaultControl(n);
 }
 
