@@ -381,8 +381,9 @@ Outcome SigtermDuringKeepAlive(Service &service) {
   std::atomic<bool> done{false};
   std::thread client([&] {
     int fd = Connect(service.port, 1000);
-    while (fd >= 0 && !done && SendAll(fd, Get("/currency?u")) && !ReadOneResponse(fd).empty()) {
-    }
+    // A polite client: a request every 300 ms, well within the keep-alive time.
+    while (fd >= 0 && !done && SendAll(fd, Get("/currency?u")) && !ReadOneResponse(fd).empty())
+      std::this_thread::sleep_for(300ms);
     if (fd >= 0) ::close(fd);
   });
   std::this_thread::sleep_for(300ms);
