@@ -52,6 +52,7 @@ struct ServiceServer {
   RateStore &store;
   ServerLimits limits;
   std::FILE *log;
+  std::string pendingLog;  // lines of this loop turn, written together at its end
   AnswerCache cache;
   int listenFd = -1;
   int wakeFd = -1;
@@ -74,10 +75,16 @@ void LogRequest(ServiceServer &server, const Request &request) {
   std::string_view path, query;
   if (!SplitTarget(request.target, path, query)) path = request.target;
   auto micros = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - request.start).count();
-  std::string line = LogText(request.method, 16) + " " + LogText(path, 200) + " " + std::to_string(request.status) +
-                     " " + std::to_string(request.bodyBytes) + " " + std::to_string(micros) + "us\n";
-  std::fwrite(line.data(), 1, line.size(), server.log);
+  server.pendingLog += LogText(request.method, 16) + " " + LogText(path, 200) + " " + std::to_string(request.status) +
+                       " " + std::to_string(request.bodyBytes) + " " + std::to_string(micros) + "us\n";
+}
+
+// One write per loop turn however many requests it finished.
+void FlushLog(ServiceServer &server) {
+  if (server.pendingLog.empty()) return;
+  std::fwrite(server.pendingLog.data(), 1, server.pendingLog.size(), server.log);
   std::fflush(server.log);
+  server.pendingLog.clear();
 }
 
 void OnConnection(void *cls, MHD_Connection *mhd, void **context, MHD_ConnectionNotificationCode code) {
@@ -330,6 +337,7 @@ int RunServiceServer(ServiceServer &server) {
     // The library handles accept errors (EMFILE, ECONNABORTED...) itself and
     // goes on; nothing here ends the loop but a stop or a broken epoll.
     MHD_run(daemon);
+    FlushLog(server);
     if (Clock::now() >= nextSweep) {
       EndOverdueConnections(server);
       nextSweep = Clock::now() + std::chrono::milliseconds(SWEEP_INTERVAL_MS);
@@ -337,6 +345,7 @@ int RunServiceServer(ServiceServer &server) {
   }
   if (loop >= 0) ::close(loop);
   MHD_stop_daemon(daemon);  // closes every connection and the listening socket
+  FlushLog(server);
   return ok ? 1 : 0;
 }
 
