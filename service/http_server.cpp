@@ -1,23 +1,22 @@
-// Bounded cpp-httplib server. The library parses HTTP; this file supplies the
-// transport it reads through (buffered, with deadlines), the worker pool with
-// load shedding, the routes and the request log.
+// The rate service's server on libmicrohttpd. One thread runs the library's
+// epoll loop; the library parses HTTP inside a fixed buffer per connection,
+// this file adds the request limits, refuses bodies, enforces the request
+// deadline, answers from the answer cache and writes the request log.
 #include "service/http_server.h"
 
-#include <arpa/inet.h>
-#include <httplib.h>
+#include <microhttpd.h>
+#include <netdb.h>
 #include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
-#include <condition_variable>
-#include <deque>
-#include <thread>
-#include <vector>
+#include <string_view>
 
 #include "service/service_routes.h"
 
@@ -26,187 +25,43 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-thread_local bool t_shedConnection = false;  // set while an overflow connection is refused
-thread_local Clock::time_point t_requestStart;
-thread_local bool t_requestRouted = false;  // the library parsed the request and routed it
+constexpr int SWEEP_INTERVAL_MS = 100;
 
-// Fixed pool of workers with a bounded queue. A connection beyond the bound
-// is refused at once on the accepting thread (see process_and_close_socket).
-class BoundedPool final : public httplib::TaskQueue {
- public:
-  BoundedPool(int workers, int maxPending) : maxPending_(std::size_t(maxPending)) {
-    for (int i = 0; i < workers; ++i) threads_.emplace_back([this] { Work(); });
-  }
-  void enqueue(std::function<void()> fn) override {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (jobs_.size() < maxPending_) {
-        jobs_.push_back(std::move(fn));
-        ready_.notify_one();
-        return;
-      }
-    }
-    t_shedConnection = true;
-    fn();
-    t_shedConnection = false;
-  }
-  void shutdown() override {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      stopping_ = true;
-    }
-    ready_.notify_all();
-    for (std::thread &t : threads_) t.join();
-  }
-
- private:
-  void Work() {
-    for (;;) {
-      std::function<void()> job;
-      {
-        std::unique_lock<std::mutex> lock(mutex_);
-        ready_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-        if (jobs_.empty()) return;
-        job = std::move(jobs_.front());
-        jobs_.pop_front();
-      }
-      job();
-    }
-  }
-  std::size_t maxPending_;
-  std::mutex mutex_;
-  std::condition_variable ready_;
-  std::deque<std::function<void()>> jobs_;
-  std::vector<std::thread> threads_;
-  bool stopping_ = false;
+// One request on a connection, from its request line to its last byte sent.
+struct Request {
+  Clock::time_point start;
+  std::string target;  // as received, before the library unescapes it
+  int status = 0;      // 0 until answered
+  bool accepted = false;  // the head passed the checks; answered on the next call
+  std::size_t bodyBytes = 0;
+  char method[17] = "";
 };
 
-// Socket transport for the library: reads are buffered, and every wait is
-// bounded both by the I/O time-out and by the current request's deadline.
-class DeadlineStream final : public httplib::Stream {
- public:
-  DeadlineStream(int sock, int ioTimeoutMs) : sock_(sock), ioTimeoutMs_(ioTimeoutMs) {}
-  void SetDeadline(Clock::time_point deadline) { deadline_ = deadline; }
-  bool HasBuffered() const { return begin_ < end_; }
-
-  bool is_readable() const override { return HasBuffered() || Wait(POLLIN); }
-  bool is_writable() const override { return Wait(POLLOUT); }
-
-  ssize_t read(char *ptr, size_t size) override {
-    if (!HasBuffered()) {
-      if (!Wait(POLLIN)) return -1;
-      ssize_t n;
-      do n = ::recv(sock_, buffer_, sizeof buffer_, 0);
-      while (n < 0 && errno == EINTR);
-      if (n <= 0) return n;
-      begin_ = 0;
-      end_ = std::size_t(n);
-    }
-    std::size_t n = std::min(size, end_ - begin_);
-    std::memcpy(ptr, buffer_ + begin_, n);
-    begin_ += n;
-    return ssize_t(n);
-  }
-
-  ssize_t write(const char *ptr, size_t size) override {
-    if (!Wait(POLLOUT)) return -1;
-    ssize_t n;
-    do n = ::send(sock_, ptr, size, MSG_NOSIGNAL);
-    while (n < 0 && errno == EINTR);
-    return n;
-  }
-
-  void get_remote_ip_and_port(std::string &ip, int &port) const override { Address(false, ip, port); }
-  void get_local_ip_and_port(std::string &ip, int &port) const override { Address(true, ip, port); }
-  socket_t socket() const override { return sock_; }
-
- private:
-  bool Wait(short events) const {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - Clock::now()).count();
-    int timeout = int(std::min<long long>(left, ioTimeoutMs_));
-    if (timeout <= 0) return false;
-    pollfd p{sock_, events, 0};
-    int r;
-    do r = ::poll(&p, 1, timeout);
-    while (r < 0 && errno == EINTR);
-    return r > 0;
-  }
-  void Address(bool local, std::string &ip, int &port) const {
-    sockaddr_storage addr{};
-    socklen_t len = sizeof addr;
-    int r = local ? ::getsockname(sock_, reinterpret_cast<sockaddr *>(&addr), &len)
-                  : ::getpeername(sock_, reinterpret_cast<sockaddr *>(&addr), &len);
-    char text[INET6_ADDRSTRLEN] = "";
-    port = -1;
-    if (r == 0 && addr.ss_family == AF_INET) {
-      auto *in = reinterpret_cast<sockaddr_in *>(&addr);
-      ::inet_ntop(AF_INET, &in->sin_addr, text, sizeof text);
-      port = ntohs(in->sin_port);
-    } else if (r == 0 && addr.ss_family == AF_INET6) {
-      auto *in6 = reinterpret_cast<sockaddr_in6 *>(&addr);
-      ::inet_ntop(AF_INET6, &in6->sin6_addr, text, sizeof text);
-      port = ntohs(in6->sin6_port);
-    }
-    ip = text;
-  }
-
-  int sock_;
-  int ioTimeoutMs_;
-  Clock::time_point deadline_ = Clock::now();
-  char buffer_[4096];
-  std::size_t begin_ = 0, end_ = 0;
+// One open connection, kept in a list so the loop can end overdue ones.
+struct Connection {
+  Connection *prev = nullptr, *next = nullptr;
+  int fd = -1;
+  Clock::time_point since;  // connected, or the last request finished
+  bool cut = false;
+  Request request;  // reused by each request of the connection
 };
 
-// The library's server with its connection loop replaced by one that uses
-// DeadlineStream, so that no connection holds a worker beyond its bounds.
-class BoundedServer final : public httplib::Server {
- public:
-  explicit BoundedServer(const ServerLimits &limits) : limits_(limits) {}
+}  // namespace
 
- private:
-  bool process_and_close_socket(socket_t sock) override {
-    bool ok = false;
-    if (t_shedConnection) {
-      static const char busy[] =
-          "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-      ok = ::send(sock, busy, sizeof busy - 1, MSG_NOSIGNAL | MSG_DONTWAIT) > 0;
-    } else {
-      // Headers and body go out in separate writes: without TCP_NODELAY the
-      // second waits for the client's delayed acknowledgement (~40 ms).
-      int on = 1;
-      ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-      DeadlineStream stream(sock, limits_.ioTimeoutMs);
-      for (int left = limits_.keepAliveMaxRequests; left > 0 && is_running(); --left) {
-        if (!stream.HasBuffered() && !WaitForRequest(sock)) break;
-        t_requestStart = Clock::now();
-        stream.SetDeadline(t_requestStart + std::chrono::milliseconds(limits_.requestDeadlineMs));
-        bool closed = false;
-        t_requestRouted = false;
-        ok = process_request(stream, left == 1, closed, nullptr);
-        // A request the library refused unparsed (too long, malformed) may
-        // leave junk behind it: end the connection rather than read on.
-        if (!ok || closed || !t_requestRouted) break;
-      }
-    }
-    ::shutdown(sock, SHUT_RDWR);
-    ::close(sock);
-    return ok;
-  }
-
-  // Waits for the next request's first byte in short slices, so that a stop
-  // is noticed promptly.
-  bool WaitForRequest(int sock) {
-    for (int waited = 0; waited < limits_.keepAliveIdleMs && is_running(); waited += 100) {
-      pollfd p{sock, POLLIN, 0};
-      int r = ::poll(&p, 1, 100);
-      if (r > 0) return true;
-      if (r < 0 && errno != EINTR) return false;
-    }
-    return false;
-  }
-
-  ServerLimits limits_;
+struct ServiceServer {
+  RateStore &store;
+  ServerLimits limits;
+  std::FILE *log;
+  std::string pendingLog;  // lines of this loop turn, written together at its end
+  AnswerCache cache;
+  int listenFd = -1;
+  int wakeFd = -1;
+  std::atomic<bool> stopping{false};
+  Connection *connections = nullptr;  // touched by the loop thread only
+  ServiceServer(RateStore &s, const ServerLimits &l, std::FILE *f) : store(s), limits(l), log(f) {}
 };
+
+namespace {
 
 // Printable ASCII only, cut short: the log never carries raw request bytes.
 std::string LogText(std::string_view text, std::size_t max) {
@@ -215,78 +70,289 @@ std::string LogText(std::string_view text, std::size_t max) {
   return out;
 }
 
-}  // namespace
-
-struct ServiceServer {
-  BoundedServer http;
-  RateStore &store;
-  std::FILE *log;
-  ServiceServer(RateStore &s, const ServerLimits &limits, std::FILE *l) : http(limits), store(s), log(l) {}
-};
-
-namespace {
-
-void Serve(ServiceServer &server, const httplib::Request &req, httplib::Response &res) {
-  std::shared_ptr<const RateSnapshot> rates = CurrentRates(server.store);
-  ServiceReply reply = AnswerRequest(*rates, req.target);
-  res.status = reply.status;
-  res.set_content(std::move(reply.body), reply.contentType);
+void LogRequest(ServiceServer &server, const Request &request) {
+  if (!server.log || request.status == 0) return;
+  std::string_view path, query;
+  if (!SplitTarget(request.target, path, query)) path = request.target;
+  auto micros = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - request.start).count();
+  server.pendingLog += LogText(request.method, 16) + " " + LogText(path, 200) + " " + std::to_string(request.status) +
+                       " " + std::to_string(request.bodyBytes) + " " + std::to_string(micros) + "us\n";
 }
 
-void LogRequest(ServiceServer &server, const httplib::Request &req, const httplib::Response &res) {
-  if (!server.log) return;
-  std::string_view path, query;
-  if (!SplitTarget(req.target, path, query)) path = req.target;
-  auto micros = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - t_requestStart).count();
-  std::string line = LogText(req.method, 16) + " " + LogText(path, 200) + " " + std::to_string(res.status) + " " +
-                     std::to_string(res.body.size()) + " " + std::to_string(micros) + "us\n";
-  std::fwrite(line.data(), 1, line.size(), server.log);
+// One write per loop turn however many requests it finished.
+void FlushLog(ServiceServer &server) {
+  if (server.pendingLog.empty()) return;
+  std::fwrite(server.pendingLog.data(), 1, server.pendingLog.size(), server.log);
   std::fflush(server.log);
+  server.pendingLog.clear();
+}
+
+void OnConnection(void *cls, MHD_Connection *mhd, void **context, MHD_ConnectionNotificationCode code) {
+  auto &server = *static_cast<ServiceServer *>(cls);
+  if (code == MHD_CONNECTION_NOTIFY_STARTED) {
+    auto *c = new Connection;
+    const MHD_ConnectionInfo *info = MHD_get_connection_info(mhd, MHD_CONNECTION_INFO_CONNECTION_FD);
+    c->fd = info ? info->connect_fd : -1;
+    c->since = Clock::now();
+    c->next = server.connections;
+    if (c->next) c->next->prev = c;
+    server.connections = c;
+    *context = c;
+    return;
+  }
+  auto *c = static_cast<Connection *>(*context);
+  if (!c) return;
+  (c->prev ? c->prev->next : server.connections) = c->next;
+  if (c->next) c->next->prev = c->prev;
+  delete c;
+  *context = nullptr;
+}
+
+// Called once the request line is in: the request starts here.
+void *OnRequestLine(void *, const char *uri, MHD_Connection *mhd) {
+  const MHD_ConnectionInfo *info = MHD_get_connection_info(mhd, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+  auto *c = info ? static_cast<Connection *>(info->socket_context) : nullptr;
+  if (!c) return nullptr;
+  Request &r = c->request;
+  r.start = Clock::now();
+  r.target.assign(uri, strnlen(uri, std::size_t(64 * 1024)));
+  r.status = 0;
+  r.accepted = false;
+  r.bodyBytes = 0;
+  r.method[0] = '\0';
+  return &r;
+}
+
+void OnRequestDone(void *cls, MHD_Connection *mhd, void **context, MHD_RequestTerminationCode) {
+  auto *r = static_cast<Request *>(*context);
+  if (!r) return;
+  LogRequest(*static_cast<ServiceServer *>(cls), *r);
+  r->status = 0;
+  const MHD_ConnectionInfo *info = MHD_get_connection_info(mhd, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+  if (info && info->socket_context) static_cast<Connection *>(info->socket_context)->since = Clock::now();
+  *context = nullptr;
+}
+
+struct HeadSize {
+  std::size_t count = 0, bytes = 0;
+  bool body = false;  // Content-Length above 0 or any Transfer-Encoding
+};
+
+MHD_Result CountHeader(void *cls, MHD_ValueKind, const char *key, const char *value) {
+  auto &head = *static_cast<HeadSize *>(cls);
+  std::size_t keyLength = std::strlen(key), valueLength = value ? std::strlen(value) : 0;
+  ++head.count;
+  head.bytes += keyLength + valueLength + 4;  // ": " and CR LF
+  if (strcasecmp(key, MHD_HTTP_HEADER_TRANSFER_ENCODING) == 0) head.body = true;
+  if (strcasecmp(key, MHD_HTTP_HEADER_CONTENT_LENGTH) == 0 && value &&
+      std::string_view(value).find_first_not_of("0 \t") != std::string_view::npos)
+    head.body = true;
+  return MHD_YES;
+}
+
+MHD_Result QueueText(MHD_Connection *mhd, Request *r, int status, const char *text, bool close) {
+  MHD_Response *response =
+      MHD_create_response_from_buffer(std::strlen(text), const_cast<char *>(text), MHD_RESPMEM_PERSISTENT);
+  if (!response) return MHD_NO;
+  MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, "text/plain");
+  if (close) MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
+  if (status == MHD_HTTP_METHOD_NOT_ALLOWED) MHD_add_response_header(response, MHD_HTTP_HEADER_ALLOW, "GET, HEAD");
+  MHD_Result queued = MHD_queue_response(mhd, unsigned(status), response);
+  MHD_destroy_response(response);
+  if (r) {
+    r->status = status;
+    r->bodyBytes = std::strlen(text);
+  }
+  return queued;
+}
+
+void ReleaseAnswer(void *held) { delete static_cast<std::shared_ptr<const ServiceReply> *>(held); }
+
+// The head of a request is checked on the library's first call, before any
+// body is read: a refused request is answered then, so the library never
+// reads or buffers its body and closes the connection after the answer (no
+// body can pass for a next request). An accepted one, which has no body, is
+// answered on the second call, which keeps its connection open.
+MHD_Result CheckHead(ServiceServer &server, MHD_Connection *mhd, const char *method, Request *r) {
+  const std::size_t target = r ? r->target.size() : 0;
+  if (r) {
+    std::size_t n = std::min(std::strlen(method), sizeof r->method - 1);
+    std::memcpy(r->method, method, n);
+    r->method[n] = '\0';
+  }
+  HeadSize head;
+  MHD_get_connection_values(mhd, MHD_HEADER_KIND, CountHeader, &head);
+  std::size_t lineBytes = std::strlen(method) + target + 11;  // two spaces, "HTTP/1.1", CR LF
+  if (lineBytes > std::size_t(server.limits.maxHeaderBytes))
+    return QueueText(mhd, r, MHD_HTTP_URI_TOO_LONG, "Request target too long.\n", true);
+  if (head.count > std::size_t(server.limits.maxHeaders) ||
+      lineBytes + head.bytes + 2 > std::size_t(server.limits.maxHeaderBytes))
+    return QueueText(mhd, r, MHD_HTTP_REQUEST_HEADER_FIELDS_TOO_LARGE, "Request header too large.\n", true);
+  if (head.body) return QueueText(mhd, r, MHD_HTTP_CONTENT_TOO_LARGE, "Request bodies are not accepted.\n", true);
+  if (std::strcmp(method, MHD_HTTP_METHOD_GET) != 0 && std::strcmp(method, MHD_HTTP_METHOD_HEAD) != 0)
+    return QueueText(mhd, r, MHD_HTTP_METHOD_NOT_ALLOWED, "Only GET and HEAD are served.\n", true);
+  if (!r) return QueueText(mhd, r, MHD_HTTP_INTERNAL_SERVER_ERROR, "Request lost.\n", true);
+  r->accepted = true;
+  return MHD_YES;
+}
+
+MHD_Result OnRequest(void *cls, MHD_Connection *mhd, const char *, const char *method, const char *,
+                     const char *, std::size_t *, void **context) {
+  auto &server = *static_cast<ServiceServer *>(cls);
+  auto *r = static_cast<Request *>(*context);
+  if (!r || !r->accepted) return CheckHead(server, mhd, method, r);
+
+  std::shared_ptr<const RateSnapshot> rates = CurrentRates(server.store);
+  auto *held = new std::shared_ptr<const ServiceReply>(CachedAnswer(server.cache, rates, r->target));
+  const ServiceReply &reply = **held;
+  MHD_Response *response = MHD_create_response_from_buffer_with_free_callback_cls(
+      reply.body.size(), const_cast<char *>(reply.body.data()), ReleaseAnswer, held);
+  if (!response) {
+    delete held;
+    return MHD_NO;
+  }
+  MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, reply.contentType);
+  if (reply.status >= 400 && reply.status != 404) MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
+  r->status = reply.status;
+  r->bodyBytes = reply.body.size();
+  MHD_Result queued = MHD_queue_response(mhd, unsigned(reply.status), response);
+  MHD_destroy_response(response);
+  return queued;
+}
+
+// Ends connections whose current request is overdue: a client that sends or
+// reads a byte now and then never looks idle, so the idle time-out alone
+// would let it keep its connection for ever. The socket is shut down here
+// and the library closes it on its next turn.
+void EndOverdueConnections(ServiceServer &server) {
+  Clock::time_point limit = Clock::now() - std::chrono::milliseconds(server.limits.requestDeadlineMs);
+  for (Connection *c = server.connections; c; c = c->next) {
+    if (c->cut || c->since > limit || c->fd < 0) continue;
+    c->cut = true;
+    ::shutdown(c->fd, SHUT_RDWR);
+  }
+}
+
+int ListenOn(const std::string &host, int port) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
+  addrinfo *found = nullptr;
+  std::string service = std::to_string(port);
+  if (::getaddrinfo(host.empty() ? nullptr : host.c_str(), service.c_str(), &hints, &found) != 0) return -1;
+  int fd = -1;
+  for (addrinfo *a = found; a && fd < 0; a = a->ai_next) {
+    fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
+    if (fd < 0) continue;
+    // SO_REUSEADDR only: SO_REUSEPORT would let a second service bind the
+    // same port and take half the requests.
+    int on = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    if (::bind(fd, a->ai_addr, a->ai_addrlen) != 0 || ::listen(fd, 1024) != 0) {
+      ::close(fd);
+      fd = -1;
+    }
+  }
+  ::freeaddrinfo(found);
+  return fd;
+}
+
+int BoundPort(int fd) {
+  sockaddr_storage addr{};
+  socklen_t length = sizeof addr;
+  if (::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &length) != 0) return -1;
+  if (addr.ss_family == AF_INET) return ntohs(reinterpret_cast<sockaddr_in *>(&addr)->sin_port);
+  if (addr.ss_family == AF_INET6) return ntohs(reinterpret_cast<sockaddr_in6 *>(&addr)->sin6_port);
+  return -1;
+}
+
+MHD_Daemon *StartDaemon(ServiceServer &server) {
+  const ServerLimits &l = server.limits;
+  unsigned timeoutSeconds = unsigned(std::max(1, (l.ioTimeoutMs + 999) / 1000));
+  // No internal thread: the loop below runs the library and also checks the
+  // request deadlines, so connections are only ever touched by one thread.
+  return MHD_start_daemon(
+      MHD_USE_EPOLL | MHD_USE_TURBO, 0, nullptr, nullptr, OnRequest, &server,
+      MHD_OPTION_LISTEN_SOCKET, server.listenFd,
+      MHD_OPTION_CONNECTION_LIMIT, unsigned(l.maxConnections),
+      MHD_OPTION_CONNECTION_MEMORY_LIMIT, std::size_t(l.connectionMemory),
+      MHD_OPTION_CONNECTION_TIMEOUT, timeoutSeconds,
+      MHD_OPTION_NOTIFY_CONNECTION, OnConnection, &server,
+      MHD_OPTION_URI_LOG_CALLBACK, OnRequestLine, &server,
+      MHD_OPTION_NOTIFY_COMPLETED, OnRequestDone, &server,
+      MHD_OPTION_SIGPIPE_HANDLED_BY_APP, 1,
+      MHD_OPTION_END);
 }
 
 }  // namespace
 
 std::unique_ptr<ServiceServer> CreateServiceServer(RateStore &store, const ServerLimits &limits, std::FILE *log) {
   std::unique_ptr<ServiceServer> server(new ServiceServer(store, limits, log));
-  ServiceServer *s = server.get();
-  s->http.new_task_queue = [limits] { return new BoundedPool(limits.workers, limits.maxPending); };
-  s->http.set_payload_max_length(64 * 1024);
-  // SO_REUSEADDR only: the library's default also sets SO_REUSEPORT, which
-  // would let a second service bind the same port and take half the requests.
-  s->http.set_socket_options([](socket_t sock) {
-    int on = 1;
-    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-  });
-  s->http.set_keep_alive_max_count(std::size_t(limits.keepAliveMaxRequests));
-  s->http.set_keep_alive_timeout(std::max(1, limits.keepAliveIdleMs / 1000));
-  s->http.Get("/currency", [s](const httplib::Request &req, httplib::Response &res) { Serve(*s, req, res); });
-  s->http.Get("/d/quotes.csv", [s](const httplib::Request &req, httplib::Response &res) { Serve(*s, req, res); });
-  // Absolute-form targets ("http://host/path?query", as a proxy client sends
-  // them) do not match the routes above; answer them here the same way.
-  s->http.set_pre_routing_handler([s](const httplib::Request &req, httplib::Response &res) {
-    t_requestRouted = true;
-    if (req.target.empty() || req.target[0] == '/') return httplib::Server::HandlerResponse::Unhandled;
-    if (req.method != "GET" && req.method != "HEAD") return httplib::Server::HandlerResponse::Unhandled;
-    Serve(*s, req, res);
-    return httplib::Server::HandlerResponse::Handled;
-  });
-  s->http.set_error_handler([](const httplib::Request &, httplib::Response &res) {
-    if (res.body.empty())
-      res.set_content(res.status == 404 ? "Not found.\n" : "Request refused.\n", "text/plain");
-  });
-  s->http.set_logger([s](const httplib::Request &req, const httplib::Response &res) { LogRequest(*s, req, res); });
+  server->wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   return server;
 }
 
-void DestroyServiceServer(ServiceServer *server) { delete server; }
-
-int BindServiceServer(ServiceServer &server, const std::string &host, int port) {
-  if (port == 0) return server.http.bind_to_any_port(host);
-  return server.http.bind_to_port(host, port) ? port : -1;
+void DestroyServiceServer(ServiceServer *server) {
+  if (!server) return;
+  if (server->listenFd >= 0) ::close(server->listenFd);
+  if (server->wakeFd >= 0) ::close(server->wakeFd);
+  delete server;
 }
 
-int RunServiceServer(ServiceServer &server) { return server.http.listen_after_bind(); }
+int BindServiceServer(ServiceServer &server, const std::string &host, int port) {
+  if (server.listenFd >= 0 || port < 0 || port > 65535) return -1;
+  server.listenFd = ListenOn(host, port);
+  if (server.listenFd < 0) return -1;
+  return BoundPort(server.listenFd);
+}
 
-void StopServiceServer(ServiceServer &server) { server.http.stop(); }
+int RunServiceServer(ServiceServer &server) {
+  if (server.listenFd < 0 || server.wakeFd < 0) return 0;
+  if (server.stopping) return 1;
+  MHD_Daemon *daemon = StartDaemon(server);
+  if (!daemon) return 0;
+  server.listenFd = -1;  // the library owns and closes it now
+  const MHD_DaemonInfo *info = MHD_get_daemon_info(daemon, MHD_DAEMON_INFO_EPOLL_FD);
+  int loop = ::epoll_create1(EPOLL_CLOEXEC);
+  bool ok = info && loop >= 0;
+  if (ok) {
+    epoll_event events[2] = {};
+    events[0].events = EPOLLIN;
+    events[0].data.fd = info->epoll_fd;
+    events[1].events = EPOLLIN;
+    events[1].data.fd = server.wakeFd;
+    ok = ::epoll_ctl(loop, EPOLL_CTL_ADD, info->epoll_fd, &events[0]) == 0 &&
+         ::epoll_ctl(loop, EPOLL_CTL_ADD, server.wakeFd, &events[1]) == 0;
+  }
+  Clock::time_point nextSweep = Clock::now();
+  while (ok && !server.stopping) {
+    int wait = SWEEP_INTERVAL_MS;
+    MHD_UNSIGNED_LONG_LONG due = 0;
+    if (MHD_get_timeout(daemon, &due) == MHD_YES) wait = int(std::min<MHD_UNSIGNED_LONG_LONG>(due, wait));
+    epoll_event ready[2];
+    int n = ::epoll_wait(loop, ready, 2, wait);
+    if (n < 0 && errno != EINTR) break;
+    if (server.stopping) break;
+    // The library handles accept errors (EMFILE, ECONNABORTED...) itself and
+    // goes on; nothing here ends the loop but a stop or a broken epoll.
+    MHD_run(daemon);
+    FlushLog(server);
+    if (Clock::now() >= nextSweep) {
+      EndOverdueConnections(server);
+      nextSweep = Clock::now() + std::chrono::milliseconds(SWEEP_INTERVAL_MS);
+    }
+  }
+  if (loop >= 0) ::close(loop);
+  MHD_stop_daemon(daemon);  // closes every connection and the listening socket
+  FlushLog(server);
+  return ok ? 1 : 0;
+}
+
+void StopServiceServer(ServiceServer &server) {
+  server.stopping = true;
+  std::uint64_t one = 1;
+  if (server.wakeFd >= 0) (void)!::write(server.wakeFd, &one, sizeof one);
+}
 
 }  // namespace kelvix::service

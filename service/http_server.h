@@ -1,6 +1,6 @@
-// The service's HTTP server: cpp-httplib with a fixed worker pool, a bounded
-// backlog, per-request deadlines so slow clients cannot hold a worker, the
-// two routes, absolute-form targets and one log line per request.
+// The service's HTTP server: libmicrohttpd driven by one event loop, with
+// bounded memory per connection, request limits counted as bytes arrive, a
+// deadline per request, the two routes and one log line per request.
 #pragma once
 
 #include <cstdio>
@@ -12,12 +12,12 @@
 namespace kelvix::service {
 
 struct ServerLimits {
-  int workers = 8;                  // fixed pool of connection workers
-  int maxPending = 256;             // accepted connections waiting; beyond: 503 and close
-  int ioTimeoutMs = 5000;           // longest wait for one read or write
-  int requestDeadlineMs = 10000;    // whole request: read, answer and write
-  int keepAliveIdleMs = 2000;       // idle wait for the next request on a connection
-  int keepAliveMaxRequests = 100;   // requests per connection
+  int maxConnections = 1000;        // open connections; beyond that a new one is closed at once
+  int maxHeaderBytes = 16 * 1024;   // request line and headers together
+  int maxHeaders = 100;             // header lines per request
+  int connectionMemory = 32 * 1024; // buffer per connection: a longer head is refused unread
+  int ioTimeoutMs = 5000;           // a connection with no bytes either way is closed (whole seconds)
+  int requestDeadlineMs = 10000;    // each request read, answered and written within this
 };
 
 struct ServiceServer;
@@ -25,9 +25,11 @@ struct ServiceServer;
 std::unique_ptr<ServiceServer> CreateServiceServer(RateStore &store, const ServerLimits &limits,
                                                    std::FILE *log);
 void DestroyServiceServer(ServiceServer *server);
-// Binds host:port (port 0 picks a free one); returns the bound port, or -1.
+// Binds and listens on host:port (port 0 picks a free one); returns the bound
+// port, or -1. Connections wait in the backlog until RunServiceServer.
 int BindServiceServer(ServiceServer &server, const std::string &host, int port);
-// Serves until StopServiceServer; nonzero when it stopped cleanly.
+// Serves until StopServiceServer (which may come first, from any thread);
+// nonzero when it stopped cleanly.
 int RunServiceServer(ServiceServer &server);
 void StopServiceServer(ServiceServer &server);
 

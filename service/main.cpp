@@ -6,7 +6,6 @@
 #include <signal.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -260,11 +259,9 @@ int main(int argc, char **argv) {
     sigwait(&stopSignals, &signal);
     if (served) return;  // woken by main after the server ended on its own
     std::fprintf(stderr, "kelvix-rate-service: stopping on signal %d\n", signal);
-    // stop() only acts once the server runs: repeat until it has ended.
-    while (!served) {
-      StopServiceServer(*server);
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    // Ends the serving loop at once (or before it starts); its connections
+    // are closed whatever their clients are doing.
+    StopServiceServer(*server);
   });
 
   std::printf("listening on %s:%d\n", o.host.c_str(), port);

@@ -55,4 +55,39 @@ ServiceReply AnswerRequest(const RateSnapshot &rates, std::string_view target) {
   return reply;
 }
 
+std::shared_ptr<const ServiceReply> CachedAnswer(AnswerCache &cache, const std::shared_ptr<const RateSnapshot> &rates,
+                                                 std::string_view target) {
+  static const auto badTarget = std::make_shared<const ServiceReply>(ServiceReply{400, "Bad request target.\n"});
+  static const auto notFound = std::make_shared<const ServiceReply>(ServiceReply{404, "Not found.\n"});
+  std::string_view path, query;
+  if (!SplitTarget(target, path, query)) return badTarget;
+  bool page = path == "/currency";
+  if (!page && path != "/d/quotes.csv") return notFound;
+
+  std::lock_guard<std::mutex> lock(cache.mutex);
+  if (cache.rates != rates) {
+    cache.rates = rates;
+    cache.page.reset();
+    cache.quotes.clear();
+    cache.bytes = 0;
+  }
+  if (page && cache.page) return cache.page;
+  if (!page) {
+    auto found = cache.quotes.find(query);
+    if (found != cache.quotes.end()) return found->second;
+  }
+  auto reply = std::make_shared<const ServiceReply>(AnswerRequest(*rates, target));
+  ++cache.renders;
+  if (page) return cache.page = reply;
+  std::size_t size = query.size() + reply->body.size();
+  if (query.size() > cache.limits.maxKeyBytes || size > cache.limits.maxBytes) return reply;
+  if (cache.quotes.size() >= cache.limits.maxEntries || cache.bytes + size > cache.limits.maxBytes) {
+    cache.quotes.clear();
+    cache.bytes = 0;
+  }
+  cache.quotes.emplace(std::string(query), reply);
+  cache.bytes += size;
+  return reply;
+}
+
 }  // namespace kelvix::service

@@ -24,11 +24,7 @@ int StartLoopbackServer(LoopbackServer &loopback, RateSet set, const ServerLimit
 
 void StopLoopbackServer(LoopbackServer &loopback) {
   if (!loopback.thread.joinable()) return;
-  // stop() acts only once the accept loop runs; repeat until it has ended.
-  while (!loopback.ended) {
-    StopServiceServer(*loopback.server);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  StopServiceServer(*loopback.server);
   loopback.thread.join();
 }
 
