@@ -100,10 +100,7 @@ int32_t CurrentIndexOf(const RateTableRecord& table, int32_t index, CurrencyCode
         return -1;
     if (RateTableHasIndex(table, index) && table.codes[index] == code)
         return index;
-    for (int32_t i = 0; i < table.CurrencyCount; ++i)
-        if (table.codes[i] == code)
-            return i;
-    return -1;
+    return FindCurrencyIndex(table, code);
 }
 
 } // namespace

@@ -32,4 +32,7 @@ inline bool RateTableHasIndex(const RateTableRecord& table, int32_t index)
     return table.usable && table.records && index >= 0 && index < table.CurrencyCount;
 }
 
+// Index of the first record with code, or -1 (also when no complete table is loaded).
+int32_t FindCurrencyIndex(const RateTableRecord& table, CurrencyCode code);
+
 #endif

@@ -7,17 +7,6 @@
 
 namespace {
 
-// Index of the first entry with code, or -1 (also when no complete table is loaded).
-int FindCurrency(CurrencyCode code)
-{
-    if (!RateTable.usable || !RateTable.codes)
-        return -1;
-    for (int index = 0; index < RateTable.CurrencyCount; ++index)
-        if (RateTable.codes[index] == code)
-            return index;
-    return -1;
-}
-
 // list's selected index, or -1 when nothing is selected or it names no code
 // of a complete table.
 int SelectedIndex(HWND list)
@@ -32,7 +21,7 @@ int SelectedIndex(HWND list)
 
 void SelectCurrencyByCode(HWND list, CurrencyCode code)
 {
-    int index = FindCurrency(code);
+    int index = FindCurrencyIndex(RateTable, code);
     if (index < 0)
         return;
     SendMessageA(list, CB_SETCURSEL, index, 0);
