@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "ratedata/currency_code.h"
+#include "currency/currency_code.h"
 #include "ratedata/rate_table.h"
 #include "ratedata/service_address.h"
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "ratedata/currency_code.h"
+#include "currency/currency_code.h"
 
 struct RateRecord {
     const double* rate;   // units of this currency that one US dollar buys; 0 = no quote

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "ratedata/currency_code.h"
+#include "currency/currency_code.h"
 
 constexpr int RECENT_PAIR_COUNT = 5;
 

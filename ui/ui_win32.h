@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "ratedata/currency_code.h"
+#include "currency/currency_code.h"
 
 // The ten child controls of the main window, in their fixed places.
 void CreateControls(HWND window);
