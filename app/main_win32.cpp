@@ -96,7 +96,7 @@ void OnListSelection(WPARAM wParam, LPARAM lParam)
 void OnEditFocus(WPARAM wParam, LPARAM lParam)
 {
     FocusedAmountId = LOWORD(wParam);
-    if (FocusedAmountId == DOMESTIC_ID || FocusedAmountId == FOREIGN_ID)
+    if (FocusedAmountId == IDC_DOMESTIC || FocusedAmountId == IDC_FOREIGN)
         OnAmountBoxFocus(reinterpret_cast<HWND>(lParam));
 }
 

@@ -4,10 +4,21 @@
 
 #include "conversion/conversion.h"
 #include "ratedata/rate_table.h"
+#include "resources/resource.h"
 #include "settings/settings.h"
 #include "ui/handles.h"
 
 namespace {
+
+// The side of a list's or an amount box's id; 0 for any other control.
+int SideOfControl(int id)
+{
+    switch (id) {
+    case IDC_DOMESTIC: return DOMESTIC_SIDE;
+    case IDC_FOREIGN: return FOREIGN_SIDE;
+    }
+    return 0;
+}
 
 HWND AmountBox(int side)
 {
@@ -57,7 +68,8 @@ void OnCurrencySelected(LPARAM list, WPARAM wParam)
     const auto selection = static_cast<int32_t>(
         SendMessageA(reinterpret_cast<HWND>(list), CB_GETCURSEL, 0, 0));
     const SelectionOutcome outcome =
-        SelectCurrency(ConversionState, RateTable, LOWORD(wParam), selection, Settings.DecimalPlace);
+        SelectCurrency(ConversionState, RateTable, SideOfControl(LOWORD(wParam)), selection,
+                       Settings.DecimalPlace);
     if (!outcome.handled)
         return;
     if (!outcome.rateAvailable) {
@@ -72,12 +84,12 @@ void OnCurrencySelected(LPARAM list, WPARAM wParam)
 
 void OnAmountEdited(LPARAM box, WPARAM wParam)
 {
-    const int id = LOWORD(wParam);
-    if (!AmountEditApplies(ConversionState, id, FocusedAmountId))
+    const int side = SideOfControl(LOWORD(wParam));
+    if (!AmountEditApplies(ConversionState, side, SideOfControl(FocusedAmountId)))
         return;
     char text[AMOUNT_TEXT_CAPACITY] = "";
     SendMessageA(reinterpret_cast<HWND>(box), WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
-    const int target = ConvertTypedAmount(ConversionState, id, text, Settings.DecimalPlace);
+    const int target = ConvertTypedAmount(ConversionState, side, text, Settings.DecimalPlace);
     if (target != 0)
         SetText(AmountBox(target), text);
 }

@@ -5,11 +5,6 @@
 
 #include <windows.h>
 
-// Control ids (ids repeat across kinds; the notification code tells them apart).
-constexpr int DOMESTIC_ID = 1;
-constexpr int FOREIGN_ID = 2;
-constexpr int INFO_ID = 3;
-
 extern HINSTANCE ModuleInstance;
 extern HWND MainWindow;
 extern HFONT UiFont;

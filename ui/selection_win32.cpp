@@ -1,6 +1,7 @@
 // Selecting a currency by its code, remembering the selected pair, and the
 // FocusedAmountId guard around the program's own list and box updates.
 #include "ratedata/rate_table.h"
+#include "resources/resource.h"
 #include "settings/settings.h"
 #include "ui/handles.h"
 #include "ui/ui_win32.h"
@@ -25,7 +26,7 @@ void SelectCurrencyByCode(HWND list, CurrencyCode code)
     if (index < 0)
         return;
     SendMessageA(list, CB_SETCURSEL, index, 0);
-    WORD id = list == ForeignList ? FOREIGN_ID : DOMESTIC_ID;
+    WORD id = list == ForeignList ? IDC_FOREIGN : IDC_DOMESTIC;
     SendMessageA(MainWindow, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
 }
 

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "resources/resource.h"
+
 namespace e2e {
 namespace {
 
@@ -360,9 +362,11 @@ std::vector<std::string> ChildTexts(HWND window, const char* className)
 
 Controls FindControls(HWND mainWindow)
 {
-    return Controls{FindChild(mainWindow, "ComboBox", 1), FindChild(mainWindow, "ComboBox", 2),
-                    FindChild(mainWindow, "Edit", 1), FindChild(mainWindow, "Edit", 2),
-                    FindChild(mainWindow, "Edit", 3)};
+    return Controls{FindChild(mainWindow, "ComboBox", IDC_DOMESTIC),
+                    FindChild(mainWindow, "ComboBox", IDC_FOREIGN),
+                    FindChild(mainWindow, "Edit", IDC_DOMESTIC),
+                    FindChild(mainWindow, "Edit", IDC_FOREIGN),
+                    FindChild(mainWindow, "Edit", IDC_INFO)};
 }
 
 bool WaitForDialog(const Kelvix& kelvix, DialogView& view, DWORD timeoutMs)

@@ -21,6 +21,7 @@
 #include "ratedata/data_pair.h"
 #include "ratedata/rate_update_win32.h"
 #include "ratedata/service_address.h"
+#include "resources/resource.h"
 #include "tests/e2e/driver_win32.h"
 #include "tests/e2e/scenario_checks_win32.h"
 
@@ -198,7 +199,7 @@ protected:
     // Update Exchange Rate, confirmed: the failure box must come, alone.
     void UpdateFails(DWORD boxWithinMs = WAIT_MS)
     {
-        PostMenuCommand(kelvix.window, 33);
+        PostMenuCommand(kelvix.window, IDM_UPDATE_RATES);
         AnswerBox(kelvix, CONFIRM_BOX, IDOK);
         AnswerBox(kelvix, FAILURE_BOX, IDOK, boxWithinMs);
         ExpectNoDialog(kelvix);
@@ -335,7 +336,7 @@ TEST_F(KelvixFaults, EndedDuringTheDownloadStartsOnTheFormerData)
 {
     const WindowState before = LaunchAndType();
     SetScenario(std::string(CANNED_UPDATE) + "&fault=silent&at=2");
-    PostMenuCommand(kelvix.window, 33);
+    PostMenuCommand(kelvix.window, IDM_UPDATE_RATES);
     AnswerBox(kelvix, CONFIRM_BOX, IDOK);
     for (DWORD waited = 0; ProductRequests() < 3 && waited < WAIT_MS; waited += 100)
         Sleep(100);
@@ -358,7 +359,7 @@ TEST_F(KelvixFaults, ReplacementStoppedAtAnyStepIsFinishedAtTheNextStart)
     // The new pair: a real update from the canned list.
     LaunchQuietly();
     SetScenario(CANNED_UPDATE);
-    PostMenuCommand(kelvix.window, 33);
+    PostMenuCommand(kelvix.window, IDM_UPDATE_RATES);
     AnswerBox(kelvix, CONFIRM_BOX, IDOK);
     AnswerBox(kelvix, SUCCESS_BOX, IDOK);
     CloseAndExpectExitCode0();
@@ -415,7 +416,7 @@ TEST_F(KelvixFaults, WaitCursorShowsWhileTheDownloadRuns)
     ASSERT_TRUE(WaitUntil([&] { return (arrow = ForegroundCursor()) != nullptr; }));
 
     SetScenario(std::string(CANNED_UPDATE) + "&fault=delay&at=1");
-    PostMenuCommand(kelvix.window, 33);
+    PostMenuCommand(kelvix.window, IDM_UPDATE_RATES);
     DialogView confirm;
     ASSERT_TRUE(WaitForDialog(kelvix, confirm));
     Click(GetDlgItem(confirm.window, IDOK));
@@ -506,8 +507,8 @@ TEST_F(KelvixFaults, SettingsKeyUnwritableAtExit)
             // Another pair and other decimals, which exit would save.
             Choose(kelvix.window, controls.domesticList, IndexOf(codes, "JPY"));
             Choose(kelvix.window, controls.foreignList, IndexOf(codes, "CAD"));
-            PostMenuCommand(kelvix.window, 68);
-            PostMenuCommand(kelvix.window, 55);
+            PostMenuCommand(kelvix.window, IDM_DECIMALS_4);
+            PostMenuCommand(kelvix.window, IDM_SAVE_PAIR);
             ExpectNoDialog(kelvix);
             CloseAndExpectExitCode0();
             EXPECT_EQ(ReadSetting("LastForeignCurrency").bytes, lastForeign.bytes);

@@ -10,6 +10,7 @@
 
 #include "ratedata/rate_files_win32.h"
 #include "ratedata/work_area.h"
+#include "resources/resource.h"
 #include "tests/ratedata/rate_fixture.h"
 #include "ui/handles.h"
 
@@ -29,8 +30,8 @@ protected:
 
         HINSTANCE instance = GetModuleHandleA(nullptr);
         parent = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, instance, nullptr);
-        DomesticList = MakeList(DOMESTIC_ID);
-        ForeignList = MakeList(FOREIGN_ID);
+        DomesticList = MakeList(IDC_DOMESTIC);
+        ForeignList = MakeList(IDC_FOREIGN);
         ASSERT_TRUE(parent && DomesticList && ForeignList);
     }
 
