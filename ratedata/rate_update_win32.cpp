@@ -10,7 +10,6 @@
 #include "ratedata/rate_files_win32.h"
 #include "ratedata/service_address.h"
 #include "ratedata/work_area.h"
-#include "ui/handles.h"
 
 namespace {
 
@@ -115,23 +114,22 @@ uint32_t UpdateRates()
     return DataDirectoryReady ? UpdateRatesInFolder(DataDirectory, INTERNET_TIMEOUTS) : 0;
 }
 
-void StartupDataCheck(HWND window)
+void StartupDataCheck(HWND window, const CurrencyListHooks& lists)
 {
-    MainWindow = window;
     if (!MakeDataDirectory(DataDirectory, "Morvane", "Kelvix")) {
         return;
     }
     DataDirectoryReady = true;
     // A replacement that a crash stopped is finished or undone first; a pair
     // that might be mixed is never loaded.
-    if (RecoverDataPair(DataFolderOps(DataDirectory)) && LoadRateTable()) {
+    if (RecoverDataPair(DataFolderOps(DataDirectory)) && LoadRateTable(lists)) {
         return;
     }
     if (MessageBoxA(window, NO_DATA_TEXT, CAPTION, NO_DATA_STYLE) != IDYES) {
         return;
     }
     if (ShowResult(window, UpdateUnderWaitCursor())) {
-        LoadRateTable();
+        LoadRateTable(lists);
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include "ratedata/data_pair.h"
 #include "ratedata/quote_urls.h"
+#include "ratedata/rate_files_win32.h"
 
 // The user agent of every request.
 constexpr char USER_AGENT[] = "Java1.3.1";
@@ -54,9 +55,9 @@ uint32_t UpdateRatesInFolder(const char* directory, const InternetTimeouts& time
 // DataDirectory. Fails when the start-up check could not make the folder.
 uint32_t UpdateRates();
 
-// At window creation: records MainWindow, makes the data folder, loads the
-// table or offers the download.
-void StartupDataCheck(HWND window);
+// At window creation: makes the data folder, loads the table into lists or
+// offers the download (its message boxes owned by window).
+void StartupDataCheck(HWND window, const CurrencyListHooks& lists);
 
 // Menu command "Update Exchange Rate": confirmation, download, result box.
 uint32_t ConfirmAndUpdateRates(HWND window);

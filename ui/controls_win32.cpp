@@ -3,7 +3,7 @@
 #include <initializer_list>
 
 #include "resources/resource.h"
-#include "ui/handles.h"
+#include "ui/handles_win32.h"
 #include "ui/ui_win32.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include "ratedata/rate_table.h"
 #include "resources/resource.h"
 #include "settings/settings.h"
-#include "ui/handles.h"
+#include "ui/handles_win32.h"
 #include "ui/ui_win32.h"
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -12,9 +13,22 @@
 #include "ratedata/work_area.h"
 #include "resources/resource.h"
 #include "tests/ratedata/rate_fixture.h"
-#include "ui/handles.h"
 
 namespace {
+
+// Two lists as the main window has them, refilled by every load.
+HWND DomesticList = nullptr;
+HWND ForeignList = nullptr;
+
+void SendToLists(void*, UINT message, LPARAM lParam)
+{
+    for (HWND list : {DomesticList, ForeignList})
+        SendMessageA(list, message, 0, lParam);
+}
+
+const CurrencyListHooks LISTS{
+    nullptr, [](void* context) { SendToLists(context, CB_RESETCONTENT, 0); },
+    [](void* context, const char* name) { SendToLists(context, CB_ADDSTRING, reinterpret_cast<LPARAM>(name)); }};
 
 const char* const TEST_FILES[] = {"currency.dat", "rate.dat", "check-currency.dat", "check-rate.dat"};
 
@@ -164,7 +178,7 @@ TEST_F(DataFiles, SnapshotLoadsIntoTableAndLists)
 
     for (int load = 1; load <= 2; ++load) {  // a second load replaces, never appends
         SCOPED_TRACE(load);
-        ASSERT_NE(LoadRateTable(), 0u);
+        ASSERT_NE(LoadRateTable(LISTS), 0u);
         std::vector<std::string> names;
         for (const SnapshotCurrency& currency : currencies)
             names.push_back(currency.code + " name");
@@ -207,7 +221,7 @@ TEST_F(DataFiles, FailedLoadLeavesTheStateOfItsKind)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         WritePair(first, Lines(first));
-        ASSERT_NE(LoadRateTable(), 0u);
+        ASSERT_NE(LoadRateTable(LISTS), 0u);
         const CurrencyCode* firstCodes = RateTable.codes;
 
         DeleteFileA(Path("currency.dat").c_str());
@@ -216,7 +230,7 @@ TEST_F(DataFiles, FailedLoadLeavesTheStateOfItsKind)
             Write("currency.dat", c.currency);
         if (!c.rate.empty())
             Write("rate.dat", c.rate);
-        EXPECT_EQ(LoadRateTable(), 0u);
+        EXPECT_EQ(LoadRateTable(LISTS), 0u);
         EXPECT_EQ(Texts(DomesticList), Names(c.listsRefilled ? next : first));
         EXPECT_EQ(Texts(ForeignList), Names(c.listsRefilled ? next : first));
         EXPECT_EQ(RateTable.usable, !c.listsRefilled);
@@ -230,7 +244,7 @@ TEST_F(DataFiles, FailedLoadLeavesTheStateOfItsKind)
 TEST_F(DataFiles, CheckRateFilesTouchesNoListAndNoTable)
 {
     WritePair({"AED", "USD"}, Lines({"AED", "USD"}));
-    ASSERT_NE(LoadRateTable(), 0u);
+    ASSERT_NE(LoadRateTable(LISTS), 0u);
     const RateTableRecord loaded = RateTable;
 
     struct Case {

@@ -1,7 +1,7 @@
-// Process-wide window handles shared by the frame, the controls, the rate
-// data edge and the conversion edge (Windows only).
-#ifndef KELVIX_UI_HANDLES_H
-#define KELVIX_UI_HANDLES_H
+// Process-wide window handles of the main window and its controls, shared by
+// the frame and the ui; other subsystems are handed what they work on.
+#ifndef KELVIX_UI_HANDLES_WIN32_H
+#define KELVIX_UI_HANDLES_WIN32_H
 
 #include <windows.h>
 
