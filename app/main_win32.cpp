@@ -5,7 +5,7 @@
 #include "ratedata/rate_files_win32.h"
 #include "ratedata/rate_update_win32.h"
 #include "resources/resource.h"
-#include "settings/settings.h"
+#include "settings/settings_win32.h"
 #include "ui/handles_win32.h"
 #include "ui/ui_win32.h"
 

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "ratedata/data_file_path_win32.h"
+#include "ratedata/data_pair.h"
 #include "ratedata/rate_files.h"
 #include "ratedata/rate_files_win32.h"
 #include "ratedata/work_area.h"
@@ -70,7 +71,8 @@ uint32_t LoadDataFiles(const char* directory, const char* currencyFileName, cons
 uint32_t LoadRateTable(const CurrencyListHooks& lists)
 {
     const RateLoadHooks hooks{lists.context, lists.resetLists, lists.addName, AllocateBlock, ReleaseBlock};
-    return LoadDataFiles(DataDirectory, "currency.dat", "rate.dat", RateTable, hooks, LoadRateTableFromWorkArea);
+    return LoadDataFiles(DataDirectory, CURRENCY_FILE_NAME, RATE_FILE_NAME, RateTable, hooks,
+                         LoadRateTableFromWorkArea);
 }
 
 void ReleaseRateTable()

@@ -11,6 +11,7 @@
 #include "ratedata/service_address.h"
 #include "ratedata/update_area.h"
 #include "ratedata/work_area.h"
+#include "resources/product_names.h"
 
 namespace {
 
@@ -116,7 +117,7 @@ uint32_t UpdateRates()
 
 void StartupDataCheck(HWND window, const CurrencyListHooks& lists)
 {
-    if (!MakeDataDirectory(DataDirectory, "Morvane", "Kelvix")) {
+    if (!MakeDataDirectory(DataDirectory, KELVIX_MAKER_NAME, KELVIX_PRODUCT_NAME)) {
         return;
     }
     DataDirectoryReady = true;

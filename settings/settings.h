@@ -32,8 +32,4 @@ void PushFrontRecentPair(SettingsRecord& settings, CurrencyCode domestic, Curren
 // The process-wide settings (start with the defaults).
 extern SettingsRecord Settings;
 
-// Registry edge (Windows only): read once at start, written once at exit.
-void LoadSettings();
-void SaveSettings();
-
 #endif

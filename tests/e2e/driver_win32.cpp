@@ -9,12 +9,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "resources/product_names.h"
 #include "resources/resource.h"
 
 namespace e2e {
 namespace {
 
-const char* const SETTINGS_KEY = "Software\\Morvane\\Kelvix";
+const char* const SETTINGS_KEY = KELVIX_SETTINGS_KEY;
 
 // Runs the helper script with command and arguments; waits until it is done.
 bool RunHelper(const std::string& command, const std::string& arguments)
@@ -206,7 +207,7 @@ std::string DataFolder()
 {
     char appData[MAX_PATH] = {};
     SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, 0, appData);
-    return std::string(appData) + "\\Morvane\\Kelvix";
+    return std::string(appData) + "\\" KELVIX_MAKER_NAME "\\" KELVIX_PRODUCT_NAME;
 }
 
 void DeleteProfile()

@@ -21,6 +21,7 @@
 #include "ratedata/data_pair.h"
 #include "ratedata/rate_update_win32.h"
 #include "ratedata/service_address.h"
+#include "resources/product_names.h"
 #include "resources/resource.h"
 #include "tests/e2e/driver_win32.h"
 #include "tests/e2e/scenario_checks_win32.h"
@@ -29,8 +30,8 @@ using namespace e2e;
 
 namespace {
 
-const char* const SETTINGS_KEY = "Software\\Morvane\\Kelvix";
-const char* const MAKER_KEY = "Software\\Morvane";
+const char* const SETTINGS_KEY = KELVIX_SETTINGS_KEY;
+const char* const MAKER_KEY = KELVIX_MAKER_KEY;
 // What an update leaves in the data folder only while it runs.
 const char* const UPDATE_FILES[] = {NEW_CURRENCY_FILE_NAME, NEW_RATE_FILE_NAME, OLD_RATE_FILE_NAME};
 // An update from the test server's canned list: as many currencies as the
@@ -136,7 +137,7 @@ class KelvixFaults : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_FALSE(Proxy().empty()) << "run through tests/download/run-with-servers";
+        ASSERT_FALSE(Proxy().empty()) << "run through tests/support/run-with-servers";
         FolderHelper("release");
         ClearSettingsFaults();
         ASSERT_NO_FATAL_FAILURE(PrepareProfile());

@@ -15,7 +15,7 @@ OptionList MakeOptionList(const std::vector<std::pair<std::string, std::string>>
         const std::string& name = list.texts.emplace_back(codeNames[i].second);
         // Entry i lies at Top() - (i + 1).
         list.entries[codeNames.size() - 1 - i] =
-            CurrencyOption{static_cast<uint32_t>(name.size() + 1), name.c_str(), code.c_str()};
+            CurrencyOption{{static_cast<uint32_t>(name.size() + 1)}, name.c_str(), code.c_str()};
     }
     return list;
 }

@@ -1,5 +1,5 @@
 // The download's Win32 edge under Wine, against the loopback test server
-// (tests/download/test_server.py, WinINet's proxy through http_proxy) and,
+// (tests/support/test_server.py, WinINet's proxy through http_proxy) and,
 // when it is running behind that server, the rate service.
 #include <windows.h>
 

@@ -55,14 +55,14 @@ for url in "${urls[@]}"; do curl_args+=(-o /dev/null "$url"); done
 : >"$work/update.ms"; : >"$work/process.ms"; : >"$work/curl.ms"; : >"$work/transfer.ms"
 for _ in $(seq "$rounds"); do
   start=$(now_ms)
-  wine "$build/bench/download/download_update_once.exe" 'C:\kelvix-bench' 1 >>"$work/update.ms" 2>>"$work/wine.log" </dev/null
+  wine "$build/bench/ratedata/download_update_once.exe" 'C:\kelvix-bench' 1 >>"$work/update.ms" 2>>"$work/wine.log" </dev/null
   echo "$(now_ms) $start" | awk '{ print $1 - $2 }' >>"$work/process.ms"
   start=$(now_ms)
   curl -s -x "$proxy" -w '%{time_total}\n' "${curl_args[@]}" >"$work/times"
   echo "$(now_ms) $start" | awk '{ print $1 - $2 }' >>"$work/curl.ms"
   awk '{ s += $1 } END { print s * 1000 }' "$work/times" >>"$work/transfer.ms"
 done
-wine "$build/bench/download/download_update_once.exe" 'C:\kelvix-bench' "$rounds" >"$work/inprocess.ms" 2>>"$work/wine.log" </dev/null
+wine "$build/bench/ratedata/download_update_once.exe" 'C:\kelvix-bench' "$rounds" >"$work/inprocess.ms" 2>>"$work/wine.log" </dev/null
 
 update=$(tail -n +2 "$work/inprocess.ms" | median)
 process=$(median <"$work/process.ms")
