@@ -22,13 +22,9 @@ if [ ! -d "$build/wineprefix" ]; then
   own_prefix=1
 fi
 
-mkdir -p "$work/service"
-"$service" --offline --listen 127.0.0.1:0 --data-dir "$work/service" \
-  --seed "$root/service/seeds/oxr-latest-2025-06-25.json" \
-  --names "$root/service/seeds/oxr-currencies-2016-03.json" >"$work/service.out" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do grep -q "listening on" "$work/service.out" && break; sleep 0.1; done
-port=$(grep -m1 "listening on" "$work/service.out" | sed 's/.*://')
+started=$("$root/tools/start-service" "$service" "$work" 127.0.0.1:0 --fixed-seed) || exit 1
+pids+=("${started% *}")
+port=${started#* }
 proxy="http://127.0.0.1:$port"
 
 # The four URLs of one update, as the program asks for them.

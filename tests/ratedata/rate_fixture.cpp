@@ -54,7 +54,7 @@ std::string QuoteLine(const std::string& code, const std::string& rate, const st
 std::vector<SnapshotCurrency> ReadSnapshotRates()
 {
     std::vector<SnapshotCurrency> currencies;
-    std::FILE* file = std::fopen(KELVIX_SOURCE_DIR "/service/seeds/oxr-latest-2025-06-25.json", "rb");
+    std::FILE* file = std::fopen(KELVIX_SEED, "rb");
     if (!file)
         return currencies;
     std::string json;
