@@ -11,6 +11,7 @@
 
 #include "resources/product_names.h"
 #include "resources/resource.h"
+#include "tests/support/test_support_win32.h"
 
 namespace e2e {
 namespace {
@@ -135,15 +136,7 @@ bool FileExists(const std::string& path)
 std::string ReadSmallFile(const std::string& path)
 {
     std::string bytes;
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return bytes;
-    char buffer[65536];
-    DWORD got = 0;
-    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0)
-        bytes.append(buffer, got);
-    CloseHandle(file);
+    support::ReadWholeFile(path, bytes);
     return bytes;
 }
 

@@ -13,8 +13,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,6 +23,7 @@
 #include "resources/resource.h"
 #include "tests/e2e/driver_win32.h"
 #include "tests/e2e/scenario_checks_win32.h"
+#include "tests/support/test_support_win32.h"
 
 using namespace e2e;
 
@@ -48,41 +47,22 @@ std::string Proxy()
     return proxy ? proxy : "";
 }
 
-std::string Control(const std::string& pathAndQuery)
-{
-    static char buffer[65536];
-    uint32_t size = sizeof buffer;
-    const std::string url = std::string(KELVIX_SERVICE_ADDRESS) + pathAndQuery;
-    return HttpFetch(url.c_str(), buffer, &size, USER_AGENT) ? std::string(buffer, size) : "<unreachable>";
-}
+using support::ReadFileBytes;
+using support::WriteFileBytes;
 
 void SetScenario(const std::string& query)
 {
-    ASSERT_EQ(Control("/test/scenario?" + query), "ok");
+    ASSERT_EQ(support::TestServerControl("/test/scenario?" + query), "ok");
 }
 
 size_t ProductRequests()
 {
-    const std::string log = Control("/test/log");
-    return static_cast<size_t>(std::count(log.begin(), log.end(), '\n'));
+    return support::TestServerLog().size();
 }
 
 std::string DataFile(const char* name)
 {
     return DataFolder() + "\\" + name;
-}
-
-std::string ReadBytes(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << file.rdbuf();
-    return file ? bytes.str() : "<missing>";
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
 }
 
 // Runs the Linux helper on the data folder; "ok" or why it could not.
@@ -91,7 +71,7 @@ std::string FolderHelper(const char* command, const std::string& arguments = "")
     const std::string folder = UnixPath(DataFolder());
     if (folder.empty() || !RunScript(FAULTS_HELPER, FAULTS_WORK, command, "\"" + folder + "\" " + arguments))
         return "helper did not run";
-    std::string state = ReadBytes("Z:" FAULTS_WORK "/helper.state");
+    std::string state = ReadFileBytes("Z:" FAULTS_WORK "/helper.state");
     while (!state.empty() && (state.back() == '\n' || state.back() == '\r'))
         state.pop_back();
     return state;
@@ -170,15 +150,15 @@ protected:
         } else {
             CreateDirectoryA(DataFolder().substr(0, DataFolder().rfind('\\')).c_str(), nullptr);
             CreateDirectoryA(DataFolder().c_str(), nullptr);
-            WriteBytes(DataFile("currency.dat"), downloaded.currency);
-            WriteBytes(DataFile("rate.dat"), downloaded.rates);
+            WriteFileBytes(DataFile("currency.dat"), downloaded.currency);
+            WriteFileBytes(DataFile("rate.dat"), downloaded.rates);
         }
         former = downloaded;
         WriteSetting("LastDomesticCurrency", REG_DWORD, CodeBytes("GBP"));
         WriteSetting("LastForeignCurrency", REG_DWORD, CodeBytes("CHF"));
     }
 
-    static DataPair ReadFormerPair() { return {ReadBytes(DataFile("currency.dat")), ReadBytes(DataFile("rate.dat"))}; }
+    static DataPair ReadFormerPair() { return {ReadFileBytes(DataFile("currency.dat")), ReadFileBytes(DataFile("rate.dat"))}; }
 
     void LaunchQuietly()
     {
@@ -387,7 +367,7 @@ TEST_F(KelvixFaults, ReplacementStoppedAtAnyStepIsFinishedAtTheNextStart)
                                  OLD_RATE_FILE_NAME})
             DeleteFileA(DataFile(name).c_str());
         for (const auto& [name, bytes] : state.files)
-            WriteBytes(DataFile(name), bytes);
+            WriteFileBytes(DataFile(name), bytes);
 
         LaunchQuietly();
         EXPECT_EQ(ItemCount(controls.domesticList), 169);
