@@ -158,15 +158,12 @@ protected:
         WriteSetting("LastForeignCurrency", REG_DWORD, CodeBytes("CHF"));
     }
 
-    static DataPair ReadFormerPair() { return {ReadFileBytes(DataFile("currency.dat")), ReadFileBytes(DataFile("rate.dat"))}; }
-
-    void LaunchQuietly()
+    static DataPair ReadFormerPair()
     {
-        ASSERT_TRUE(Launch(kelvix, Proxy()));
-        ASSERT_TRUE(WaitForMainWindow(kelvix)) << "the main window did not show";
-        ExpectNoDialog(kelvix);
-        controls = FindControls(kelvix.window);
+        return {ReadFileBytes(DataFile("currency.dat")), ReadFileBytes(DataFile("rate.dat"))};
     }
+
+    void LaunchQuietly() { e2e::LaunchQuietly(kelvix, controls, Proxy()); }
 
     // Starts on the prepared profile and types 100 pounds; the window then.
     WindowState LaunchAndType()

@@ -13,6 +13,7 @@
 #include "ratedata/work_area.h"
 #include "resources/resource.h"
 #include "tests/ratedata/rate_fixture.h"
+#include "tests/support/test_support_win32.h"
 
 namespace {
 
@@ -30,16 +31,10 @@ const CurrencyListHooks LISTS{
     nullptr, [](void* context) { SendToLists(context, CB_RESETCONTENT, 0); },
     [](void* context, const char* name) { SendToLists(context, CB_ADDSTRING, reinterpret_cast<LPARAM>(name)); }};
 
-const char* const TEST_FILES[] = {"currency.dat", "rate.dat", "check-currency.dat", "check-rate.dat"};
-
 class DataFiles : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char temp[MAX_PATH];
-        GetTempPathA(MAX_PATH, temp);
-        folder = std::string(temp) + "kelvix-ratedata-test";
-        CreateDirectoryA(folder.c_str(), nullptr);
         lstrcpyA(DataDirectory, folder.c_str());
 
         HINSTANCE instance = GetModuleHandleA(nullptr);
@@ -55,9 +50,6 @@ protected:
         RateTable = RateTableRecord{};
         DestroyWindow(parent);
         DomesticList = ForeignList = nullptr;
-        for (const char* name : TEST_FILES)
-            DeleteFileA(Path(name).c_str());
-        RemoveDirectoryA(folder.c_str());
     }
 
     HWND MakeList(int id)
@@ -66,32 +58,14 @@ protected:
                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleA(nullptr), nullptr);
     }
 
-    std::string Path(const std::string& name) const { return folder + "\\" + name; }
+    std::string Path(const std::string& name) const { return temp.File(name); }
 
     void Write(const std::string& name, const std::string& bytes)
     {
-        HANDLE file = CreateFileA(Path(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                  nullptr);
-        ASSERT_NE(file, INVALID_HANDLE_VALUE);
-        DWORD written = 0;
-        ASSERT_TRUE(WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
-        CloseHandle(file);
+        ASSERT_TRUE(support::WriteFileBytes(Path(name), bytes));
     }
 
-    std::string Read(const std::string& name)
-    {
-        std::string bytes;
-        HANDLE file = CreateFileA(Path(name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file == INVALID_HANDLE_VALUE)
-            return "<missing>";
-        char chunk[4096];
-        DWORD got = 0;
-        while (ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got)
-            bytes.append(chunk, got);
-        CloseHandle(file);
-        return bytes;
-    }
+    std::string Read(const std::string& name) { return support::ReadFileBytes(Path(name)); }
 
     void WritePair(const std::vector<std::string>& codes, const std::string& rate,
                    const char* currencyName = "currency.dat", const char* rateName = "rate.dat")
@@ -112,7 +86,8 @@ protected:
         return texts;
     }
 
-    std::string folder;
+    support::TempFolder temp{"kelvix-ratedata"};
+    const std::string& folder = temp.Path();
     HWND parent = nullptr;
 };
 

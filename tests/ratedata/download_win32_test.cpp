@@ -45,29 +45,13 @@ bool Exists(const std::string& path)
 // An empty data folder of its own for each test.
 class DataFolder : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char temp[MAX_PATH];
-        GetTempPathA(MAX_PATH, temp);
-        static int serial = 0;
-        folder_ = std::string(temp) + "kelvix-download-" + std::to_string(GetCurrentProcessId()) + "-" +
-                  std::to_string(++serial);
-        ASSERT_TRUE(CreateDirectoryA(folder_.c_str(), nullptr));
-    }
-    void TearDown() override
-    {
-        for (const char* name :
-             {CURRENCY_FILE_NAME, RATE_FILE_NAME, NEW_CURRENCY_FILE_NAME, NEW_RATE_FILE_NAME, OLD_RATE_FILE_NAME}) {
-            DeleteFileA(File(name).c_str());
-        }
-        RemoveDirectoryA(folder_.c_str());
-    }
-    std::string File(const char* name) const { return folder_ + "\\" + name; }
-    uint32_t Update() const { return UpdateRatesInFolder(folder_.c_str(), TEST_TIMEOUTS); }
-    bool PairLoads() const { return CheckRateFiles(folder_.c_str(), "currency.dat", "rate.dat") != 0; }
+    void SetUp() override { ASSERT_TRUE(folder_.Made()); }
+    std::string File(const char* name) const { return folder_.File(name); }
+    uint32_t Update() const { return UpdateRatesInFolder(folder_.Path().c_str(), TEST_TIMEOUTS); }
+    bool PairLoads() const { return CheckRateFiles(folder_.Path().c_str(), "currency.dat", "rate.dat") != 0; }
     bool NoNewFilesLeft() const { return !Exists(File(NEW_CURRENCY_FILE_NAME)) && !Exists(File(NEW_RATE_FILE_NAME)); }
 
-    std::string folder_;
+    support::TempFolder folder_{"kelvix-download"};
 };
 
 // --- HttpFetch -------------------------------------------------------------

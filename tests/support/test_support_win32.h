@@ -1,5 +1,6 @@
 // Support shared by the Windows-side tests: the loopback test server's
-// control requests with one retry policy, and whole-file reads and writes.
+// control requests with one retry policy, whole-file reads and writes, and a
+// data folder of a test's own.
 #ifndef KELVIX_TESTS_SUPPORT_WIN32_H
 #define KELVIX_TESTS_SUPPORT_WIN32_H
 
@@ -23,6 +24,24 @@ bool ReadWholeFile(const std::string& path, std::string& bytes);
 std::string ReadFileBytes(const std::string& path);
 // Replaces the file's contents with bytes (creating it); true when all were written.
 bool WriteFileBytes(const std::string& path, const std::string& bytes);
+
+// A folder of its own under %TEMP% for one test (prefix-PID-N), removed with
+// the files in it when the test ends.
+class TempFolder {
+public:
+    explicit TempFolder(const char* prefix);
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    bool Made() const { return made_; }
+    const std::string& Path() const { return path_; }
+    std::string File(const std::string& name) const { return path_ + "\\" + name; }
+
+private:
+    std::string path_;
+    bool made_;
+};
 
 }  // namespace support
 
