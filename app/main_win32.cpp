@@ -2,12 +2,11 @@
 // and MainWindowProc, which routes every message to the handler that does the work.
 #include <windows.h>
 
-#include "conversion/conversion_win32.h"
 #include "ratedata/rate_files_win32.h"
 #include "ratedata/rate_update_win32.h"
 #include "resources/resource.h"
-#include "settings/settings.h"
-#include "ui/handles.h"
+#include "settings/settings_win32.h"
+#include "ui/handles_win32.h"
 #include "ui/ui_win32.h"
 
 namespace {
@@ -33,7 +32,8 @@ LRESULT OnCreate(HWND window)
     UiFont = CreateUiFont();
     CreateControls(window);
     ApplyFontToControls(window, UiFont);
-    StartupDataCheck(window);
+    MainWindow = window;
+    StartupDataCheck(window, CURRENCY_LISTS);
     SelectCurrencyByCode(DomesticList, Settings.LastDomesticCurrency);
     SelectCurrencyByCode(ForeignList, Settings.LastForeignCurrency);
     // Activated while it was being created, before its controls existed.
@@ -80,34 +80,6 @@ LRESULT OnPaint(HWND window)
     PAINTSTRUCT paint;
     BeginPaint(window, &paint);
     EndPaint(window, &paint);
-    return 0;
-}
-
-// A list's selection, user's or programmatic, with the amount boxes' own
-// change notifications ignored for its duration.
-void OnListSelection(WPARAM wParam, LPARAM lParam)
-{
-    WORD saved = EnterFocusGuard();
-    OnCurrencySelected(lParam, wParam);
-    LeaveFocusGuard(saved);
-}
-
-// An edit box got the focus; an amount box selects its whole text.
-void OnEditFocus(WPARAM wParam, LPARAM lParam)
-{
-    FocusedAmountId = LOWORD(wParam);
-    if (FocusedAmountId == DOMESTIC_ID || FocusedAmountId == FOREIGN_ID)
-        OnAmountBoxFocus(reinterpret_cast<HWND>(lParam));
-}
-
-LRESULT OnControlNotification(WPARAM wParam, LPARAM lParam)
-{
-    switch (HIWORD(wParam)) {
-    case CBN_SELCHANGE: OnListSelection(wParam, lParam); break;
-    case EN_CHANGE: OnAmountEdited(lParam, wParam); break;
-    case EN_SETFOCUS: OnEditFocus(wParam, lParam); break;
-    case EN_KILLFOCUS: FocusedAmountId = 0; break;
-    }
     return 0;
 }
 

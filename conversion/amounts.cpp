@@ -69,21 +69,21 @@ void KeepDigitsAndPoint(char* text)
     *kept = '\0';
 }
 
-bool AmountEditApplies(const ConversionStateRecord& state, int boxId, int focusedId)
+bool AmountEditApplies(const ConversionStateRecord& state, int side, int focusedSide)
 {
     // Only the box being typed in converts, and only the two amount boxes do.
-    return boxId == focusedId && (boxId == DOMESTIC_SIDE || boxId == FOREIGN_SIDE) &&
+    return side == focusedSide && (side == DOMESTIC_SIDE || side == FOREIGN_SIDE) &&
            state.CurrentRate != 0;
 }
 
-int ConvertTypedAmount(ConversionStateRecord& state, int boxId,
+int ConvertTypedAmount(ConversionStateRecord& state, int side,
                        char (&text)[AMOUNT_TEXT_CAPACITY], uint32_t decimalPlace)
 {
     if (state.CurrentRate == 0)
         return 0;
     text[AMOUNT_TEXT_CAPACITY - 1] = '\0';
     KeepDigitsAndPoint(text);
-    const bool typedDomestic = boxId == DOMESTIC_SIDE;
+    const bool typedDomestic = side == DOMESTIC_SIDE;
     const int target = typedDomestic ? FOREIGN_SIDE : DOMESTIC_SIDE;
 
     // Rejected text passes into the other box as filtered. A box cleared of

@@ -7,11 +7,12 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "ratedata/currency_code.h"
+#include "currency/currency_code.h"
 #include "ratedata/rate_table.h"
 #include "ratedata/service_address.h"
 
-// Control ids of the two sides (the lists and the amount boxes share them).
+// The two sides of a conversion, each a list and an amount box; the edge
+// maps the controls' ids to them. Any other value names no side.
 constexpr int DOMESTIC_SIDE = 1;
 constexpr int FOREIGN_SIDE = 2;
 
@@ -62,7 +63,8 @@ ExchangeRate ComputeExchangeRate(const RateTableRecord& table, int32_t domesticI
 size_t ComposeInformationText(const RateTableRecord& table, const ConversionStateRecord& state,
                               const ExchangeRate& rate, char* text, size_t capacity);
 
-// An amount to write into one box; box is 0 when nothing is to be written.
+// An amount to write into the box of one side; box is 0 when nothing is to
+// be written.
 struct AmountText {
     int box = 0;
     char text[AMOUNT_FORMAT_CAPACITY] = "";
@@ -79,9 +81,9 @@ struct SelectionOutcome {
     AmountText amount;
 };
 
-// A selection of index `selection` in the list with id `controlId`.
+// A selection of index `selection` in the list of `side`.
 SelectionOutcome SelectCurrency(ConversionStateRecord& state, const RateTableRecord& table,
-                                int controlId, int32_t selection, uint32_t decimalPlace);
+                                int side, int32_t selection, uint32_t decimalPlace);
 
 // Rewrite one side from the amount held for the other (nothing when no rate).
 AmountText RecomputeDomestic(ConversionStateRecord& state, uint32_t decimalPlace);
@@ -95,13 +97,14 @@ AmountText ReformatAmount(const ConversionStateRecord& state, int side, uint32_t
 // Keeps only the digits and points of text, in order, in place.
 void KeepDigitsAndPoint(char* text);
 
-// True when an edit notification from box id `boxId` is to be converted.
-bool AmountEditApplies(const ConversionStateRecord& state, int boxId, int focusedId);
+// True when an edit of the box of `side` is to be converted: the side whose
+// box has the focus (`focusedSide`, 0 for none).
+bool AmountEditApplies(const ConversionStateRecord& state, int side, int focusedSide);
 
-// Converts the text typed into box `boxId` (an applying edit). On return text
-// holds what to write into the other box, whose id is returned (0: nothing,
-// when there is no rate).
-int ConvertTypedAmount(ConversionStateRecord& state, int boxId,
+// Converts the text typed into the box of `side` (an applying edit). On
+// return text holds what to write into the other side's box, whose side is
+// returned (0: nothing, when there is no rate).
+int ConvertTypedAmount(ConversionStateRecord& state, int side,
                        char (&text)[AMOUNT_TEXT_CAPACITY], uint32_t decimalPlace);
 
 #endif

@@ -4,14 +4,24 @@
 
 #include "conversion/conversion.h"
 #include "ratedata/rate_table.h"
+#include "resources/resource.h"
 #include "settings/settings.h"
-#include "ui/handles.h"
 
 namespace {
 
-HWND AmountBox(int side)
+// The side of a list's or an amount box's id; 0 for any other control.
+int SideOfControl(int id)
 {
-    return side == DOMESTIC_SIDE ? DomesticAmountBox : ForeignAmountBox;
+    switch (id) {
+    case IDC_DOMESTIC: return DOMESTIC_SIDE;
+    case IDC_FOREIGN: return FOREIGN_SIDE;
+    }
+    return 0;
+}
+
+HWND AmountBox(const ConversionControls& controls, int side)
+{
+    return side == DOMESTIC_SIDE ? controls.domesticAmountBox : controls.foreignAmountBox;
 }
 
 void SetText(HWND window, const char* text)
@@ -19,16 +29,16 @@ void SetText(HWND window, const char* text)
     SendMessageA(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
 }
 
-void ApplyAmountText(const AmountText& amount)
+void ApplyAmountText(const ConversionControls& controls, const AmountText& amount)
 {
     if (amount.box != 0)
-        SetText(AmountBox(amount.box), amount.text);
+        SetText(AmountBox(controls, amount.box), amount.text);
 }
 
 // The information text of an available rate, composed in the usual buffer,
 // or, when the loaded date and time texts make it longer, in a block of
 // exactly its length. Short of memory, the text is shown cut.
-void ShowInformationText(const ExchangeRate& rate)
+void ShowInformationText(HWND infoBox, const ExchangeRate& rate)
 {
     char text[INFORMATION_TEXT_CAPACITY];
     const size_t length = ComposeInformationText(RateTable, ConversionState, rate, text, sizeof text);
@@ -36,54 +46,53 @@ void ShowInformationText(const ExchangeRate& rate)
                       ? nullptr
                       : VirtualAlloc(nullptr, length + 1, MEM_COMMIT, PAGE_READWRITE);
     if (!block) {
-        SetText(InfoBox, text);
+        SetText(infoBox, text);
         return;
     }
     ComposeInformationText(RateTable, ConversionState, rate, static_cast<char*>(block), length + 1);
-    SetText(InfoBox, static_cast<const char*>(block));
+    SetText(infoBox, static_cast<const char*>(block));
     VirtualFree(block, 0, MEM_RELEASE);
 }
 
-void EnableAmountBoxes(BOOL enable)
+void EnableAmountBoxes(const ConversionControls& controls, BOOL enable)
 {
-    EnableWindow(DomesticAmountBox, enable);
-    EnableWindow(ForeignAmountBox, enable);
+    EnableWindow(controls.domesticAmountBox, enable);
+    EnableWindow(controls.foreignAmountBox, enable);
 }
 
 } // namespace
 
-void OnCurrencySelected(LPARAM list, WPARAM wParam)
+void OnCurrencySelected(const ConversionControls& controls, HWND list, int listId)
 {
-    const auto selection = static_cast<int32_t>(
-        SendMessageA(reinterpret_cast<HWND>(list), CB_GETCURSEL, 0, 0));
+    const auto selection = static_cast<int32_t>(SendMessageA(list, CB_GETCURSEL, 0, 0));
     const SelectionOutcome outcome =
-        SelectCurrency(ConversionState, RateTable, LOWORD(wParam), selection, Settings.DecimalPlace);
+        SelectCurrency(ConversionState, RateTable, SideOfControl(listId), selection, Settings.DecimalPlace);
     if (!outcome.handled)
         return;
     if (!outcome.rateAvailable) {
-        EnableAmountBoxes(FALSE);
-        SetText(InfoBox, NOT_AVAILABLE_TEXT);
+        EnableAmountBoxes(controls, FALSE);
+        SetText(controls.infoBox, NOT_AVAILABLE_TEXT);
         return;
     }
-    ShowInformationText(outcome.rate);
-    EnableAmountBoxes(TRUE);
-    ApplyAmountText(outcome.amount);
+    ShowInformationText(controls.infoBox, outcome.rate);
+    EnableAmountBoxes(controls, TRUE);
+    ApplyAmountText(controls, outcome.amount);
 }
 
-void OnAmountEdited(LPARAM box, WPARAM wParam)
+void OnAmountEdited(const ConversionControls& controls, HWND box, int boxId, int focusedId)
 {
-    const int id = LOWORD(wParam);
-    if (!AmountEditApplies(ConversionState, id, FocusedAmountId))
+    const int side = SideOfControl(boxId);
+    if (!AmountEditApplies(ConversionState, side, SideOfControl(focusedId)))
         return;
     char text[AMOUNT_TEXT_CAPACITY] = "";
-    SendMessageA(reinterpret_cast<HWND>(box), WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
-    const int target = ConvertTypedAmount(ConversionState, id, text, Settings.DecimalPlace);
+    SendMessageA(box, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+    const int target = ConvertTypedAmount(ConversionState, side, text, Settings.DecimalPlace);
     if (target != 0)
-        SetText(AmountBox(target), text);
+        SetText(AmountBox(controls, target), text);
 }
 
-void ReformatAmounts()
+void ReformatAmounts(const ConversionControls& controls)
 {
-    ApplyAmountText(ReformatAmount(ConversionState, FOREIGN_SIDE, Settings.DecimalPlace));
-    ApplyAmountText(ReformatAmount(ConversionState, DOMESTIC_SIDE, Settings.DecimalPlace));
+    ApplyAmountText(controls, ReformatAmount(ConversionState, FOREIGN_SIDE, Settings.DecimalPlace));
+    ApplyAmountText(controls, ReformatAmount(ConversionState, DOMESTIC_SIDE, Settings.DecimalPlace));
 }

@@ -4,11 +4,19 @@
 
 #include <windows.h>
 
-// CBN_SELCHANGE from DomesticList or ForeignList (lParam, wParam of WM_COMMAND).
-void OnCurrencySelected(LPARAM list, WPARAM wParam);
-// EN_CHANGE from an amount box; acts only when its id equals FocusedAmountId.
-void OnAmountEdited(LPARAM box, WPARAM wParam);
+// The controls a conversion writes, as the window that owns them hands them over.
+struct ConversionControls {
+    HWND domesticAmountBox;
+    HWND foreignAmountBox;
+    HWND infoBox;
+};
+
+// CBN_SELCHANGE from the list with id listId.
+void OnCurrencySelected(const ConversionControls& controls, HWND list, int listId);
+// EN_CHANGE from the amount box with id boxId; acts only when it is the box
+// with the focus (focusedId, 0 for none).
+void OnAmountEdited(const ConversionControls& controls, HWND box, int boxId, int focusedId);
 // Rewrite both amount boxes from their own held amounts (decimal changes).
-void ReformatAmounts();
+void ReformatAmounts(const ConversionControls& controls);
 
 #endif

@@ -100,10 +100,7 @@ int32_t CurrentIndexOf(const RateTableRecord& table, int32_t index, CurrencyCode
         return -1;
     if (RateTableHasIndex(table, index) && table.codes[index] == code)
         return index;
-    for (int32_t i = 0; i < table.CurrencyCount; ++i)
-        if (table.codes[i] == code)
-            return i;
-    return -1;
+    return FindCurrencyIndex(table, code);
 }
 
 } // namespace
@@ -168,16 +165,16 @@ size_t ComposeInformationText(const RateTableRecord& table, const ConversionStat
 }
 
 SelectionOutcome SelectCurrency(ConversionStateRecord& state, const RateTableRecord& table,
-                                int controlId, int32_t selection, uint32_t decimalPlace)
+                                int side, int32_t selection, uint32_t decimalPlace)
 {
     SelectionOutcome outcome;
-    if ((controlId != DOMESTIC_SIDE && controlId != FOREIGN_SIDE) || !table.codes ||
+    if ((side != DOMESTIC_SIDE && side != FOREIGN_SIDE) || !table.codes ||
         !RateTableHasIndex(table, selection))
         return outcome;
     outcome.handled = true;
 
     const CurrencyCode code = table.codes[selection];
-    if (controlId == DOMESTIC_SIDE) {
+    if (side == DOMESTIC_SIDE) {
         state.DomesticIndex = selection;
         state.DomesticCodeRef = code;
     } else {
@@ -187,7 +184,7 @@ SelectionOutcome SelectCurrency(ConversionStateRecord& state, const RateTableRec
 
     // The other side was selected in this table or an earlier one: find its
     // currency in the current table before any record of it is read.
-    const bool otherIsForeign = controlId == DOMESTIC_SIDE;
+    const bool otherIsForeign = side == DOMESTIC_SIDE;
     int32_t& otherIndex = otherIsForeign ? state.ForeignIndex : state.DomesticIndex;
     const CurrencyCode otherCode = otherIsForeign ? state.ForeignCodeRef : state.DomesticCodeRef;
     const int32_t other = CurrentIndexOf(table, otherIndex, otherCode);
@@ -203,7 +200,7 @@ SelectionOutcome SelectCurrency(ConversionStateRecord& state, const RateTableRec
         return outcome;
     outcome.rateAvailable = true;
     outcome.rate = rate;
-    outcome.amount = controlId == DOMESTIC_SIDE ? RecomputeDomestic(state, decimalPlace)
+    outcome.amount = side == DOMESTIC_SIDE ? RecomputeDomestic(state, decimalPlace)
                                                 : RecomputeForeign(state, decimalPlace);
     return outcome;
 }

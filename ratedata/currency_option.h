@@ -5,11 +5,19 @@
 
 #include <cstdint>
 
+#include "ratedata/work_area.h"
+
 struct CurrencyOption {
-    uint32_t NameLength;    // bytes of the display name including its NUL
-    const char* NameText;   // display name, in the page
-    const char* CodeText;   // currency code, in the page
+    union {
+        uint32_t NameLength;  // bytes of the display name including its NUL
+        // The code's first three bytes and a NUL, copied here once the name
+        // is written out, while the quote URLs are built over the page.
+        char CodeLetters[4];
+    };
+    const char* NameText;     // display name, in the page
+    const char* CodeText;     // currency code, in the page
 };
+static_assert(sizeof(void*) != TARGET_POINTER_SIZE || sizeof(CurrencyOption) == TARGET_CURRENCY_OPTION_SIZE);
 
 // Options are stored downward from the top of the caller's room: entry i (page
 // order, from 0) is listTop[-(i + 1)].

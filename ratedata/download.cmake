@@ -3,13 +3,9 @@
 kelvix_library(ratedata_download_core
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/currency_options.cpp ${CMAKE_CURRENT_LIST_DIR}/quote_urls.cpp)
 
-set(ratedata_download_win32_libs ratedata_download_core ui_handles)
-if(TARGET ratedata_win32)
-  list(PREPEND ratedata_download_win32_libs ratedata_win32)
-endif()
 kelvix_library(ratedata_download_win32 WIN32_ONLY
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/http_fetch_win32.cpp
           ${CMAKE_CURRENT_LIST_DIR}/wininet_win32.cpp
           ${CMAKE_CURRENT_LIST_DIR}/quote_download_win32.cpp
           ${CMAKE_CURRENT_LIST_DIR}/rate_update_win32.cpp
-  LIBS ${ratedata_download_win32_libs})
+  LIBS ratedata_win32 ratedata_download_core)

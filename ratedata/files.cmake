@@ -12,4 +12,4 @@ kelvix_library(ratedata_win32 WIN32_ONLY SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/currency_file_win32.cpp
   ${CMAKE_CURRENT_LIST_DIR}/data_pair_win32.cpp
   ${CMAKE_CURRENT_LIST_DIR}/rate_files_win32.cpp
-  LIBS ratedata_core numtext ui_handles shell32)
+  LIBS ratedata_core numtext shell32)

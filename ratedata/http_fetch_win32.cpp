@@ -13,7 +13,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "ratedata/rate_update_win32.h"
+#include "ratedata/http_fetch_win32.h"
 #include "ratedata/wininet_win32.h"
 
 namespace {

@@ -45,7 +45,7 @@ char* BuildQuoteUrls(char* area, char* areaLimit, CurrencyOption* listTop, uint3
         CurrencyOption& entry = listTop[-(static_cast<intptr_t>(i) + 1)];
         char code[4] = {};
         std::memcpy(code, entry.CodeText, 3);
-        std::memcpy(&entry.NameLength, code, sizeof code);
+        std::memcpy(entry.CodeLetters, code, sizeof code);
     }
 
     const char** const table = reinterpret_cast<const char**>(area);
@@ -54,7 +54,7 @@ char* BuildQuoteUrls(char* area, char* areaLimit, CurrencyOption* listTop, uint3
     for (uint32_t i = 0; i < count; ++i) {
         const CurrencyOption& entry = listTop[-(static_cast<intptr_t>(i) + 1)];
         out = Append(out, "USD");
-        out = Append(out, std::string_view(reinterpret_cast<const char*>(&entry.NameLength), 3));
+        out = Append(out, std::string_view(entry.CodeLetters, 3));
         out = Append(out, "=X,");
     }
     out[-1] = '\0';

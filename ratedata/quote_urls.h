@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "ratedata/currency_option.h"
+#include "ratedata/work_area.h"
 
 constexpr uint32_t QUOTE_GROUP_SIZE = 64;
 // "USD", three code bytes, "=X" and the comma (or NUL) after it.
@@ -22,15 +23,23 @@ constexpr uint32_t QuoteTableEntries(uint32_t count)
     return count / QUOTE_GROUP_SIZE + 2;
 }
 
+// Bytes from the area's start that the table and the symbol text take for
+// count currencies on the 32-bit target: the codes in a page that starts its
+// list beyond them are never written over before they are read.
+constexpr uint32_t QuoteSymbolAreaSize(uint32_t count)
+{
+    return TARGET_POINTER_SIZE * QuoteTableEntries(count) + QUOTE_SYMBOL_SIZE * count;
+}
+
 // Bytes that BuildQuoteUrls writes for count currencies.
 uint64_t QuoteUrlAreaSize(uint32_t count);
 
 // Lays out, from area (aligned for pointers): the table, the symbol text
 // (symbols joined by commas, NUL-terminated) and the URL texts, each with its
 // NUL. Every code is read before anything is written, so the codes may lie in
-// the area itself: the first three bytes of each CodeText are first moved into
-// the entry's own NameLength field (the list serves no other reader after
-// this). The list must lie outside [area, areaLimit). Returns the first byte
+// the area itself: the first three bytes of each CodeText are first copied into
+// the entry's CodeLetters (over its NameLength: the list serves no other
+// reader after this). The list must lie outside [area, areaLimit). Returns the first byte
 // after the last URL's NUL, or null when count is 0 or the texts would pass
 // areaLimit.
 char* BuildQuoteUrls(char* area, char* areaLimit, CurrencyOption* listTop, uint32_t count);

@@ -3,10 +3,10 @@
 #include <windows.h>
 
 #include "ratedata/data_file_path_win32.h"
+#include "ratedata/data_pair.h"
 #include "ratedata/rate_files.h"
 #include "ratedata/rate_files_win32.h"
 #include "ratedata/work_area.h"
-#include "ui/handles.h"
 
 namespace {
 
@@ -42,20 +42,8 @@ void ReleaseBlock(void*, void* block)
     VirtualFree(block, 0, MEM_RELEASE);
 }
 
-void ResetLists(void*)
-{
-    SendMessageA(DomesticList, CB_RESETCONTENT, 0, 0);
-    SendMessageA(ForeignList, CB_RESETCONTENT, 0, 0);
-}
-
-void AddName(void*, const char* name)
-{
-    SendMessageA(DomesticList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
-    SendMessageA(ForeignList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
-}
-
-constexpr RateLoadHooks LIST_HOOKS{nullptr, ResetLists, AddName, AllocateBlock, ReleaseBlock};
-constexpr RateLoadHooks CHECK_HOOKS{nullptr, nullptr, nullptr, AllocateBlock, ReleaseBlock};
+// A load without lists: the table's block only (checks and the release).
+constexpr RateLoadHooks BLOCK_HOOKS{nullptr, nullptr, nullptr, AllocateBlock, ReleaseBlock};
 
 using WorkAreaLoad = uint32_t (*)(RateTableRecord&, char*, uint32_t, uint32_t, const RateLoadHooks&);
 
@@ -80,15 +68,16 @@ uint32_t LoadDataFiles(const char* directory, const char* currencyFileName, cons
 
 }  // namespace
 
-uint32_t LoadRateTable()
+uint32_t LoadRateTable(const CurrencyListHooks& lists)
 {
-    return LoadDataFiles(DataDirectory, "currency.dat", "rate.dat", RateTable, LIST_HOOKS,
+    const RateLoadHooks hooks{lists.context, lists.resetLists, lists.addName, AllocateBlock, ReleaseBlock};
+    return LoadDataFiles(DataDirectory, CURRENCY_FILE_NAME, RATE_FILE_NAME, RateTable, hooks,
                          LoadRateTableFromWorkArea);
 }
 
 void ReleaseRateTable()
 {
-    ReleaseRateTableBlock(RateTable, LIST_HOOKS);
+    ReleaseRateTableBlock(RateTable, BLOCK_HOOKS);
 }
 
 namespace {
@@ -97,8 +86,8 @@ uint32_t CheckFiles(const char* directory, const char* currencyFileName, const c
                     WorkAreaLoad load)
 {
     RateTableRecord table;
-    uint32_t complete = LoadDataFiles(directory, currencyFileName, rateFileName, table, CHECK_HOOKS, load);
-    ReleaseRateTableBlock(table, CHECK_HOOKS);
+    uint32_t complete = LoadDataFiles(directory, currencyFileName, rateFileName, table, BLOCK_HOOKS, load);
+    ReleaseRateTableBlock(table, BLOCK_HOOKS);
     return complete;
 }
 

@@ -16,9 +16,17 @@ uint32_t MakeDataDirectory(char* path, const char* maker, const char* product);
 uint32_t WriteCurrencyFile(const char* directory, const char* fileName,
                            const CurrencyOption* listTop, uint32_t count);
 
+// The currency lists a load refills, as the window that owns them hands them
+// over: emptied once, then one call per currency name in table order.
+struct CurrencyListHooks {
+    void* context;
+    void (*resetLists)(void* context);
+    void (*addName)(void* context, const char* name);
+};
+
 // Reads currency.dat and rate.dat from DataDirectory into RateTable and refills
-// DomesticList and ForeignList. Nonzero on success.
-uint32_t LoadRateTable();
+// the lists. Nonzero on success.
+uint32_t LoadRateTable(const CurrencyListHooks& lists);
 void ReleaseRateTable();
 
 // Nonzero when the two named files in directory would load completely (same

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "ratedata/currency_code.h"
+#include "currency/currency_code.h"
 
 struct RateRecord {
     const double* rate;   // units of this currency that one US dollar buys; 0 = no quote
@@ -31,5 +31,8 @@ inline bool RateTableHasIndex(const RateTableRecord& table, int32_t index)
 {
     return table.usable && table.records && index >= 0 && index < table.CurrencyCount;
 }
+
+// Index of the first record with code, or -1 (also when no complete table is loaded).
+int32_t FindCurrencyIndex(const RateTableRecord& table, CurrencyCode code);
 
 #endif

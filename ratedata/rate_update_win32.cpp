@@ -9,8 +9,9 @@
 #include "ratedata/data_pair_win32.h"
 #include "ratedata/rate_files_win32.h"
 #include "ratedata/service_address.h"
+#include "ratedata/update_area.h"
 #include "ratedata/work_area.h"
-#include "ui/handles.h"
+#include "resources/product_names.h"
 
 namespace {
 
@@ -48,21 +49,20 @@ uint32_t DownloadIntoWorkArea(char* block, const char* directory, const Internet
     if (!FindCurrencyRegion(block, size, FORM_MARKER, &region)) {
         return 0;
     }
-    // The list grows down from the block's end. The page bytes after the list's
-    // region are never read again, so it may take them, but must stay above it.
+    // The page bytes after the list's region are never read again: the list
+    // may take them, growing down from the block's end.
     CurrencyOption* const listTop = reinterpret_cast<CurrencyOption*>(block + WORK_AREA_SIZE);
-    const char* const regionEnd = region.start + region.length;
-    const uint32_t listRoom = static_cast<uint32_t>(block + WORK_AREA_SIZE - regionEnd) / sizeof(CurrencyOption);
+    const auto regionEnd = static_cast<uint32_t>(region.start + region.length - block);
     uint32_t count = 0;
-    if (!ExtractRegionOptions(region, listTop, listRoom, &count) || count == 0 ||
+    if (!ExtractRegionOptions(region, listTop, UpdateListRoom(WORK_AREA_SIZE, regionEnd), &count) || count == 0 ||
         !WriteCurrencyFile(directory, NEW_CURRENCY_FILE_NAME, listTop, count)) {
         return 0;
     }
-    char* const urlsEnd = BuildQuoteUrls(block, reinterpret_cast<char*>(listTop - count), listTop, count);
+    char* const urlsEnd = BuildQuoteUrls(block, block + UpdateUrlLimit(WORK_AREA_SIZE, count), listTop, count);
     if (!urlsEnd) {
         return 0;
     }
-    const uint32_t room = static_cast<uint32_t>(block + WORK_AREA_SIZE - urlsEnd);
+    const uint32_t room = UpdateResponseRoom(WORK_AREA_SIZE, static_cast<uint32_t>(urlsEnd - block));
     return DownloadQuotes(directory, NEW_RATE_FILE_NAME, reinterpret_cast<QuoteUrlTable>(block), urlsEnd, room,
                           timeouts);
 }
@@ -115,23 +115,22 @@ uint32_t UpdateRates()
     return DataDirectoryReady ? UpdateRatesInFolder(DataDirectory, INTERNET_TIMEOUTS) : 0;
 }
 
-void StartupDataCheck(HWND window)
+void StartupDataCheck(HWND window, const CurrencyListHooks& lists)
 {
-    MainWindow = window;
-    if (!MakeDataDirectory(DataDirectory, "Morvane", "Kelvix")) {
+    if (!MakeDataDirectory(DataDirectory, KELVIX_MAKER_NAME, KELVIX_PRODUCT_NAME)) {
         return;
     }
     DataDirectoryReady = true;
     // A replacement that a crash stopped is finished or undone first; a pair
     // that might be mixed is never loaded.
-    if (RecoverDataPair(DataFolderOps(DataDirectory)) && LoadRateTable()) {
+    if (RecoverDataPair(DataFolderOps(DataDirectory)) && LoadRateTable(lists)) {
         return;
     }
     if (MessageBoxA(window, NO_DATA_TEXT, CAPTION, NO_DATA_STYLE) != IDYES) {
         return;
     }
     if (ShowResult(window, UpdateUnderWaitCursor())) {
-        LoadRateTable();
+        LoadRateTable(lists);
     }
 }
 

@@ -26,4 +26,15 @@
 
 #define IDC_STATIC_TEXT            -1
 
+/* The main window's controls. A list and the amount box below it share an
+   id; the notification code tells them apart. */
+#define IDC_DOMESTIC               1
+#define IDC_FOREIGN                2
+#define IDC_INFO                   3
+#define IDC_LABEL_DOMESTIC         1
+#define IDC_LABEL_DOMESTIC_UNIT    2
+#define IDC_LABEL_FOREIGN          3
+#define IDC_LABEL_FOREIGN_UNIT     4
+#define IDC_LABEL_INFO             5
+
 #endif

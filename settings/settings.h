@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "ratedata/currency_code.h"
+#include "currency/currency_code.h"
 
 constexpr int RECENT_PAIR_COUNT = 5;
 
@@ -31,9 +31,5 @@ void PushFrontRecentPair(SettingsRecord& settings, CurrencyCode domestic, Curren
 
 // The process-wide settings (start with the defaults).
 extern SettingsRecord Settings;
-
-// Registry edge (Windows only): read once at start, written once at exit.
-void LoadSettings();
-void SaveSettings();
 
 #endif

@@ -5,11 +5,12 @@
 
 #include <cstring>
 
-#include "settings/settings.h"
+#include "resources/product_names.h"
+#include "settings/settings_win32.h"
 
 namespace {
 
-constexpr char SETTINGS_KEY[] = "Software\\Morvane\\Kelvix";
+constexpr char SETTINGS_KEY[] = KELVIX_SETTINGS_KEY;
 
 // The five values, in the order they are read and written.
 struct SettingsValue {

@@ -5,7 +5,7 @@
 #include "ratedata/rate_update_win32.h"
 #include "resources/resource.h"
 #include "settings/settings.h"
-#include "ui/handles.h"
+#include "ui/handles_win32.h"
 #include "ui/menu_text.h"
 #include "ui/ui_win32.h"
 
@@ -16,7 +16,7 @@ void UpdateExchangeRate(HWND window)
     SetCursor(LoadCursorA(nullptr, IDC_WAIT));
     if (ConfirmAndUpdateRates(window)) {
         RememberCurrentPair();
-        LoadRateTable();
+        LoadRateTable(CURRENCY_LISTS);
         SelectCurrencyByCode(DomesticList, Settings.LastDomesticCurrency);
         SelectCurrencyByCode(ForeignList, Settings.LastForeignCurrency);
     }
@@ -49,7 +49,7 @@ void SelectDecimalPlace(HWND window, WORD id)
     CheckMenuItem(menu, id, MF_BYCOMMAND | MF_CHECKED);
     // Reformatted from the held amounts: converting there and back would
     // change what was typed (100 could come back as 99.9999).
-    ReformatAmounts();
+    ReformatAmounts(MainConversionControls());
     LeaveFocusGuard(saved);
 }
 

@@ -2,7 +2,8 @@
 // take input are tab stops, in the order a user works through them.
 #include <initializer_list>
 
-#include "ui/handles.h"
+#include "resources/resource.h"
+#include "ui/handles_win32.h"
 #include "ui/ui_win32.h"
 
 namespace {
@@ -49,17 +50,17 @@ void SetTabOrder()
 
 void CreateControls(HWND window)
 {
-    InfoBox = CreateControl(window, "EDIT", INFO_ID, 10, 150, 440, 110,
+    InfoBox = CreateControl(window, "EDIT", IDC_INFO, 10, 150, 440, 110,
                             WS_TABSTOP | WS_BORDER | WS_VSCROLL | ES_READONLY | ES_AUTOVSCROLL | ES_MULTILINE);
-    DomesticAmountBox = CreateAmountBox(window, DOMESTIC_ID, 10);
-    ForeignAmountBox = CreateAmountBox(window, FOREIGN_ID, 250);
-    DomesticList = CreateCurrencyList(window, DOMESTIC_ID, 10);
-    ForeignList = CreateCurrencyList(window, FOREIGN_ID, 250);
-    CreateLabel(window, 1, 10, 10, 200, "Domestic Currency:");
-    CreateLabel(window, 3, 250, 10, 200, "Foreign Currency:");
-    CreateLabel(window, 2, 10, 70, 200, "Domestic Currency Unit:");
-    CreateLabel(window, 4, 250, 70, 200, "Foreign Currency Unit:");
-    CreateLabel(window, 5, 10, 130, 150, "Exchange Rate Information:");
+    DomesticAmountBox = CreateAmountBox(window, IDC_DOMESTIC, 10);
+    ForeignAmountBox = CreateAmountBox(window, IDC_FOREIGN, 250);
+    DomesticList = CreateCurrencyList(window, IDC_DOMESTIC, 10);
+    ForeignList = CreateCurrencyList(window, IDC_FOREIGN, 250);
+    CreateLabel(window, IDC_LABEL_DOMESTIC, 10, 10, 200, "Domestic Currency:");
+    CreateLabel(window, IDC_LABEL_FOREIGN, 250, 10, 200, "Foreign Currency:");
+    CreateLabel(window, IDC_LABEL_DOMESTIC_UNIT, 10, 70, 200, "Domestic Currency Unit:");
+    CreateLabel(window, IDC_LABEL_FOREIGN_UNIT, 250, 70, 200, "Foreign Currency Unit:");
+    CreateLabel(window, IDC_LABEL_INFO, 10, 130, 150, "Exchange Rate Information:");
     SetTabOrder();
 }
 

@@ -1,5 +1,5 @@
 // Definitions of the process-wide window handles.
-#include "ui/handles.h"
+#include "ui/handles_win32.h"
 
 HINSTANCE ModuleInstance = nullptr;
 HWND MainWindow = nullptr;

@@ -7,7 +7,7 @@
 // is typed replaces it; after a click the edit itself has just placed the
 // caret, so the selection is made again when the button is released, unless
 // the user dragged over part of the text.
-#include "ui/handles.h"
+#include "ui/handles_win32.h"
 #include "ui/ui_win32.h"
 
 namespace {

@@ -1,22 +1,12 @@
 // Selecting a currency by its code, remembering the selected pair, and the
 // FocusedAmountId guard around the program's own list and box updates.
 #include "ratedata/rate_table.h"
+#include "resources/resource.h"
 #include "settings/settings.h"
-#include "ui/handles.h"
+#include "ui/handles_win32.h"
 #include "ui/ui_win32.h"
 
 namespace {
-
-// Index of the first entry with code, or -1 (also when no complete table is loaded).
-int FindCurrency(CurrencyCode code)
-{
-    if (!RateTable.usable || !RateTable.codes)
-        return -1;
-    for (int index = 0; index < RateTable.CurrencyCount; ++index)
-        if (RateTable.codes[index] == code)
-            return index;
-    return -1;
-}
 
 // list's selected index, or -1 when nothing is selected or it names no code
 // of a complete table.
@@ -32,11 +22,11 @@ int SelectedIndex(HWND list)
 
 void SelectCurrencyByCode(HWND list, CurrencyCode code)
 {
-    int index = FindCurrency(code);
+    int index = FindCurrencyIndex(RateTable, code);
     if (index < 0)
         return;
     SendMessageA(list, CB_SETCURSEL, index, 0);
-    WORD id = list == ForeignList ? FOREIGN_ID : DOMESTIC_ID;
+    WORD id = list == ForeignList ? IDC_FOREIGN : IDC_DOMESTIC;
     SendMessageA(MainWindow, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
 }
 

@@ -7,7 +7,9 @@
 
 #include <cstdint>
 
-#include "ratedata/currency_code.h"
+#include "conversion/conversion_win32.h"
+#include "currency/currency_code.h"
+#include "ratedata/rate_files_win32.h"
 
 // The ten child controls of the main window, in their fixed places.
 void CreateControls(HWND window);
@@ -37,6 +39,13 @@ bool DispatchDialogMessage(HWND window, MSG* message);
 void OnAmountBoxFocus(HWND box);
 // Menu command id (WM_COMMAND with lParam 0); always 0.
 LRESULT OnMenuCommand(HWND window, WORD id);
+// A control's notification (WM_COMMAND with the control in lParam); always 0.
+LRESULT OnControlNotification(WPARAM wParam, LPARAM lParam);
+
+// The main window's amount and information boxes, as the conversion writes them.
+ConversionControls MainConversionControls();
+// The main window's two currency lists, as a load of the rate table refills them.
+extern const CurrencyListHooks CURRENCY_LISTS;
 
 // The FocusedAmountId guard: while it is held, the program's own amount box
 // updates are not taken for typing.

@@ -1,6 +1,7 @@
-// The conversion edge with real list and edit controls: selections set the
-// information text and the boxes' states, and typing into one amount box
-// converts into the other without converting back.
+// The conversion edge with real list and edit controls, reached through the
+// frame's own notification routing: selections set the information text and
+// the boxes' states, and typing into one amount box converts into the other
+// without converting back.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -11,30 +12,12 @@
 #include "conversion/conversion.h"
 #include "conversion/conversion_win32.h"
 #include "settings/settings.h"
+#include "resources/resource.h"
 #include "tests/conversion/rate_table_fixture.h"
-#include "ui/handles.h"
+#include "ui/handles_win32.h"
+#include "ui/ui_win32.h"
 
 namespace {
-
-// The main window's rule: selections and the program's own updates run with
-// FocusedAmountId 0, restored afterwards.
-void OnGuardedSelection(LPARAM list, WPARAM wParam)
-{
-    const WORD saved = FocusedAmountId;
-    FocusedAmountId = 0;
-    OnCurrencySelected(list, wParam);
-    FocusedAmountId = saved;
-}
-
-void OnControlNotification(WPARAM wParam, LPARAM lParam)
-{
-    switch (HIWORD(wParam)) {
-    case CBN_SELCHANGE: OnGuardedSelection(lParam, wParam); break;
-    case EN_CHANGE: OnAmountEdited(lParam, wParam); break;
-    case EN_SETFOCUS: FocusedAmountId = LOWORD(wParam); break;
-    case EN_KILLFOCUS: FocusedAmountId = 0; break;
-    }
-}
 
 // Counts the conversions: every EN_CHANGE that reaches OnAmountEdited with
 // the focused box's id.
@@ -45,8 +28,7 @@ LRESULT CALLBACK TestWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     if (message == WM_COMMAND && lParam != 0) {
         if (HIWORD(wParam) == EN_CHANGE && LOWORD(wParam) == FocusedAmountId)
             ++ConvertingNotifications;
-        OnControlNotification(wParam, lParam);
-        return 0;
+        return OnControlNotification(wParam, lParam);
     }
     return DefWindowProcA(window, message, wParam, lParam);
 }
@@ -87,11 +69,11 @@ protected:
                                   0, 0, 400, 300, nullptr, nullptr, GetModuleHandleA(nullptr),
                                   nullptr);
         ASSERT_NE(parent_, nullptr);
-        DomesticList = MakeChild(parent_, "COMBOBOX", CBS_DROPDOWNLIST, DOMESTIC_SIDE, "");
-        ForeignList = MakeChild(parent_, "COMBOBOX", CBS_DROPDOWNLIST, FOREIGN_SIDE, "");
-        DomesticAmountBox = MakeChild(parent_, "EDIT", ES_RIGHT | ES_AUTOHSCROLL, DOMESTIC_SIDE, "0");
-        ForeignAmountBox = MakeChild(parent_, "EDIT", ES_RIGHT | ES_AUTOHSCROLL, FOREIGN_SIDE, "0");
-        InfoBox = MakeChild(parent_, "EDIT", ES_MULTILINE | ES_READONLY, 3, "");
+        DomesticList = MakeChild(parent_, "COMBOBOX", CBS_DROPDOWNLIST, IDC_DOMESTIC, "");
+        ForeignList = MakeChild(parent_, "COMBOBOX", CBS_DROPDOWNLIST, IDC_FOREIGN, "");
+        DomesticAmountBox = MakeChild(parent_, "EDIT", ES_RIGHT | ES_AUTOHSCROLL, IDC_DOMESTIC, "0");
+        ForeignAmountBox = MakeChild(parent_, "EDIT", ES_RIGHT | ES_AUTOHSCROLL, IDC_FOREIGN, "0");
+        InfoBox = MakeChild(parent_, "EDIT", ES_MULTILINE | ES_READONLY, IDC_INFO, "");
         for (const QuoteRow& row : ExampleQuotes()) {
             SendMessageA(DomesticList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row.code));
             SendMessageA(ForeignList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row.code));
@@ -135,12 +117,12 @@ protected:
 
 TEST_F(AmountBoxes, SelectionsSetTheInformationTextAndTheBoxStates)
 {
-    Select(DomesticList, DOMESTIC_SIDE, "EUR");
+    Select(DomesticList, IDC_DOMESTIC, "EUR");
     EXPECT_EQ(TextOf(InfoBox), "Exchange Rate:\r\nNOT AVAILABLE");
     EXPECT_FALSE(IsWindowEnabled(DomesticAmountBox));
     EXPECT_FALSE(IsWindowEnabled(ForeignAmountBox));
 
-    Select(ForeignList, FOREIGN_SIDE, "JPY");
+    Select(ForeignList, IDC_FOREIGN, "JPY");
     EXPECT_EQ(TextOf(InfoBox), "Exchange Rate:\r\n1 EUR =  132.032500 JPY\r\nLast updated: \r\n"
                                "EUR on 6/9/2008 at 4:05pm;\r\nJPY on 6/10/2008 at 4:10pm."
                                "\r\nSource: Yahoo! Finance\r\nURL: " CURRENCY_PAGE_URL);
@@ -148,7 +130,7 @@ TEST_F(AmountBoxes, SelectionsSetTheInformationTextAndTheBoxStates)
     EXPECT_TRUE(IsWindowEnabled(ForeignAmountBox));
     EXPECT_EQ(TextOf(ForeignAmountBox), "0");
 
-    Select(ForeignList, FOREIGN_SIDE, "GBP");  // no quote
+    Select(ForeignList, IDC_FOREIGN, "GBP");  // no quote
     EXPECT_EQ(TextOf(InfoBox), "Exchange Rate:\r\nNOT AVAILABLE");
     EXPECT_FALSE(IsWindowEnabled(ForeignAmountBox));
     EXPECT_EQ(ConvertingNotifications, 0);
@@ -162,8 +144,8 @@ TEST_F(AmountBoxes, InformationTextLongerThanTheUsualBufferIsShownWhole)
     const RateTableFixture longTexts(rows);
     RateTable = longTexts.table;
 
-    Select(DomesticList, DOMESTIC_SIDE, "EUR");
-    Select(ForeignList, FOREIGN_SIDE, "JPY");
+    Select(DomesticList, IDC_DOMESTIC, "EUR");
+    Select(ForeignList, IDC_FOREIGN, "JPY");
     std::string shown(GetWindowTextLengthA(InfoBox) + 1, '\0');
     shown.resize(GetWindowTextA(InfoBox, shown.data(), static_cast<int>(shown.size())));
     EXPECT_EQ(shown, "Exchange Rate:\r\n1 EUR =  132.032500 JPY\r\nLast updated: \r\n"
@@ -174,18 +156,18 @@ TEST_F(AmountBoxes, InformationTextLongerThanTheUsualBufferIsShownWhole)
 
 TEST_F(AmountBoxes, TypingConvertsIntoTheOtherBoxAndNotBack)
 {
-    Select(DomesticList, DOMESTIC_SIDE, "USD");
-    Select(ForeignList, FOREIGN_SIDE, "EUR");
+    Select(DomesticList, IDC_DOMESTIC, "USD");
+    Select(ForeignList, IDC_FOREIGN, "EUR");
 
     Type(DomesticAmountBox, "100");
-    EXPECT_EQ(FocusedAmountId, DOMESTIC_SIDE);
+    EXPECT_EQ(FocusedAmountId, IDC_DOMESTIC);
     EXPECT_EQ(TextOf(ForeignAmountBox), " 81.23");
     EXPECT_EQ(TextOf(DomesticAmountBox), "100");  // the typed box keeps its text
     EXPECT_EQ(ConversionState.DomesticAmount, 100.0);
     EXPECT_EQ(ConvertingNotifications, 3);  // one per typed character
 
     Type(ForeignAmountBox, "1,250");
-    EXPECT_EQ(FocusedAmountId, FOREIGN_SIDE);
+    EXPECT_EQ(FocusedAmountId, IDC_FOREIGN);
     EXPECT_EQ(TextOf(ForeignAmountBox), "1,250");
     EXPECT_EQ(TextOf(DomesticAmountBox), " 1538.84");
     EXPECT_EQ(ConversionState.ForeignAmount, 1250.0);
@@ -196,21 +178,21 @@ TEST_F(AmountBoxes, TypingConvertsIntoTheOtherBoxAndNotBack)
 
 TEST_F(AmountBoxes, ChangeFromABoxWithoutTheFocusIsIgnored)
 {
-    Select(DomesticList, DOMESTIC_SIDE, "USD");
-    Select(ForeignList, FOREIGN_SIDE, "EUR");
+    Select(DomesticList, IDC_DOMESTIC, "USD");
+    Select(ForeignList, IDC_FOREIGN, "EUR");
     Type(DomesticAmountBox, "100");
 
     // Text set into the foreign box outside any guard: its EN_CHANGE carries
-    // id 2 while the domestic box has the focus.
+    // the foreign id while the domestic box has the focus.
     SetWindowTextA(ForeignAmountBox, "50");
     EXPECT_EQ(TextOf(DomesticAmountBox), "100");
     EXPECT_EQ(ConversionState.DomesticAmount, 100.0);
     EXPECT_EQ(ConversionState.ForeignAmount, 0x1.44eb851eb851fp+6);
 
-    // The information box (id 3) does not convert, even with the focus.
-    FocusedAmountId = 3;
+    // The information box does not convert, even with the focus.
+    FocusedAmountId = IDC_INFO;
     SetWindowTextA(InfoBox, "42");
-    SendMessageA(parent_, WM_COMMAND, MAKEWPARAM(3, EN_CHANGE), reinterpret_cast<LPARAM>(InfoBox));
+    SendMessageA(parent_, WM_COMMAND, MAKEWPARAM(IDC_INFO, EN_CHANGE), reinterpret_cast<LPARAM>(InfoBox));
     EXPECT_EQ(TextOf(DomesticAmountBox), "100");
     EXPECT_EQ(TextOf(ForeignAmountBox), "50");
     EXPECT_EQ(ConversionState.DomesticAmount, 100.0);
@@ -218,20 +200,19 @@ TEST_F(AmountBoxes, ChangeFromABoxWithoutTheFocusIsIgnored)
 
 TEST_F(AmountBoxes, DecimalChangeRewritesBothBoxes)
 {
-    Select(DomesticList, DOMESTIC_SIDE, "USD");
-    Select(ForeignList, FOREIGN_SIDE, "EUR");
+    Select(DomesticList, IDC_DOMESTIC, "USD");
+    Select(ForeignList, IDC_FOREIGN, "EUR");
     Type(DomesticAmountBox, "100");
 
     Settings.DecimalPlace = 4;
-    const WORD saved = FocusedAmountId;
-    FocusedAmountId = 0;
-    ReformatAmounts();
-    FocusedAmountId = saved;
+    const WORD saved = EnterFocusGuard();
+    ReformatAmounts(MainConversionControls());
+    LeaveFocusGuard(saved);
     EXPECT_EQ(TextOf(ForeignAmountBox), " 81.2300");
     EXPECT_EQ(TextOf(DomesticAmountBox), " 100.0000");
 
     // Another foreign currency: the foreign box from the held domestic amount.
-    Select(ForeignList, FOREIGN_SIDE, "JPY");
+    Select(ForeignList, IDC_FOREIGN, "JPY");
     EXPECT_EQ(TextOf(ForeignAmountBox), " 10725.0000");
     EXPECT_EQ(TextOf(DomesticAmountBox), " 100.0000");
 }

@@ -191,7 +191,7 @@ TEST(CurrencySelection, FirstSelectionFindsTheOtherSideUnselected)
     EXPECT_EQ(InformationOf(fixture.table, state, outcome), NOT_AVAILABLE);
     EXPECT_EQ(outcome.amount.box, 0);
     EXPECT_EQ(state.DomesticIndex, 1);
-    EXPECT_EQ(state.DomesticCodeRef, Code("EUR"));
+    EXPECT_EQ(state.DomesticCodeRef, CurrencyCodeOf("EUR"));
     EXPECT_EQ(state.ForeignIndex, -1);
     EXPECT_EQ(state.CurrentRate, 0);
 }
@@ -272,7 +272,7 @@ TEST(CurrencySelection, OtherSideIsFoundByCodeInAReloadedTable)
     EXPECT_FALSE(outcome.rateAvailable);
     EXPECT_EQ(InformationOf(withoutForeign.table, state, outcome), NOT_AVAILABLE);
     EXPECT_EQ(state.CurrentRate, 0);
-    EXPECT_EQ(state.ForeignCodeRef, Code("KWD"));
+    EXPECT_EQ(state.ForeignCodeRef, CurrencyCodeOf("KWD"));
 }
 
 TEST(CurrencySelection, ChangedSideIsRecomputedFromTheOtherSidesHeldAmount)

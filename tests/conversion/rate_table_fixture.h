@@ -17,13 +17,6 @@ struct QuoteRow {
     std::string time;
 };
 
-inline CurrencyCode Code(const char* text)
-{
-    char bytes[4] = {};
-    std::memcpy(bytes, text, strnlen(text, sizeof bytes));
-    return CurrencyCodeFromBytes(bytes);
-}
-
 class RateTableFixture {
 public:
     explicit RateTableFixture(const std::vector<QuoteRow>& rows, int32_t baseIndex = -2)
@@ -37,7 +30,7 @@ public:
 
         char* next = storage_.data() + 1;
         for (size_t i = 0; i < rows.size(); ++i) {
-            codes_[i] = Code(rows[i].code);
+            codes_[i] = CurrencyCodeFromText(rows[i].code);
             std::memcpy(next, &rows[i].rate, sizeof(double));
             records_[i].rate = reinterpret_cast<const double*>(next);
             next += sizeof(double);
@@ -54,7 +47,7 @@ public:
     int32_t IndexOf(const char* code) const
     {
         for (size_t i = 0; i < codes_.size(); ++i)
-            if (codes_[i] == Code(code))
+            if (codes_[i] == CurrencyCodeFromText(code))
                 return static_cast<int32_t>(i);
         return -1;
     }

@@ -9,10 +9,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "resources/product_names.h"
+#include "resources/resource.h"
+#include "tests/support/test_support_win32.h"
+
 namespace e2e {
 namespace {
 
-const char* const SETTINGS_KEY = "Software\\Morvane\\Kelvix";
+const char* const SETTINGS_KEY = KELVIX_SETTINGS_KEY;
 
 // Runs the helper script with command and arguments; waits until it is done.
 bool RunHelper(const std::string& command, const std::string& arguments)
@@ -132,15 +136,7 @@ bool FileExists(const std::string& path)
 std::string ReadSmallFile(const std::string& path)
 {
     std::string bytes;
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return bytes;
-    char buffer[65536];
-    DWORD got = 0;
-    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0)
-        bytes.append(buffer, got);
-    CloseHandle(file);
+    support::ReadWholeFile(path, bytes);
     return bytes;
 }
 
@@ -204,7 +200,7 @@ std::string DataFolder()
 {
     char appData[MAX_PATH] = {};
     SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, 0, appData);
-    return std::string(appData) + "\\Morvane\\Kelvix";
+    return std::string(appData) + "\\" KELVIX_MAKER_NAME "\\" KELVIX_PRODUCT_NAME;
 }
 
 void DeleteProfile()
@@ -360,9 +356,11 @@ std::vector<std::string> ChildTexts(HWND window, const char* className)
 
 Controls FindControls(HWND mainWindow)
 {
-    return Controls{FindChild(mainWindow, "ComboBox", 1), FindChild(mainWindow, "ComboBox", 2),
-                    FindChild(mainWindow, "Edit", 1), FindChild(mainWindow, "Edit", 2),
-                    FindChild(mainWindow, "Edit", 3)};
+    return Controls{FindChild(mainWindow, "ComboBox", IDC_DOMESTIC),
+                    FindChild(mainWindow, "ComboBox", IDC_FOREIGN),
+                    FindChild(mainWindow, "Edit", IDC_DOMESTIC),
+                    FindChild(mainWindow, "Edit", IDC_FOREIGN),
+                    FindChild(mainWindow, "Edit", IDC_INFO)};
 }
 
 bool WaitForDialog(const Kelvix& kelvix, DialogView& view, DWORD timeoutMs)

@@ -86,13 +86,7 @@ protected:
 
     // Launches Kelvix on the current profile and waits for its window, which
     // must open without any box.
-    void LaunchQuietly()
-    {
-        ASSERT_TRUE(Launch(kelvix, ServiceProxy()));
-        ASSERT_TRUE(WaitForMainWindow(kelvix)) << "the main window did not show";
-        ExpectNoDialog(kelvix);
-        controls = FindControls(kelvix.window);
-    }
+    void LaunchQuietly() { e2e::LaunchQuietly(kelvix, controls, ServiceProxy()); }
 
     // Closes the window as the close box would; the process must end with 0.
     void CloseAndExpectCleanExit()

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "resources/resource.h"
 #include "tests/e2e/end_to_end_fixture_win32.h"
 
 using namespace e2e;
@@ -135,14 +136,14 @@ TEST_F(KelvixInput, EnterAndEscapeDoNothingAndBoxesGiveTheFocusBack)
     Click(controls.foreignBox);
     ASSERT_TRUE(WaitForFocus(kelvix.window, controls.foreignBox));
 
-    PostMenuCommand(kelvix.window, 32);  // About
+    PostMenuCommand(kelvix.window, IDM_ABOUT);
     DialogView about;
     ASSERT_TRUE(WaitForDialog(kelvix, about));
     ASSERT_TRUE(ClickAndWaitGone(about, IDOK));
     EXPECT_TRUE(WaitForFocus(kelvix.window, controls.foreignBox)) << FocusedControl(kelvix.window);
 
     Focus(kelvix.window, controls.foreignList);
-    PostMenuCommand(kelvix.window, 33);  // Update Exchange Rate, cancelled
+    PostMenuCommand(kelvix.window, IDM_UPDATE_RATES);  // Update Exchange Rate, cancelled
     AnswerBox(kelvix, CONFIRM_BOX, IDCANCEL);
     EXPECT_TRUE(WaitForFocus(kelvix.window, controls.foreignList)) << FocusedControl(kelvix.window);
     EXPECT_EQ(ReadWindow(kelvix.window), before);
@@ -172,7 +173,7 @@ TEST_F(KelvixInput, DecimalChangeKeepsTheTypedAmount)
     Select(controls.foreignList, "GBP");
     TypeInto(kelvix.window, controls.domesticBox, "100");
     ASSERT_EQ(WaitForText(controls.foreignBox, " 73.18"), " 73.18");
-    PostMenuCommand(kelvix.window, 68);  // 4 decimals
+    PostMenuCommand(kelvix.window, IDM_DECIMALS_4);
     EXPECT_EQ(WaitForText(controls.domesticBox, " 100.0000"), " 100.0000");
     EXPECT_EQ(Text(controls.foreignBox), " 73.1840");
     CloseAndExpectCleanExit();
@@ -186,8 +187,8 @@ TEST_F(KelvixInput, ChoicesSurviveTheEndOfTheSession)
     StartInFront();
     Select(controls.domesticList, "GBP");
     Select(controls.foreignList, "CHF");
-    ASSERT_TRUE(SendMenuCommand(kelvix.window, 67));  // 3 decimals
-    ASSERT_TRUE(SendMenuCommand(kelvix.window, 55));  // Save Current Currency Pair
+    ASSERT_TRUE(SendMenuCommand(kelvix.window, IDM_DECIMALS_3));
+    ASSERT_TRUE(SendMenuCommand(kelvix.window, IDM_SAVE_PAIR));
     ExpectNoDialog(kelvix);
 
     DWORD_PTR answer = 0;

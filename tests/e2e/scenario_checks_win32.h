@@ -88,6 +88,16 @@ inline void ExpectNoDialog(const Kelvix& kelvix)
     EXPECT_FALSE(AnyDialog(kelvix)) << "an unexpected box is open";
 }
 
+// Launches Kelvix through proxy on the current profile and waits for its
+// window, which must open without any box; then finds its controls.
+inline void LaunchQuietly(Kelvix& kelvix, Controls& controls, const std::string& proxy)
+{
+    ASSERT_TRUE(Launch(kelvix, proxy));
+    ASSERT_TRUE(WaitForMainWindow(kelvix)) << "the main window did not show";
+    ExpectNoDialog(kelvix);
+    controls = FindControls(kelvix.window);
+}
+
 } // namespace e2e
 
 #endif

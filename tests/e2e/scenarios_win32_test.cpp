@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "resources/resource.h"
 #include "tests/e2e/end_to_end_fixture_win32.h"
 
 using namespace e2e;
@@ -93,7 +94,7 @@ TEST_F(KelvixEndToEnd, FirstStartDownloadsThenConvertsAndSavesChoices)
     EXPECT_EQ(Text(controls.domesticBox), "100");
     EXPECT_TRUE(Screenshot(kelvix.window, E2E_ARTIFACTS "/kelvix-window.png"));
 
-    PostMenuCommand(kelvix.window, 68);  // 4 decimals
+    PostMenuCommand(kelvix.window, IDM_DECIMALS_4);
     EXPECT_EQ(WaitForText(controls.domesticBox, " 100.0000"), " 100.0000");
     EXPECT_EQ(Text(controls.foreignBox), " 85.7649");
 
@@ -109,9 +110,9 @@ TEST_F(KelvixEndToEnd, FirstStartDownloadsThenConvertsAndSavesChoices)
               std::string("Exchange Rate:\r\n1 EUR =  169.351331 JPY\r\nLast updated: \r\nEUR on ") +
                   QUOTE_STAMP + ";\r\nJPY on " + QUOTE_STAMP + "." + SOURCE_LINES);
 
-    PostMenuCommand(kelvix.window, 55);  // Save Current Currency Pair
-    PostMenuCommand(kelvix.window, 54);  // Save Current Domestic Currency
-    PostMenuCommand(kelvix.window, 34);  // Exit
+    PostMenuCommand(kelvix.window, IDM_SAVE_PAIR);
+    PostMenuCommand(kelvix.window, IDM_SAVE_DOMESTIC);
+    PostMenuCommand(kelvix.window, IDM_EXIT);
     ExpectCleanExit();
     const std::string savedPairs = Pairs({"EUR", "JPY", "USD", "EUR", "USD", "GBP", "USD", "JPY", "USD", "AUD"});
     ExpectSettings(4, "EUR", "EUR", "JPY", savedPairs);
@@ -120,7 +121,7 @@ TEST_F(KelvixEndToEnd, FirstStartDownloadsThenConvertsAndSavesChoices)
     // and typing into the foreign box converts back.
     LaunchQuietly();
     ExpectSelected("EUR", "JPY");
-    PostMenuCommand(kelvix.window, 50);
+    PostMenuCommand(kelvix.window, IDM_PAIR_2);
     ExpectNoDialog(kelvix);
     ExpectSelected("USD", "EUR");
     TypeInto(kelvix.window, controls.foreignBox, "100");
@@ -129,16 +130,16 @@ TEST_F(KelvixEndToEnd, FirstStartDownloadsThenConvertsAndSavesChoices)
 
     // A new foreign currency while the foreign box has the focus: its new text
     // must not be read back as typing (0 decimals would lose the fraction).
-    PostMenuCommand(kelvix.window, 64);
+    PostMenuCommand(kelvix.window, IDM_DECIMALS_0);
     EXPECT_EQ(WaitForText(controls.domesticBox, " 116"), " 116");
     Select(controls.foreignList, "JPY");
     EXPECT_EQ(Text(controls.foreignBox), " 16935");
-    PostMenuCommand(kelvix.window, 66);
+    PostMenuCommand(kelvix.window, IDM_DECIMALS_2);
     EXPECT_EQ(WaitForText(controls.domesticBox, " 116.59"), " 116.59");
     EXPECT_EQ(Text(controls.foreignBox), " 16935.13");  // 116.5978... x 145.244, cut
 
-    PostMenuCommand(kelvix.window, 69);  // "> 4"
-    PostMenuCommand(kelvix.window, 34);
+    PostMenuCommand(kelvix.window, IDM_DECIMALS_MORE);  // "> 4"
+    PostMenuCommand(kelvix.window, IDM_EXIT);
     ExpectCleanExit();
     ExpectSettings(16, "EUR", "USD", "JPY", savedPairs);
 }
@@ -162,7 +163,7 @@ TEST_F(KelvixEndToEnd, ClosingSavesTheSelectedPairAndTheNextStartOpensOnIt)
         Select(controls.domesticList, c.domestic);
         Select(controls.foreignList, c.foreign);
         if (std::string(c.how) == "Exit")
-            PostMenuCommand(kelvix.window, 34);
+            PostMenuCommand(kelvix.window, IDM_EXIT);
         else
             PressAltF4(kelvix.window);
         ExpectCleanExit();
@@ -189,14 +190,14 @@ TEST_F(KelvixEndToEnd, UpdateExchangeRateCancelFailureAndSuccess)
     const WindowState before = ReadWindow(kelvix.window);
 
     // Cancel: nothing happens.
-    PostMenuCommand(kelvix.window, 33);
+    PostMenuCommand(kelvix.window, IDM_UPDATE_RATES);
     AnswerBox(kelvix, CONFIRM_BOX, IDCANCEL);
     ExpectNoDialog(kelvix);
     EXPECT_EQ(ReadWindow(kelvix.window), before);
 
     // OK with the service stopped: the failure box; lists, selection and rate stay.
     StopService();
-    PostMenuCommand(kelvix.window, 33);
+    PostMenuCommand(kelvix.window, IDM_UPDATE_RATES);
     AnswerBox(kelvix, CONFIRM_BOX, IDOK);
     AnswerBox(kelvix, FAILURE_BOX, IDOK);
     ExpectNoDialog(kelvix);
@@ -204,7 +205,7 @@ TEST_F(KelvixEndToEnd, UpdateExchangeRateCancelFailureAndSuccess)
 
     // OK with the service up: the success box, then the same pair again.
     ASSERT_TRUE(StartService());
-    PostMenuCommand(kelvix.window, 33);
+    PostMenuCommand(kelvix.window, IDM_UPDATE_RATES);
     AnswerBox(kelvix, CONFIRM_BOX, IDOK);
     AnswerBox(kelvix, SUCCESS_BOX, IDOK);
     ExpectNoDialog(kelvix);
@@ -214,7 +215,7 @@ TEST_F(KelvixEndToEnd, UpdateExchangeRateCancelFailureAndSuccess)
     reselected.domesticAmount = " 100.00";
     EXPECT_EQ(ReadWindow(kelvix.window), reselected);
 
-    PostMenuCommand(kelvix.window, 34);
+    PostMenuCommand(kelvix.window, IDM_EXIT);
     ExpectCleanExit();
 }
 
@@ -223,7 +224,7 @@ TEST_F(KelvixEndToEnd, AboutBoxClosesWithOkEnterAndEscape)
     DownloadIntoFreshProfile();
     for (const char* how : {"OK", "Enter", "Escape"}) {
         SCOPED_TRACE(how);
-        PostMenuCommand(kelvix.window, 32);
+        PostMenuCommand(kelvix.window, IDM_ABOUT);
         DialogView about;
         ASSERT_TRUE(WaitForDialog(kelvix, about));
         EXPECT_EQ(about.caption, "About");
@@ -239,7 +240,7 @@ TEST_F(KelvixEndToEnd, AboutBoxClosesWithOkEnterAndEscape)
         }
     }
     ExpectNoDialog(kelvix);
-    PostMenuCommand(kelvix.window, 34);
+    PostMenuCommand(kelvix.window, IDM_EXIT);
     ExpectCleanExit();
 }
 

@@ -13,23 +13,24 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "ratedata/data_pair.h"
 #include "ratedata/rate_update_win32.h"
 #include "ratedata/service_address.h"
+#include "resources/product_names.h"
+#include "resources/resource.h"
 #include "tests/e2e/driver_win32.h"
 #include "tests/e2e/scenario_checks_win32.h"
+#include "tests/support/test_support_win32.h"
 
 using namespace e2e;
 
 namespace {
 
-const char* const SETTINGS_KEY = "Software\\Morvane\\Kelvix";
-const char* const MAKER_KEY = "Software\\Morvane";
+const char* const SETTINGS_KEY = KELVIX_SETTINGS_KEY;
+const char* const MAKER_KEY = KELVIX_MAKER_KEY;
 // What an update leaves in the data folder only while it runs.
 const char* const UPDATE_FILES[] = {NEW_CURRENCY_FILE_NAME, NEW_RATE_FILE_NAME, OLD_RATE_FILE_NAME};
 // An update from the test server's canned list: as many currencies as the
@@ -46,41 +47,22 @@ std::string Proxy()
     return proxy ? proxy : "";
 }
 
-std::string Control(const std::string& pathAndQuery)
-{
-    static char buffer[65536];
-    uint32_t size = sizeof buffer;
-    const std::string url = std::string(KELVIX_SERVICE_ADDRESS) + pathAndQuery;
-    return HttpFetch(url.c_str(), buffer, &size, USER_AGENT) ? std::string(buffer, size) : "<unreachable>";
-}
+using support::ReadFileBytes;
+using support::WriteFileBytes;
 
 void SetScenario(const std::string& query)
 {
-    ASSERT_EQ(Control("/test/scenario?" + query), "ok");
+    ASSERT_EQ(support::TestServerControl("/test/scenario?" + query), "ok");
 }
 
 size_t ProductRequests()
 {
-    const std::string log = Control("/test/log");
-    return static_cast<size_t>(std::count(log.begin(), log.end(), '\n'));
+    return support::TestServerLog().size();
 }
 
 std::string DataFile(const char* name)
 {
     return DataFolder() + "\\" + name;
-}
-
-std::string ReadBytes(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << file.rdbuf();
-    return file ? bytes.str() : "<missing>";
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
 }
 
 // Runs the Linux helper on the data folder; "ok" or why it could not.
@@ -89,7 +71,7 @@ std::string FolderHelper(const char* command, const std::string& arguments = "")
     const std::string folder = UnixPath(DataFolder());
     if (folder.empty() || !RunScript(FAULTS_HELPER, FAULTS_WORK, command, "\"" + folder + "\" " + arguments))
         return "helper did not run";
-    std::string state = ReadBytes("Z:" FAULTS_WORK "/helper.state");
+    std::string state = ReadFileBytes("Z:" FAULTS_WORK "/helper.state");
     while (!state.empty() && (state.back() == '\n' || state.back() == '\r'))
         state.pop_back();
     return state;
@@ -135,7 +117,7 @@ class KelvixFaults : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_FALSE(Proxy().empty()) << "run through tests/download/run-with-servers";
+        ASSERT_FALSE(Proxy().empty()) << "run through tests/support/run-with-servers";
         FolderHelper("release");
         ClearSettingsFaults();
         ASSERT_NO_FATAL_FAILURE(PrepareProfile());
@@ -168,23 +150,20 @@ protected:
         } else {
             CreateDirectoryA(DataFolder().substr(0, DataFolder().rfind('\\')).c_str(), nullptr);
             CreateDirectoryA(DataFolder().c_str(), nullptr);
-            WriteBytes(DataFile("currency.dat"), downloaded.currency);
-            WriteBytes(DataFile("rate.dat"), downloaded.rates);
+            WriteFileBytes(DataFile("currency.dat"), downloaded.currency);
+            WriteFileBytes(DataFile("rate.dat"), downloaded.rates);
         }
         former = downloaded;
         WriteSetting("LastDomesticCurrency", REG_DWORD, CodeBytes("GBP"));
         WriteSetting("LastForeignCurrency", REG_DWORD, CodeBytes("CHF"));
     }
 
-    static DataPair ReadFormerPair() { return {ReadBytes(DataFile("currency.dat")), ReadBytes(DataFile("rate.dat"))}; }
-
-    void LaunchQuietly()
+    static DataPair ReadFormerPair()
     {
-        ASSERT_TRUE(Launch(kelvix, Proxy()));
-        ASSERT_TRUE(WaitForMainWindow(kelvix)) << "the main window did not show";
-        ExpectNoDialog(kelvix);
-        controls = FindControls(kelvix.window);
+        return {ReadFileBytes(DataFile("currency.dat")), ReadFileBytes(DataFile("rate.dat"))};
     }
+
+    void LaunchQuietly() { e2e::LaunchQuietly(kelvix, controls, Proxy()); }
 
     // Starts on the prepared profile and types 100 pounds; the window then.
     WindowState LaunchAndType()
@@ -198,7 +177,7 @@ protected:
     // Update Exchange Rate, confirmed: the failure box must come, alone.
     void UpdateFails(DWORD boxWithinMs = WAIT_MS)
     {
-        PostMenuCommand(kelvix.window, 33);
+        PostMenuCommand(kelvix.window, IDM_UPDATE_RATES);
         AnswerBox(kelvix, CONFIRM_BOX, IDOK);
         AnswerBox(kelvix, FAILURE_BOX, IDOK, boxWithinMs);
         ExpectNoDialog(kelvix);
@@ -335,7 +314,7 @@ TEST_F(KelvixFaults, EndedDuringTheDownloadStartsOnTheFormerData)
 {
     const WindowState before = LaunchAndType();
     SetScenario(std::string(CANNED_UPDATE) + "&fault=silent&at=2");
-    PostMenuCommand(kelvix.window, 33);
+    PostMenuCommand(kelvix.window, IDM_UPDATE_RATES);
     AnswerBox(kelvix, CONFIRM_BOX, IDOK);
     for (DWORD waited = 0; ProductRequests() < 3 && waited < WAIT_MS; waited += 100)
         Sleep(100);
@@ -358,7 +337,7 @@ TEST_F(KelvixFaults, ReplacementStoppedAtAnyStepIsFinishedAtTheNextStart)
     // The new pair: a real update from the canned list.
     LaunchQuietly();
     SetScenario(CANNED_UPDATE);
-    PostMenuCommand(kelvix.window, 33);
+    PostMenuCommand(kelvix.window, IDM_UPDATE_RATES);
     AnswerBox(kelvix, CONFIRM_BOX, IDOK);
     AnswerBox(kelvix, SUCCESS_BOX, IDOK);
     CloseAndExpectExitCode0();
@@ -385,7 +364,7 @@ TEST_F(KelvixFaults, ReplacementStoppedAtAnyStepIsFinishedAtTheNextStart)
                                  OLD_RATE_FILE_NAME})
             DeleteFileA(DataFile(name).c_str());
         for (const auto& [name, bytes] : state.files)
-            WriteBytes(DataFile(name), bytes);
+            WriteFileBytes(DataFile(name), bytes);
 
         LaunchQuietly();
         EXPECT_EQ(ItemCount(controls.domesticList), 169);
@@ -415,7 +394,7 @@ TEST_F(KelvixFaults, WaitCursorShowsWhileTheDownloadRuns)
     ASSERT_TRUE(WaitUntil([&] { return (arrow = ForegroundCursor()) != nullptr; }));
 
     SetScenario(std::string(CANNED_UPDATE) + "&fault=delay&at=1");
-    PostMenuCommand(kelvix.window, 33);
+    PostMenuCommand(kelvix.window, IDM_UPDATE_RATES);
     DialogView confirm;
     ASSERT_TRUE(WaitForDialog(kelvix, confirm));
     Click(GetDlgItem(confirm.window, IDOK));
@@ -506,8 +485,8 @@ TEST_F(KelvixFaults, SettingsKeyUnwritableAtExit)
             // Another pair and other decimals, which exit would save.
             Choose(kelvix.window, controls.domesticList, IndexOf(codes, "JPY"));
             Choose(kelvix.window, controls.foreignList, IndexOf(codes, "CAD"));
-            PostMenuCommand(kelvix.window, 68);
-            PostMenuCommand(kelvix.window, 55);
+            PostMenuCommand(kelvix.window, IDM_DECIMALS_4);
+            PostMenuCommand(kelvix.window, IDM_SAVE_PAIR);
             ExpectNoDialog(kelvix);
             CloseAndExpectExitCode0();
             EXPECT_EQ(ReadSetting("LastForeignCurrency").bytes, lastForeign.bytes);

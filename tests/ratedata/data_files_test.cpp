@@ -5,32 +5,42 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "ratedata/rate_files_win32.h"
 #include "ratedata/work_area.h"
+#include "resources/resource.h"
 #include "tests/ratedata/rate_fixture.h"
-#include "ui/handles.h"
+#include "tests/support/test_support_win32.h"
 
 namespace {
 
-const char* const TEST_FILES[] = {"currency.dat", "rate.dat", "check-currency.dat", "check-rate.dat"};
+// Two lists as the main window has them, refilled by every load.
+HWND DomesticList = nullptr;
+HWND ForeignList = nullptr;
+
+void SendToLists(void*, UINT message, LPARAM lParam)
+{
+    for (HWND list : {DomesticList, ForeignList})
+        SendMessageA(list, message, 0, lParam);
+}
+
+const CurrencyListHooks LISTS{
+    nullptr, [](void* context) { SendToLists(context, CB_RESETCONTENT, 0); },
+    [](void* context, const char* name) { SendToLists(context, CB_ADDSTRING, reinterpret_cast<LPARAM>(name)); }};
 
 class DataFiles : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char temp[MAX_PATH];
-        GetTempPathA(MAX_PATH, temp);
-        folder = std::string(temp) + "kelvix-ratedata-test";
-        CreateDirectoryA(folder.c_str(), nullptr);
         lstrcpyA(DataDirectory, folder.c_str());
 
         HINSTANCE instance = GetModuleHandleA(nullptr);
         parent = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, instance, nullptr);
-        DomesticList = MakeList(DOMESTIC_ID);
-        ForeignList = MakeList(FOREIGN_ID);
+        DomesticList = MakeList(IDC_DOMESTIC);
+        ForeignList = MakeList(IDC_FOREIGN);
         ASSERT_TRUE(parent && DomesticList && ForeignList);
     }
 
@@ -40,9 +50,6 @@ protected:
         RateTable = RateTableRecord{};
         DestroyWindow(parent);
         DomesticList = ForeignList = nullptr;
-        for (const char* name : TEST_FILES)
-            DeleteFileA(Path(name).c_str());
-        RemoveDirectoryA(folder.c_str());
     }
 
     HWND MakeList(int id)
@@ -51,32 +58,14 @@ protected:
                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleA(nullptr), nullptr);
     }
 
-    std::string Path(const std::string& name) const { return folder + "\\" + name; }
+    std::string Path(const std::string& name) const { return temp.File(name); }
 
     void Write(const std::string& name, const std::string& bytes)
     {
-        HANDLE file = CreateFileA(Path(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                  nullptr);
-        ASSERT_NE(file, INVALID_HANDLE_VALUE);
-        DWORD written = 0;
-        ASSERT_TRUE(WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
-        CloseHandle(file);
+        ASSERT_TRUE(support::WriteFileBytes(Path(name), bytes));
     }
 
-    std::string Read(const std::string& name)
-    {
-        std::string bytes;
-        HANDLE file = CreateFileA(Path(name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file == INVALID_HANDLE_VALUE)
-            return "<missing>";
-        char chunk[4096];
-        DWORD got = 0;
-        while (ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got)
-            bytes.append(chunk, got);
-        CloseHandle(file);
-        return bytes;
-    }
+    std::string Read(const std::string& name) { return support::ReadFileBytes(Path(name)); }
 
     void WritePair(const std::vector<std::string>& codes, const std::string& rate,
                    const char* currencyName = "currency.dat", const char* rateName = "rate.dat")
@@ -97,7 +86,8 @@ protected:
         return texts;
     }
 
-    std::string folder;
+    support::TempFolder temp{"kelvix-ratedata"};
+    const std::string& folder = temp.Path();
     HWND parent = nullptr;
 };
 
@@ -163,7 +153,7 @@ TEST_F(DataFiles, SnapshotLoadsIntoTableAndLists)
 
     for (int load = 1; load <= 2; ++load) {  // a second load replaces, never appends
         SCOPED_TRACE(load);
-        ASSERT_NE(LoadRateTable(), 0u);
+        ASSERT_NE(LoadRateTable(LISTS), 0u);
         std::vector<std::string> names;
         for (const SnapshotCurrency& currency : currencies)
             names.push_back(currency.code + " name");
@@ -206,7 +196,7 @@ TEST_F(DataFiles, FailedLoadLeavesTheStateOfItsKind)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         WritePair(first, Lines(first));
-        ASSERT_NE(LoadRateTable(), 0u);
+        ASSERT_NE(LoadRateTable(LISTS), 0u);
         const CurrencyCode* firstCodes = RateTable.codes;
 
         DeleteFileA(Path("currency.dat").c_str());
@@ -215,7 +205,7 @@ TEST_F(DataFiles, FailedLoadLeavesTheStateOfItsKind)
             Write("currency.dat", c.currency);
         if (!c.rate.empty())
             Write("rate.dat", c.rate);
-        EXPECT_EQ(LoadRateTable(), 0u);
+        EXPECT_EQ(LoadRateTable(LISTS), 0u);
         EXPECT_EQ(Texts(DomesticList), Names(c.listsRefilled ? next : first));
         EXPECT_EQ(Texts(ForeignList), Names(c.listsRefilled ? next : first));
         EXPECT_EQ(RateTable.usable, !c.listsRefilled);
@@ -229,7 +219,7 @@ TEST_F(DataFiles, FailedLoadLeavesTheStateOfItsKind)
 TEST_F(DataFiles, CheckRateFilesTouchesNoListAndNoTable)
 {
     WritePair({"AED", "USD"}, Lines({"AED", "USD"}));
-    ASSERT_NE(LoadRateTable(), 0u);
+    ASSERT_NE(LoadRateTable(LISTS), 0u);
     const RateTableRecord loaded = RateTable;
 
     struct Case {

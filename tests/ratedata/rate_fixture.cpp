@@ -15,7 +15,7 @@ OptionList MakeOptionList(const std::vector<std::pair<std::string, std::string>>
         const std::string& name = list.texts.emplace_back(codeNames[i].second);
         // Entry i lies at Top() - (i + 1).
         list.entries[codeNames.size() - 1 - i] =
-            CurrencyOption{static_cast<uint32_t>(name.size() + 1), name.c_str(), code.c_str()};
+            CurrencyOption{{static_cast<uint32_t>(name.size() + 1)}, name.c_str(), code.c_str()};
     }
     return list;
 }
@@ -54,7 +54,7 @@ std::string QuoteLine(const std::string& code, const std::string& rate, const st
 std::vector<SnapshotCurrency> ReadSnapshotRates()
 {
     std::vector<SnapshotCurrency> currencies;
-    std::FILE* file = std::fopen(KELVIX_SOURCE_DIR "/service/seeds/oxr-latest-2025-06-25.json", "rb");
+    std::FILE* file = std::fopen(KELVIX_SEED, "rb");
     if (!file)
         return currencies;
     std::string json;

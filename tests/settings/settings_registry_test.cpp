@@ -7,12 +7,13 @@
 #include <cstring>
 #include <string>
 
-#include "settings/settings.h"
+#include "resources/product_names.h"
+#include "settings/settings_win32.h"
 #include "tests/e2e/driver_win32.h"
 
 namespace {
 
-constexpr char SETTINGS_KEY[] = "Software\\Morvane\\Kelvix";
+constexpr char SETTINGS_KEY[] = KELVIX_SETTINGS_KEY;
 
 using e2e::ReadSetting;
 using e2e::RegistryValue;
@@ -47,7 +48,7 @@ protected:
     static void Reset()
     {
         RegDeleteKeyA(HKEY_CURRENT_USER, SETTINGS_KEY);
-        RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\Morvane");
+        RegDeleteKeyA(HKEY_CURRENT_USER, KELVIX_MAKER_KEY);
         Settings = DefaultSettings();
     }
 };

@@ -7,18 +7,12 @@
 
 namespace {
 
-constexpr CurrencyCode Code(const char (&text)[4])
-{
-    return static_cast<CurrencyCode>(text[0]) | static_cast<CurrencyCode>(text[1]) << 8 |
-           static_cast<CurrencyCode>(text[2]) << 16;
-}
-
 TEST(MenuLabels, DomesticAndPairLabels)
 {
     char label[ui::MENU_LABEL_SIZE];
-    ui::ComposeDomesticLabel(Code("USD"), label);
+    ui::ComposeDomesticLabel(CurrencyCodeOf("USD"), label);
     EXPECT_STREQ(label, "Set Domestic Currency (USD)");
-    ui::ComposePairLabel(CurrencyPair{Code("EUR"), Code("JPY")}, label);
+    ui::ComposePairLabel(CurrencyPair{CurrencyCodeOf("EUR"), CurrencyCodeOf("JPY")}, label);
     EXPECT_STREQ(label, "EUR-JPY");
 }
 
@@ -31,7 +25,7 @@ TEST(MenuLabels, UnterminatedAndEmptyCodesStayInsideTheLabel)
     EXPECT_STREQ(label, "Set Domestic Currency (ABCD)");
     ui::ComposePairLabel(CurrencyPair{0x44434241, 0x48474645}, label);
     EXPECT_STREQ(label, "ABCD-EFGH");
-    ui::ComposePairLabel(CurrencyPair{0, Code("EUR")}, label);
+    ui::ComposePairLabel(CurrencyPair{0, CurrencyCodeOf("EUR")}, label);
     EXPECT_STREQ(label, "-EUR");
 }
 

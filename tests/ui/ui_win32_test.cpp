@@ -11,16 +11,10 @@
 #include "ratedata/rate_table.h"
 #include "resources/resource.h"
 #include "settings/settings.h"
-#include "ui/handles.h"
+#include "ui/handles_win32.h"
 #include "ui/ui_win32.h"
 
 namespace {
-
-constexpr CurrencyCode Code(const char (&text)[4])
-{
-    return static_cast<CurrencyCode>(text[0]) | static_cast<CurrencyCode>(text[1]) << 8 |
-           static_cast<CurrencyCode>(text[2]) << 16;
-}
 
 // A selection notification as the window received it, with the guard's value.
 struct Notification {
@@ -38,7 +32,7 @@ LRESULT CALLBACK RecordingWindowProc(HWND window, UINT message, WPARAM wParam, L
 }
 
 // Four currencies, as a loaded table would hold them (only the codes are read here).
-CurrencyCode TableCodes[] = {Code("USD"), Code("EUR"), Code("JPY"), Code("GBP")};
+CurrencyCode TableCodes[] = {CurrencyCodeOf("USD"), CurrencyCodeOf("EUR"), CurrencyCodeOf("JPY"), CurrencyCodeOf("GBP")};
 RateRecord TableRecords[4] = {};
 
 class UiWindow : public ::testing::Test {
@@ -220,17 +214,17 @@ TEST_F(UiWindow, RefreshMenuLabelsPairsAndChecksTheDecimalItem)
         UINT checked;
     };
     const Case cases[] = {
-        {"defaults", Code("USD"), 2,
+        {"defaults", CurrencyCodeOf("USD"), 2,
          {"Set Domestic Currency (USD)", "USD-EUR", "USD-GBP", "USD-JPY", "USD-AUD", "USD-CAD"}, 66},
-        {"after saving EUR and EUR-JPY", Code("EUR"), 0,
+        {"after saving EUR and EUR-JPY", CurrencyCodeOf("EUR"), 0,
          {"Set Domestic Currency (EUR)", "EUR-JPY", "USD-EUR", "USD-GBP", "USD-JPY", "USD-AUD"}, 64},
-        {"> 4", Code("EUR"), 16, {}, 69},
-        {"any value above 4", Code("EUR"), 7, {}, 69},
+        {"> 4", CurrencyCodeOf("EUR"), 16, {}, 69},
+        {"any value above 4", CurrencyCodeOf("EUR"), 7, {}, 69},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.domestic != Settings.DomesticCurrency)
-            PushFrontRecentPair(Settings, Code("EUR"), Code("JPY"));
+            PushFrontRecentPair(Settings, CurrencyCodeOf("EUR"), CurrencyCodeOf("JPY"));
         Settings.DomesticCurrency = c.domestic;
         Settings.DecimalPlace = c.decimalPlace;
         RefreshMenu(window);
@@ -244,8 +238,8 @@ TEST_F(UiWindow, RefreshMenuLabelsPairsAndChecksTheDecimalItem)
 TEST_F(UiWindow, SelectCurrencyByCodeSelectsAndNotifiesLikeAUser)
 {
     LoadTable();
-    SelectCurrencyByCode(ForeignList, Code("JPY"));
-    SelectCurrencyByCode(DomesticList, Code("GBP"));
+    SelectCurrencyByCode(ForeignList, CurrencyCodeOf("JPY"));
+    SelectCurrencyByCode(DomesticList, CurrencyCodeOf("GBP"));
     EXPECT_EQ(SendMessageA(ForeignList, CB_GETCURSEL, 0, 0), 2);
     EXPECT_EQ(SendMessageA(DomesticList, CB_GETCURSEL, 0, 0), 3);
     ASSERT_EQ(Notifications.size(), 2u);
@@ -257,9 +251,9 @@ TEST_F(UiWindow, SelectCurrencyByCodeSelectsAndNotifiesLikeAUser)
     // A code the table does not hold, and any code without a complete table,
     // select nothing and notify nobody.
     Notifications.clear();
-    SelectCurrencyByCode(ForeignList, Code("CHF"));
+    SelectCurrencyByCode(ForeignList, CurrencyCodeOf("CHF"));
     RateTable.usable = false;
-    SelectCurrencyByCode(ForeignList, Code("USD"));
+    SelectCurrencyByCode(ForeignList, CurrencyCodeOf("USD"));
     EXPECT_EQ(SendMessageA(ForeignList, CB_GETCURSEL, 0, 0), 2);
     EXPECT_TRUE(Notifications.empty());
 }
@@ -279,7 +273,7 @@ TEST_F(UiWindow, PairCommandSelectsForeignThenDomesticInsideTheGuard)
     EXPECT_EQ(SendMessageA(ForeignList, CB_GETCURSEL, 0, 0), 2);
 
     Notifications.clear();
-    Settings.DomesticCurrency = Code("EUR");
+    Settings.DomesticCurrency = CurrencyCodeOf("EUR");
     OnMenuCommand(window, IDM_SET_DOMESTIC);
     ASSERT_EQ(Notifications.size(), 1u);
     EXPECT_EQ(Notifications[0].focusedAmountId, 0);
@@ -295,9 +289,9 @@ TEST_F(UiWindow, SaveCommandsNeedBothSelectionsAndRelabelTheMenu)
     OnMenuCommand(window, IDM_SAVE_PAIR);
     RememberCurrentPair();
     EXPECT_EQ(Labels()[1], "USD-EUR");
-    EXPECT_EQ(Settings.LastDomesticCurrency, Code("USD"));
+    EXPECT_EQ(Settings.LastDomesticCurrency, CurrencyCodeOf("USD"));
     OnMenuCommand(window, IDM_SAVE_DOMESTIC);
-    EXPECT_EQ(Settings.DomesticCurrency, Code("EUR"));
+    EXPECT_EQ(Settings.DomesticCurrency, CurrencyCodeOf("EUR"));
     EXPECT_EQ(Label(IDM_SET_DOMESTIC), "Set Domestic Currency (EUR)");
 
     SendMessageA(ForeignList, CB_SETCURSEL, 2, 0);  // JPY
@@ -306,8 +300,8 @@ TEST_F(UiWindow, SaveCommandsNeedBothSelectionsAndRelabelTheMenu)
     EXPECT_EQ(Labels(), (std::vector<std::string>{"Set Domestic Currency (EUR)", "EUR-JPY", "EUR-JPY",
                                                   "USD-EUR", "USD-GBP", "USD-JPY"}));
     RememberCurrentPair();
-    EXPECT_EQ(Settings.LastDomesticCurrency, Code("EUR"));
-    EXPECT_EQ(Settings.LastForeignCurrency, Code("JPY"));
+    EXPECT_EQ(Settings.LastDomesticCurrency, CurrencyCodeOf("EUR"));
+    EXPECT_EQ(Settings.LastForeignCurrency, CurrencyCodeOf("JPY"));
 }
 
 TEST_F(UiWindow, DecimalCommandsStoreTheValueAndMoveTheCheckMark)

@@ -1,5 +1,6 @@
 // CurrencyCode: four bytes (normally three letters and a NUL) handled as one
-// little-endian 32-bit unit, as stored in currency.dat and the registry.
+// little-endian 32-bit unit, as stored in currency.dat and the registry. The
+// vocabulary the settings, the rate data, the conversion and the ui share.
 #ifndef KELVIX_CURRENCY_CODE_H
 #define KELVIX_CURRENCY_CODE_H
 
@@ -25,6 +26,14 @@ inline CurrencyCode CurrencyCodeFromBytes(const void* text)
     CurrencyCode code;
     std::memcpy(&code, text, sizeof code);
     return code;
+}
+
+// The code of a NUL-terminated text of up to four bytes ("EUR").
+inline CurrencyCode CurrencyCodeFromText(const char* text)
+{
+    char bytes[4] = {};
+    std::memcpy(bytes, text, strnlen(text, sizeof bytes));
+    return CurrencyCodeFromBytes(bytes);
 }
 
 // Up to three letters of a code as a NUL-terminated text in out[4].

@@ -22,13 +22,9 @@ if [ ! -d "$build/wineprefix" ]; then
   own_prefix=1
 fi
 
-mkdir -p "$work/service"
-"$service" --offline --listen 127.0.0.1:0 --data-dir "$work/service" \
-  --seed "$root/service/seeds/oxr-latest-2025-06-25.json" \
-  --names "$root/service/seeds/oxr-currencies-2016-03.json" >"$work/service.out" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do grep -q "listening on" "$work/service.out" && break; sleep 0.1; done
-port=$(grep -m1 "listening on" "$work/service.out" | sed 's/.*://')
+started=$("$root/tools/start-service" "$service" "$work" 127.0.0.1:0 --fixed-seed) || exit 1
+pids+=("${started% *}")
+port=${started#* }
 proxy="http://127.0.0.1:$port"
 
 # The four URLs of one update, as the program asks for them.
@@ -55,14 +51,14 @@ for url in "${urls[@]}"; do curl_args+=(-o /dev/null "$url"); done
 : >"$work/update.ms"; : >"$work/process.ms"; : >"$work/curl.ms"; : >"$work/transfer.ms"
 for _ in $(seq "$rounds"); do
   start=$(now_ms)
-  wine "$build/bench/download/download_update_once.exe" 'C:\kelvix-bench' 1 >>"$work/update.ms" 2>>"$work/wine.log" </dev/null
+  wine "$build/bench/ratedata/download_update_once.exe" 'C:\kelvix-bench' 1 >>"$work/update.ms" 2>>"$work/wine.log" </dev/null
   echo "$(now_ms) $start" | awk '{ print $1 - $2 }' >>"$work/process.ms"
   start=$(now_ms)
   curl -s -x "$proxy" -w '%{time_total}\n' "${curl_args[@]}" >"$work/times"
   echo "$(now_ms) $start" | awk '{ print $1 - $2 }' >>"$work/curl.ms"
   awk '{ s += $1 } END { print s * 1000 }' "$work/times" >>"$work/transfer.ms"
 done
-wine "$build/bench/download/download_update_once.exe" 'C:\kelvix-bench' "$rounds" >"$work/inprocess.ms" 2>>"$work/wine.log" </dev/null
+wine "$build/bench/ratedata/download_update_once.exe" 'C:\kelvix-bench' "$rounds" >"$work/inprocess.ms" 2>>"$work/wine.log" </dev/null
 
 update=$(tail -n +2 "$work/inprocess.ms" | median)
 process=$(median <"$work/process.ms")

@@ -1,5 +1,5 @@
 // The download's Win32 edge under Wine, against the loopback test server
-// (tests/download/test_server.py, WinINet's proxy through http_proxy) and,
+// (tests/support/test_server.py, WinINet's proxy through http_proxy) and,
 // when it is running behind that server, the rate service.
 #include <windows.h>
 
@@ -15,6 +15,7 @@
 #include "ratedata/rate_update_win32.h"
 #include "ratedata/service_address.h"
 #include "ratedata/wininet_win32.h"
+#include "tests/support/test_support_win32.h"
 
 namespace {
 
@@ -22,52 +23,12 @@ const std::string SERVICE = KELVIX_SERVICE_ADDRESS;
 // Short time-outs so that the silent-server case ends in seconds.
 constexpr InternetTimeouts TEST_TIMEOUTS = {2000, 2000, 2000};
 
-// One request to the test server's control paths. Retries while the server
-// is not listening (it closes its port for a moment in the refusal case).
-std::string Control(const std::string& pathAndQuery)
-{
-    static char buffer[65536];
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        uint32_t size = sizeof buffer;
-        if (HttpFetch((SERVICE + pathAndQuery).c_str(), buffer, &size, USER_AGENT)) {
-            return std::string(buffer, size);
-        }
-        Sleep(200);
-    }
-    ADD_FAILURE() << "test server not reachable for " << pathAndQuery;
-    return {};
-}
+using support::ReadFileBytes;
+using support::TestServerControl;
 
 void SetScenario(const std::string& query)
 {
-    ASSERT_EQ(Control("/test/scenario?" + query), "ok");
-}
-
-// Paths and queries of the product's requests since the scenario was set.
-std::vector<std::string> RequestLog()
-{
-    std::vector<std::string> lines;
-    const std::string log = Control("/test/log");
-    for (size_t start = 0, end; (end = log.find('\n', start)) != std::string::npos; start = end + 1) {
-        lines.push_back(log.substr(start, end - start));
-    }
-    return lines;
-}
-
-std::string ReadBytes(const std::string& path)
-{
-    std::string bytes;
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        return "<missing>";
-    }
-    char chunk[65536];
-    DWORD got = 0;
-    while (ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got > 0) {
-        bytes.append(chunk, got);
-    }
-    CloseHandle(file);
-    return bytes;
+    ASSERT_EQ(TestServerControl("/test/scenario?" + query), "ok");
 }
 
 bool IsSet(const char* variable)
@@ -84,29 +45,13 @@ bool Exists(const std::string& path)
 // An empty data folder of its own for each test.
 class DataFolder : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char temp[MAX_PATH];
-        GetTempPathA(MAX_PATH, temp);
-        static int serial = 0;
-        folder_ = std::string(temp) + "kelvix-download-" + std::to_string(GetCurrentProcessId()) + "-" +
-                  std::to_string(++serial);
-        ASSERT_TRUE(CreateDirectoryA(folder_.c_str(), nullptr));
-    }
-    void TearDown() override
-    {
-        for (const char* name :
-             {CURRENCY_FILE_NAME, RATE_FILE_NAME, NEW_CURRENCY_FILE_NAME, NEW_RATE_FILE_NAME, OLD_RATE_FILE_NAME}) {
-            DeleteFileA(File(name).c_str());
-        }
-        RemoveDirectoryA(folder_.c_str());
-    }
-    std::string File(const char* name) const { return folder_ + "\\" + name; }
-    uint32_t Update() const { return UpdateRatesInFolder(folder_.c_str(), TEST_TIMEOUTS); }
-    bool PairLoads() const { return CheckRateFiles(folder_.c_str(), "currency.dat", "rate.dat") != 0; }
+    void SetUp() override { ASSERT_TRUE(folder_.Made()); }
+    std::string File(const char* name) const { return folder_.File(name); }
+    uint32_t Update() const { return UpdateRatesInFolder(folder_.Path().c_str(), TEST_TIMEOUTS); }
+    bool PairLoads() const { return CheckRateFiles(folder_.Path().c_str(), "currency.dat", "rate.dat") != 0; }
     bool NoNewFilesLeft() const { return !Exists(File(NEW_CURRENCY_FILE_NAME)) && !Exists(File(NEW_RATE_FILE_NAME)); }
 
-    std::string folder_;
+    support::TempFolder folder_{"kelvix-download"};
 };
 
 // --- HttpFetch -------------------------------------------------------------
@@ -192,7 +137,7 @@ TEST_F(DataFolder, CannedUpdateWritesALoadablePair)
     ASSERT_TRUE(Update());
     EXPECT_TRUE(PairLoads());
     EXPECT_TRUE(NoNewFilesLeft());
-    const std::vector<std::string> log = RequestLog();
+    const std::vector<std::string> log = support::TestServerLog();
     ASSERT_EQ(log.size(), 4u);
     EXPECT_EQ(log[0], "/currency?u");
     for (size_t i = 1; i < 4; ++i) {
@@ -204,8 +149,8 @@ TEST_F(DataFolder, CannedUpdateWritesALoadablePair)
     for (int i = 0; i < 4; ++i) {
         agents += "Accept: */*\nUser-Agent: Java1.3.1\n\n";
     }
-    EXPECT_EQ(Control("/test/headers"), agents);
-    const std::string currency = ReadBytes(File("currency.dat"));
+    EXPECT_EQ(TestServerControl("/test/headers"), agents);
+    const std::string currency = ReadFileBytes(File("currency.dat"));
     ASSERT_GE(currency.size(), 12u);
     EXPECT_EQ(currency.substr(0, 12), std::string("\x82\0\0\0USD\0AAA\0", 12));
 }
@@ -232,18 +177,18 @@ TEST_F(DataFolder, FaultsKeepTheFormerPair)
     };
     SetScenario("name=canned&count=130");
     ASSERT_TRUE(Update());
-    const std::string currency = ReadBytes(File("currency.dat"));
-    const std::string rates = ReadBytes(File("rate.dat"));
+    const std::string currency = ReadFileBytes(File("currency.dat"));
+    const std::string rates = ReadFileBytes(File("rate.dat"));
 
     for (const Fault& f : faults) {
         SCOPED_TRACE(f.what);
         SetScenario(std::string("name=canned&count=131&") + f.scenario);
         EXPECT_FALSE(Update());
-        EXPECT_EQ(ReadBytes(File("currency.dat")), currency);
-        EXPECT_EQ(ReadBytes(File("rate.dat")), rates);
+        EXPECT_EQ(ReadFileBytes(File("currency.dat")), currency);
+        EXPECT_EQ(ReadFileBytes(File("rate.dat")), rates);
         EXPECT_TRUE(PairLoads());
         EXPECT_TRUE(NoNewFilesLeft());
-        EXPECT_EQ(RequestLog().size(), f.requests);
+        EXPECT_EQ(support::TestServerLog().size(), f.requests);
     }
 }
 
@@ -254,7 +199,7 @@ TEST_F(DataFolder, LargePageWithItsListFirstUpdates)
     SetScenario("name=canned&count=169&fault=bigtail&at=0");
     ASSERT_TRUE(Update());
     EXPECT_TRUE(PairLoads());
-    EXPECT_EQ(RequestLog().size(), 4u);
+    EXPECT_EQ(support::TestServerLog().size(), 4u);
 }
 
 TEST_F(DataFolder, FirstUpdateFailingLeavesNoFiles)
@@ -271,7 +216,7 @@ TEST(UpdateRates, RefusesWithoutADataFolder)
     // The start-up check has not made the data folder in this process.
     SetScenario("name=canned&count=3");
     EXPECT_FALSE(UpdateRates());
-    EXPECT_TRUE(RequestLog().empty());
+    EXPECT_TRUE(support::TestServerLog().empty());
 }
 
 // --- The whole update from the rate service --------------------------------
@@ -331,7 +276,7 @@ TEST_F(DataFolder, WholeUpdateFromTheRateService)
 
     SetScenario("name=service");
     ASSERT_TRUE(Update());
-    std::vector<std::string> log = RequestLog();
+    std::vector<std::string> log = support::TestServerLog();
     ASSERT_EQ(log.size(), 4u);
     EXPECT_EQ(log[0], "/currency?u");
     EXPECT_EQ(std::vector<std::string>(log.begin() + 1, log.end()), expectedUrls);
@@ -343,8 +288,8 @@ TEST_F(DataFolder, WholeUpdateFromTheRateService)
         ASSERT_TRUE(HttpFetch((SERVICE + url).c_str(), body, &length, USER_AGENT));
         expectedRates.append(body, length);
     }
-    EXPECT_EQ(ReadBytes(File("currency.dat")), expectedCurrency);
-    EXPECT_EQ(ReadBytes(File("rate.dat")), expectedRates);
+    EXPECT_EQ(ReadFileBytes(File("currency.dat")), expectedCurrency);
+    EXPECT_EQ(ReadFileBytes(File("rate.dat")), expectedRates);
     EXPECT_TRUE(PairLoads());
     EXPECT_TRUE(NoNewFilesLeft());
 }

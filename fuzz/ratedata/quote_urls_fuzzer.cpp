@@ -12,10 +12,12 @@
 #include "ratedata/currency_options.h"
 #include "ratedata/quote_urls.h"
 #include "ratedata/service_address.h"
+#include "ratedata/update_area.h"
+#include "ratedata/work_area.h"
 
 namespace {
 
-constexpr uint32_t AREA_SIZE = 262144;
+constexpr uint32_t AREA_SIZE = WORK_AREA_SIZE;
 
 }  // namespace
 
@@ -33,8 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     CurrencyOption* const listTop = reinterpret_cast<CurrencyOption*>(area.data() + AREA_SIZE);
     const char* const regionEnd = region.start + region.length;
-    const uint32_t listRoom =
-        static_cast<uint32_t>(area.data() + AREA_SIZE - regionEnd) / sizeof(CurrencyOption);
+    const uint32_t listRoom = UpdateListRoom(AREA_SIZE, static_cast<uint32_t>(regionEnd - area.data()));
     uint32_t count = 0;
     if (!ExtractRegionOptions(region, listTop, listRoom, &count) || count == 0) {
         return 0;
@@ -50,7 +51,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         codes.emplace_back(option.CodeText, 3);
     }
-    char* const limit = reinterpret_cast<char*>(listTop - count);
+    char* const limit = area.data() + UpdateUrlLimit(AREA_SIZE, count);
+    if (limit != reinterpret_cast<char*>(listTop - count)) {
+        std::abort();  // the plan's URL limit is not the list's lowest entry
+    }
     char* const end = BuildQuoteUrls(area.data(), limit, listTop, count);
     if (!end) {
         return 0;  // too many currencies for the room left: the update fails

@@ -1,0 +1,56 @@
+// The update's WorkArea plan: the list's room above the page's list region,
+// the URL limit below the list, the responses' room after the URLs, and that
+// no part reaches into the one before it at any region end.
+#include <gtest/gtest.h>
+
+#include "ratedata/quote_urls.h"
+#include "ratedata/update_area.h"
+#include "ratedata/work_area.h"
+
+namespace {
+
+constexpr uint32_t ENTRY = sizeof(CurrencyOption);
+
+TEST(UpdateArea, PartsAtTheirEdges)
+{
+    const struct {
+        const char* label;
+        uint32_t result;
+        uint32_t expected;
+    } cases[] = {
+        {"list room, region at the start", UpdateListRoom(100 * ENTRY, 0), 100},
+        {"list room, a part entry left", UpdateListRoom(100 * ENTRY, 2 * ENTRY + 1), 97},
+        {"list room, region to the end", UpdateListRoom(100 * ENTRY, 100 * ENTRY), 0},
+        {"list room, region past the end", UpdateListRoom(100 * ENTRY, 100 * ENTRY + 1), 0},
+        {"URL limit, no entry", UpdateUrlLimit(100 * ENTRY, 0), 100 * ENTRY},
+        {"URL limit, 3 entries", UpdateUrlLimit(100 * ENTRY, 3), 97 * ENTRY},
+        {"URL limit, the whole area", UpdateUrlLimit(100 * ENTRY, 100), 0},
+        {"URL limit, more than fit", UpdateUrlLimit(100 * ENTRY, 101), 0},
+        {"URL limit, a count that overflows", UpdateUrlLimit(WORK_AREA_SIZE, 0x80000000u), 0},
+        {"response room", UpdateResponseRoom(WORK_AREA_SIZE, 1000), WORK_AREA_SIZE - 1000},
+        {"response room, URLs to the end", UpdateResponseRoom(WORK_AREA_SIZE, WORK_AREA_SIZE), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(c.result, c.expected);
+    }
+}
+
+// A list as long as its room never starts below the region it was cut from.
+TEST(UpdateArea, FullListStaysAboveTheRegion)
+{
+    for (uint32_t regionEnd = 0; regionEnd <= WORK_AREA_SIZE; regionEnd += 4099) {
+        const uint32_t room = UpdateListRoom(WORK_AREA_SIZE, regionEnd);
+        EXPECT_GE(UpdateUrlLimit(WORK_AREA_SIZE, room), regionEnd) << regionEnd;
+        EXPECT_LT(UpdateUrlLimit(WORK_AREA_SIZE, room), regionEnd + ENTRY) << regionEnd;
+    }
+}
+
+// The page padding the rate service relies on, in target sizes.
+TEST(UpdateArea, QuoteSymbolAreaOnTheTarget)
+{
+    EXPECT_EQ(QuoteSymbolAreaSize(169), 4u * (169 / 64 + 2) + 9u * 169);
+    EXPECT_LE(QuoteSymbolAreaSize(169), QuoteUrlAreaSize(169));
+}
+
+}  // namespace

@@ -1,0 +1,49 @@
+// The frame's routing of control notifications: list selections under the
+// focus guard, typed amounts, and which amount box has the focus. The
+// conversion edge is handed the boxes and the focused id from here.
+#include "conversion/conversion_win32.h"
+#include "resources/resource.h"
+#include "ui/handles_win32.h"
+#include "ui/ui_win32.h"
+
+namespace {
+
+// A list's selection, user's or programmatic, with the amount boxes' own
+// change notifications ignored for its duration.
+void OnListSelection(WPARAM wParam, LPARAM lParam)
+{
+    WORD saved = EnterFocusGuard();
+    OnCurrencySelected(MainConversionControls(), reinterpret_cast<HWND>(lParam), LOWORD(wParam));
+    LeaveFocusGuard(saved);
+}
+
+void OnAmountChange(WPARAM wParam, LPARAM lParam)
+{
+    OnAmountEdited(MainConversionControls(), reinterpret_cast<HWND>(lParam), LOWORD(wParam), FocusedAmountId);
+}
+
+// An edit box got the focus; an amount box selects its whole text.
+void OnEditFocus(WPARAM wParam, LPARAM lParam)
+{
+    FocusedAmountId = LOWORD(wParam);
+    if (FocusedAmountId == IDC_DOMESTIC || FocusedAmountId == IDC_FOREIGN)
+        OnAmountBoxFocus(reinterpret_cast<HWND>(lParam));
+}
+
+} // namespace
+
+ConversionControls MainConversionControls()
+{
+    return ConversionControls{DomesticAmountBox, ForeignAmountBox, InfoBox};
+}
+
+LRESULT OnControlNotification(WPARAM wParam, LPARAM lParam)
+{
+    switch (HIWORD(wParam)) {
+    case CBN_SELCHANGE: OnListSelection(wParam, lParam); break;
+    case EN_CHANGE: OnAmountChange(wParam, lParam); break;
+    case EN_SETFOCUS: OnEditFocus(wParam, lParam); break;
+    case EN_KILLFOCUS: FocusedAmountId = 0; break;
+    }
+    return 0;
+}
