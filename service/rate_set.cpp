@@ -184,6 +184,28 @@ long QuoteDateKey(std::string_view date) {
   return long(n[2]) * 10000 + n[0] * 100 + n[1];
 }
 
+// Minutes since midnight of an "h:mmam" text; -1 when it is not one.
+static int MinuteOfDay(std::string_view time) {
+  int n[2];
+  if (!IsQuoteTime(time) || !SplitNumbers(time.substr(0, time.size() - 2), ':', n, 2)) return -1;
+  return (n[0] % 12 + (time.substr(time.size() - 2) == "pm" ? 12 : 0)) * 60 + n[1];
+}
+
+long long QuoteMomentKey(std::string_view date, std::string_view time) {
+  long day = QuoteDateKey(date);
+  int minute = MinuteOfDay(time);
+  return day == 0 || minute < 0 ? 0 : day * 10000LL + minute / 60 * 100 + minute % 60;
+}
+
+long long QuoteUnixTime(std::string_view date, std::string_view time) {
+  long day = QuoteDateKey(date);
+  int minute = MinuteOfDay(time);
+  if (day == 0 || minute < 0) return -1;
+  using namespace std::chrono;
+  sys_days d{year_month_day{year(int(day / 10000)), month(unsigned(day / 100 % 100)), std::chrono::day(unsigned(day % 100))}};
+  return d.time_since_epoch().count() * 86400LL + minute * 60LL;
+}
+
 long DateKeyFromUnix(long long seconds) {
   std::string date, time;
   return QuoteDateTimeFromUnix(seconds, date, time) ? QuoteDateKey(date) : 0;
@@ -195,7 +217,7 @@ RateSet MergeRateSets(const RateSet &previous, const RateSet &update) {
     const CurrencyQuote *old = FindQuote(previous, q.code);
     if (!old) {
       merged.quotes.push_back(q);
-    } else if (QuoteDateKey(old->date) > QuoteDateKey(q.date)) {
+    } else if (QuoteMomentKey(old->date, old->time) > QuoteMomentKey(q.date, q.time)) {
       merged.quotes.push_back(*old);  // never replace a quote with an older one
     } else {
       merged.quotes.push_back(q);
@@ -212,7 +234,8 @@ RateSet MergeRateSets(const RateSet &previous, const RateSet &update) {
 
 bool SameRateSets(const RateSet &a, const RateSet &b) {
   auto same = [](const CurrencyQuote &x, const CurrencyQuote &y) {
-    return x.code == y.code && x.name == y.name && x.rate == y.rate && x.date == y.date && x.time == y.time;
+    return x.code == y.code && x.name == y.name && x.rate == y.rate && x.date == y.date && x.time == y.time &&
+           x.provider == y.provider;
   };
   return std::equal(a.quotes.begin(), a.quotes.end(), b.quotes.begin(), b.quotes.end(), same);
 }
