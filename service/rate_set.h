@@ -66,7 +66,8 @@ int NormaliseRateSet(RateSet &set);
 // The quote of a code, or null.
 const CurrencyQuote *FindQuote(const RateSet &set, std::string_view code);
 
-// The previous set with the update's quotes applied: new codes are added, a
+// The previous set with the update's quotes applied (both sorted by code, as
+// NormaliseRateSet leaves them): new codes are added, a
 // quote is replaced unless the previous one is later (date and time), and
 // names already served are kept. A feed covering fewer currencies therefore never
 // shrinks the list, and a stale feed never turns quotes back in time.
