@@ -54,7 +54,7 @@ int DollarRatesFromJson(const json &rates, long long unixTime, RateSet &set, std
       error = "rate of " + code + " is out of range";
       return 0;
     }
-    set.quotes.push_back({code, IsoCurrencyName(code), rate, date, time});
+    set.quotes.push_back({code, IsoCurrencyName(code), rate, date, time, {}});
   }
   const json *usd = Member(rates, "USD");
   if (!usd || usd->get<double>() != 1.0) {

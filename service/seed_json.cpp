@@ -67,7 +67,7 @@ int ParseSeed(std::string_view text, const SeedOptions &options, RateSet &set, s
   for (const auto &[code, value] : rates->items()) {
     if (!IsCurrencyCode(code)) return Fail(error, "a rate key is not a three-letter code");
     if (!value.is_number()) return Fail(error, "rate of " + code + " is not a number");
-    CurrencyQuote q{code, {}, value.get<double>() / amount, date, time};
+    CurrencyQuote q{code, {}, value.get<double>() / amount, date, time, {}};
     if (options.namesJson) {
       const json *name = Member(names, code.c_str());
       q.name = (name && name->is_string()) ? name->get<std::string>() : code;
@@ -82,7 +82,7 @@ int ParseSeed(std::string_view text, const SeedOptions &options, RateSet &set, s
     const json *name = Member(names, "USD");
     std::string dollarName = !options.namesJson ? IsoCurrencyName("USD")
                              : (name && name->is_string()) ? name->get<std::string>() : "USD";
-    set.quotes.push_back({"USD", dollarName, 1.0, date, time});
+    set.quotes.push_back({"USD", dollarName, 1.0, date, time, {}});
   }
   if (!NormaliseRateSet(set))
     return Fail(error, "rates fail the checks (codes, rates from 1e-12 to 1e12, USD at 1, date and time)");

@@ -20,7 +20,8 @@ int Fail(std::string &error, std::string why) {
 // Every key of object is one of allowed; else error names the first other one.
 bool OnlyKnownKeys(const json &object, std::initializer_list<const char *> allowed, const std::string &where,
                    std::string &error) {
-  for (const auto &[key, value] : object.items()) {
+  for (const auto &item : object.items()) {
+    const std::string &key = item.key();
     if (std::none_of(allowed.begin(), allowed.end(), [&](const char *k) { return key == k; })) {
       error = "unknown key \"" + key.substr(0, 32) + "\" in " + where;
       return false;
