@@ -189,13 +189,16 @@ TEST(RefreshCycles, QuoteRequestsNeverWaitForARefresh) {
   InitProviders(runner, 0);
   feed.Set(PATHS[OXR], {200, SourceFile("service/seeds/oxr-latest-2025-06-25.json"), "", 1500});
 
+  // The peer: the same load with no refresh running.
+  const std::string target = "/d/quotes.csv?s=USDEUR=X";
+  LoadResult idle = RunQuoteLoad(loopback.port, 4, 2000, target, 1);
   std::atomic<bool> refreshed{false};
   std::thread refresh([&] {
     RefreshProvider(runner, 0, NOW);
     refreshed = true;
   });
   std::this_thread::sleep_for(100ms);  // the fetch is now waiting on the feed server
-  LoadResult load = RunQuoteLoad(loopback.port, 4, 2000, "/d/quotes.csv?s=USDEUR=X", 1);
+  LoadResult load = RunQuoteLoad(loopback.port, 4, 2000, target, 1);
   bool answeredDuringRefresh = !refreshed;
   refresh.join();
   StopLoopbackServer(loopback);
@@ -203,8 +206,10 @@ TEST(RefreshCycles, QuoteRequestsNeverWaitForARefresh) {
   EXPECT_TRUE(answeredDuringRefresh) << "the load took " << load.seconds << " s";
   EXPECT_EQ(load.errors, 0);
   EXPECT_EQ(FindQuote(CurrentRates(loopback.store)->set, "EUR")->provider, "oxr");
-  std::printf("quote requests during a 1.5 s refresh: %ld in %.3f s, p50 %.0f us, p99 %.0f us\n", load.requests,
-              load.seconds, load.p50Micros, load.p99Micros);
+  std::printf("quote requests during a 1.5 s refresh: %ld in %.3f s, p50 %.0f us, p99 %.0f us; "
+              "with no refresh: %.3f s, p50 %.0f us, p99 %.0f us; ratio of the times %.2fx\n",
+              load.requests, load.seconds, load.p50Micros, load.p99Micros, idle.seconds, idle.p50Micros,
+              idle.p99Micros, load.seconds / idle.seconds);
 }
 
 }  // namespace
