@@ -69,15 +69,15 @@ int ParseEcbFeed(std::string_view xml, RateSet &set) {
       if (dollarsPerEuro > 0) return 0;  // a second dollar rate: which one is true is unknown
       dollarsPerEuro = rate;
     } else {
-      perEuro.quotes.push_back({code, IsoCurrencyName(code), rate, date, DEFAULT_QUOTE_TIME});
+      perEuro.quotes.push_back({code, IsoCurrencyName(code), rate, date, DEFAULT_QUOTE_TIME, {}});
     }
   }
   if (!(dollarsPerEuro > 0) || perEuro.quotes.size() + 2 > MAX_CURRENCIES) return 0;
 
   set.quotes = std::move(perEuro.quotes);
   for (CurrencyQuote &q : set.quotes) q.rate /= dollarsPerEuro;
-  set.quotes.push_back({"EUR", IsoCurrencyName("EUR"), 1.0 / dollarsPerEuro, date, DEFAULT_QUOTE_TIME});
-  set.quotes.push_back({"USD", IsoCurrencyName("USD"), 1.0, date, DEFAULT_QUOTE_TIME});
+  set.quotes.push_back({"EUR", IsoCurrencyName("EUR"), 1.0 / dollarsPerEuro, date, DEFAULT_QUOTE_TIME, {}});
+  set.quotes.push_back({"USD", IsoCurrencyName("USD"), 1.0, date, DEFAULT_QUOTE_TIME, {}});
   return NormaliseRateSet(set);
 }
 

@@ -1,16 +1,19 @@
-// libcurl fetch and the refresh loop.
+// libcurl fetches of provider answers.
 #include "service/feed_refresh.h"
 
 #include <curl/curl.h>
 
-#include <chrono>
-#include <ctime>
+#include <algorithm>
+#include <cctype>
+#include <cstring>
 
 namespace kelvix::service {
 namespace {
 
+constexpr std::size_t MAX_HEADER_VALUE = 64;
+
 struct Transfer {
-  std::string *body;
+  FetchResult *result;
   bool tooLarge = false;
   const std::atomic<bool> *stopFlag;
 };
@@ -18,11 +21,29 @@ struct Transfer {
 size_t OnData(char *data, size_t size, size_t count, void *user) {
   auto *t = static_cast<Transfer *>(user);
   std::size_t n = size * count;
-  if (t->body->size() + n > MAX_FEED_RESPONSE) {
+  if (t->result->body.size() + n > MAX_FEED_RESPONSE) {
     t->tooLarge = true;
     return 0;  // aborts the transfer
   }
-  t->body->append(data, n);
+  t->result->body.append(data, n);
+  return n;
+}
+
+// Keeps the Retry-After of the last answer (a redirect's headers come first).
+size_t OnHeader(char *data, size_t size, size_t count, void *user) {
+  auto *t = static_cast<Transfer *>(user);
+  std::size_t n = size * count;
+  static constexpr char NAME[] = "retry-after:";
+  constexpr std::size_t NAME_LENGTH = sizeof NAME - 1;
+  if (n >= 5 && std::strncmp(data, "HTTP/", 5) == 0) t->result->retryAfter.clear();
+  if (n <= NAME_LENGTH) return n;
+  for (std::size_t i = 0; i < NAME_LENGTH; ++i)
+    if (std::tolower(static_cast<unsigned char>(data[i])) != NAME[i]) return n;
+  std::string value(data + NAME_LENGTH, std::min(n - NAME_LENGTH, MAX_HEADER_VALUE));
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  while (!value.empty() && blank(value.front())) value.erase(0, 1);
+  while (!value.empty() && blank(value.back())) value.pop_back();
+  t->result->retryAfter = value;
   return n;
 }
 
@@ -31,42 +52,16 @@ int OnProgress(void *user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   return (t->stopFlag && t->stopFlag->load()) ? 1 : 0;
 }
 
-void Log(std::FILE *log, const std::string &text) {
-  if (!log) return;
-  std::string line = "refresh: " + text + "\n";
-  std::fwrite(line.data(), 1, line.size(), log);
-  std::fflush(log);
-}
-
-void RefreshOnce(FeedRefresher &r) {
-  std::string body, error;
-  if (!FetchFeed(r.url, body, error, &r.stopping)) {
-    Log(r.log, "fetch failed (" + error + "); keeping the current rates");
-    return;
-  }
-  UpdateReport report;
-  int result = ApplyFeed(*r.store, r.update, body, r.dataDir, std::time(nullptr), report);
-  for (const std::string &note : report.notes) Log(r.log, note);
-  if (result == UPDATE_REJECTED) {
-    Log(r.log, "rejected (" + report.error + "); keeping the current rates");
-    return;
-  }
-  std::size_t count = CurrentRates(*r.store)->set.quotes.size();
-  std::string saved = report.saveNote.empty() ? std::string() : "; " + report.saveNote;
-  if (result == UPDATE_UNCHANGED) Log(r.log, "no change; still serving " + std::to_string(count) + " currencies" + saved);
-  else Log(r.log, "now serving " + std::to_string(count) + " currencies" + saved);
-}
-
 }  // namespace
 
-int FetchFeed(const std::string &url, std::string &body, std::string &error, const std::atomic<bool> *stopFlag) {
-  body.clear();
+int FetchUrl(const std::string &url, FetchResult &result, const std::atomic<bool> *stopFlag) {
+  result = FetchResult{};
   CURL *curl = curl_easy_init();
   if (!curl) {
-    error = "libcurl unavailable";
+    result.error = "libcurl unavailable";
     return 0;
   }
-  Transfer transfer{&body, false, stopFlag};
+  Transfer transfer{&result, false, stopFlag};
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
@@ -79,39 +74,28 @@ int FetchFeed(const std::string &url, std::string &body, std::string &error, con
   curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnData);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);
+  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
   curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
   curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
   curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
   CURLcode code = curl_easy_perform(curl);
-  long status = 0;
-  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result.status);
   curl_easy_cleanup(curl);
-  if (transfer.tooLarge) error = "response larger than the limit";
-  else if (code != CURLE_OK) error = curl_easy_strerror(code);
-  else if (status != 200) error = "HTTP status " + std::to_string(status);
+  if (transfer.tooLarge) result.error = "response larger than the limit";
+  else if (code != CURLE_OK) result.error = curl_easy_strerror(code);
+  else if (result.status != 200) result.error = "HTTP status " + std::to_string(result.status);
   else return 1;
   return 0;
 }
 
-void StartFeedRefresher(FeedRefresher &r) {
-  r.thread = std::thread([&r] {
-    std::unique_lock<std::mutex> lock(r.mutex);
-    while (!r.stopping) {
-      lock.unlock();
-      RefreshOnce(r);
-      lock.lock();
-      r.wake.wait_for(lock, std::chrono::seconds(r.intervalSeconds), [&r] { return r.stopping.load(); });
-    }
-  });
-}
-
-void StopFeedRefresher(FeedRefresher &r) {
-  {
-    std::lock_guard<std::mutex> lock(r.mutex);
-    r.stopping = true;
-  }
-  r.wake.notify_all();
-  if (r.thread.joinable()) r.thread.join();
+long long RetryAfterSeconds(const std::string &value, long long now) {
+  if (value.empty() || value.size() > MAX_HEADER_VALUE) return -1;
+  if (value.find_first_not_of("0123456789") == std::string::npos)
+    return value.size() > 9 ? 999999999LL : std::stoll(value);
+  time_t when = curl_getdate(value.c_str(), nullptr);
+  if (when < 0) return -1;
+  return when > now ? when - now : 0;
 }
 
 }  // namespace kelvix::service

@@ -1,41 +1,30 @@
-// Background refresh of the served rates from the euro reference rates feed:
-// a fetch at start and then every interval, until stopped.
+// Bounded HTTP fetches of rate providers with libcurl: http/https only, a
+// size and time limit, at most 3 redirects, and the answer's status and
+// Retry-After kept for the scheduler.
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
-#include <cstdio>
-#include <mutex>
+#include <cstddef>
 #include <string>
-#include <thread>
-
-#include "service/rate_store.h"
 
 namespace kelvix::service {
 
 inline constexpr char DEFAULT_FEED_URL[] = "https://www.ecb.europa.eu/stats/eurofxref/eurofxref-daily.xml";
 constexpr std::size_t MAX_FEED_RESPONSE = 4 * 1024 * 1024;
 
-// One GET with libcurl: http/https only, bounded size and time, at most 3
-// redirects. Nonzero with the body on a 200 answer; else error says why.
-// stopFlag, if given, aborts the transfer as soon as it becomes true.
-int FetchFeed(const std::string &url, std::string &body, std::string &error, const std::atomic<bool> *stopFlag = nullptr);
-
-struct FeedRefresher {
-  RateStore *store = nullptr;
-  std::string url;
-  std::string dataDir;
-  int intervalSeconds = 4 * 3600;
-  std::FILE *log = nullptr;
-  UpdateState update;  // the operator's codes, held jumps, a pending save
-
-  std::mutex mutex;
-  std::condition_variable wake;
-  std::atomic<bool> stopping{false};
-  std::thread thread;
+struct FetchResult {
+  long status = 0;          // HTTP status of the last answer; 0 when none came
+  std::string retryAfter;   // its Retry-After header, cut to 64 bytes
+  std::string body;
+  std::string error;        // why it failed; never holds the address (it may carry a key)
 };
 
-void StartFeedRefresher(FeedRefresher &refresher);
-void StopFeedRefresher(FeedRefresher &refresher);
+// One GET. Nonzero on a 200 answer within the limits; else error says why.
+// stopFlag, if given, aborts the transfer as soon as it becomes true.
+int FetchUrl(const std::string &url, FetchResult &result, const std::atomic<bool> *stopFlag = nullptr);
+
+// Seconds to wait that a Retry-After value asks for (delta seconds or an HTTP
+// date, against now); -1 when it is neither.
+long long RetryAfterSeconds(const std::string &value, long long now);
 
 }  // namespace kelvix::service

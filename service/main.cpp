@@ -1,10 +1,12 @@
 // kelvix-rate-service: serves the currency page and quote CSV that Kelvix
 // downloads, from a seed, the saved set or the bundled snapshot, refreshed
-// from the euro reference rates feed unless --offline.
+// from the providers of its configuration file (by default the euro reference
+// rates feed) unless --offline.
 #include <curl/curl.h>
 #include <pthread.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -18,10 +20,12 @@
 
 #include "service/bundled_snapshot.h"
 #include "service/feed_refresh.h"
+#include "service/provider_schedule.h"
 #include "service/http_server.h"
 #include "service/rate_checks.h"
 #include "service/rate_store.h"
 #include "service/seed_json.h"
+#include "service/service_config.h"
 
 using namespace kelvix::service;
 
@@ -37,10 +41,14 @@ struct Options {
   long refreshSeconds = 4 * 3600;
   bool offline = false;
   std::string seed, names, quoteDate, quoteTime;
+  std::string config;
+  // Which settings the command line gave: those override the configuration file.
+  bool listenGiven = false, dataDirGiven = false, feedGiven = false;
+  std::vector<ProviderSpec> providers;
 };
 
 const char USAGE[] =
-    "usage: kelvix-rate-service [--listen HOST:PORT] [--data-dir DIR] [--feed-url URL]\n"
+    "usage: kelvix-rate-service [--config FILE] [--listen HOST:PORT] [--data-dir DIR] [--feed-url URL]\n"
     "         [--refresh-interval SECONDS] [--offline]\n"
     "         [--seed FILE [--names FILE] [--quote-date M/D/YYYY] [--quote-time h:mmam]]\n";
 
@@ -87,15 +95,21 @@ int ParseArguments(int argc, char **argv, Options &o) {
       o.offline = true;
     } else if (arg == "--listen") {
       if (!value(v) || !ParseListen(v, o)) return Usage("--listen needs HOST:PORT");
+      o.listenGiven = true;
     } else if (arg == "--data-dir") {
       if (!value(o.dataDir) || o.dataDir.empty()) return Usage("--data-dir needs a directory");
+      o.dataDirGiven = true;
     } else if (arg == "--feed-url") {
       if (!value(o.feedUrl)) return Usage("--feed-url needs a URL");
+      o.feedGiven = true;
     } else if (arg == "--refresh-interval") {
       if (!value(v) || v.empty() || v.size() > 7 || v.find_first_not_of("0123456789") != std::string::npos ||
           std::atol(v.c_str()) < 1)
         return Usage("--refresh-interval needs a number of seconds (1 to 9999999)");
       o.refreshSeconds = std::atol(v.c_str());
+      o.feedGiven = true;
+    } else if (arg == "--config") {
+      if (!value(o.config) || o.config.empty()) return Usage("--config needs a file");
     } else if (arg == "--seed") {
       if (!value(o.seed)) return Usage("--seed needs a file");
     } else if (arg == "--names") {
@@ -110,11 +124,44 @@ int ParseArguments(int argc, char **argv, Options &o) {
   }
   if (o.seed.empty() && (!o.names.empty() || !o.quoteDate.empty() || !o.quoteTime.empty()))
     return Usage("--names, --quote-date and --quote-time go with --seed");
+  return 0;
+}
+
+// Reads the configuration file, if any, under the command line's settings,
+// and sets up the providers. Returns 0 when good, else the exit code.
+int ApplyConfiguration(Options &o) {
+  ServiceConfig config;
+  if (!o.config.empty()) {
+    std::string text, error;
+    if (!ReadSmallFile(o.config, MAX_CONFIG_BYTES, text)) return Usage(("cannot read " + o.config).c_str());
+    if (!ParseServiceConfig(text, config, error)) return Usage((o.config + ": " + error).c_str());
+    if (!o.listenGiven && !config.listen.empty() && !ParseListen(config.listen, o))
+      return Usage((o.config + ": listen needs HOST:PORT").c_str());
+    if (!o.dataDirGiven && !config.dataDir.empty()) o.dataDir = config.dataDir;
+    o.offline = o.offline || config.offline;
+  }
   if (o.dataDir.empty()) o.dataDir = DefaultDataDir();
+  if (!config.hasProviders) config.providers.push_back({"ecb"});
+  std::string error;
+  if (!o.offline && !ProviderSpecsFromConfig(config.providers, [](const char *name) -> const char * { return std::getenv(name); },
+                                             o.providers, error))
+    return Usage(error.c_str());
+  // --feed-url and --refresh-interval set the euro reference rates feed, adding it if need be.
+  if (!o.offline && (o.feedGiven || !config.hasProviders)) {
+    auto ecb = std::find_if(o.providers.begin(), o.providers.end(), [](const ProviderSpec &p) { return p.name == "ecb"; });
+    if (ecb == o.providers.end()) ecb = o.providers.insert(o.providers.end(), ProviderSpec{"ecb"});
+    ecb->url = o.feedUrl;
+    ecb->intervalSeconds = o.refreshSeconds;
+  }
   return 0;
 }
 
 void Say(const std::string &text) { std::fprintf(stderr, "kelvix-rate-service: %s\n", text.c_str()); }
+
+// Records where the bundled set's quotes came from (a saved set carries its own).
+void MarkProvider(RateSet &set, const char *provider) {
+  for (CurrencyQuote &q : set.quotes) q.provider = provider;
+}
 
 // Passes a starting set through the checks every incoming set passes; the
 // notes (skipped codes) and a rejection are logged.
@@ -150,7 +197,7 @@ int LoadStartingSet(const Options &o, RateSet &set, const char *&source, std::se
       return 0;
     }
     if (!o.names.empty()) operatorCodes = NameListCodes(names);
-    source = "seed";
+    source = "seed";  // an operator's file: its quotes' provider is not known
     return CheckStartingSet(set, operatorCodes, "seed");
   }
   std::string error;
@@ -164,7 +211,9 @@ int LoadStartingSet(const Options &o, RateSet &set, const char *&source, std::se
     Say("ignored the saved set: " + error);
   }
   source = "bundled snapshot";
-  return LoadBundledSnapshot(set);
+  int ok = LoadBundledSnapshot(set);
+  MarkProvider(set, "bundled");
+  return ok;
 }
 
 // Takes the data folder for this process: its lock, then the removal of
@@ -204,6 +253,7 @@ int SaveSeed(const std::string &dataDir, const RateSet &set) {
 int main(int argc, char **argv) {
   Options o;
   if (int code = ParseArguments(argc, argv, o)) return code < 0 ? 0 : code;
+  if (int code = ApplyConfiguration(o)) return code;
 
   if (!o.dataDir.empty()) {
     std::error_code ec;
@@ -241,16 +291,16 @@ int main(int argc, char **argv) {
     return 1;
   }
 
-  FeedRefresher refresher;
+  ProviderRunner refresher;
   if (!o.offline) {
     refresher.store = &store;
-    refresher.url = o.feedUrl;
+    refresher.specs = o.providers;
     refresher.dataDir = o.dataDir;
-    refresher.intervalSeconds = int(o.refreshSeconds);
     refresher.log = stderr;
     refresher.update.operatorCodes = std::move(operatorCodes);
     refresher.update.unsaved = unsaved;
-    StartFeedRefresher(refresher);
+    InitProviders(refresher, std::time(nullptr));
+    StartProviders(refresher);
   }
 
   std::atomic<bool> served{false};
@@ -270,7 +320,7 @@ int main(int argc, char **argv) {
   served = true;
   pthread_kill(stopper.native_handle(), SIGTERM);
   stopper.join();
-  if (!o.offline) StopFeedRefresher(refresher);
+  if (!o.offline) StopProviders(refresher);
   curl_global_cleanup();
   return ok ? 0 : 1;
 }

@@ -128,33 +128,44 @@ int QuoteDateTimeFromUnix(long long seconds, std::string &date, std::string &tim
   return !date.empty() && !time.empty();
 }
 
-// Splits "a<sep>b<sep>c..." into numbers; false unless every part is 1-4 digits.
-static bool SplitNumbers(std::string_view text, char sep, int *numbers, int count) {
-  for (int k = 0; k < count; ++k) {
-    std::size_t end = k + 1 < count ? text.find(sep) : text.size();
-    if (end == std::string_view::npos) return false;
-    std::string_view part = text.substr(0, end);
-    if (part.size() > 4 || !IsAllDigits(part)) return false;
-    numbers[k] = std::stoi(std::string(part));
-    text.remove_prefix(k + 1 < count ? end + 1 : end);
-  }
+// Reads a number of minDigits to maxDigits digits from the front of text (a
+// leading zero only when allowed) and the separator after it, if any. These
+// readers take no allocation: every merge reads each quote's date and time.
+static bool ReadNumber(std::string_view &text, std::size_t minDigits, std::size_t maxDigits, bool leadingZero,
+                       char separator, int &value) {
+  std::size_t n = 0;
+  value = 0;
+  while (n < text.size() && n < maxDigits && text[n] >= '0' && text[n] <= '9') value = value * 10 + (text[n++] - '0');
+  if (n < minDigits || (!leadingZero && text[0] == '0')) return false;
+  text.remove_prefix(n);
+  if (separator == 0) return true;
+  if (text.empty() || text[0] != separator) return false;
+  text.remove_prefix(1);
   return true;
 }
 
-bool IsQuoteDate(std::string_view text) {
-  int n[3];
-  if (!SplitNumbers(text, '/', n, 3) || FormatQuoteDate(n[2], n[0], n[1]) != text) return false;
-  return std::chrono::year_month_day{std::chrono::year(n[2]), std::chrono::month(n[0]), std::chrono::day(n[1])}.ok();
+bool IsQuoteDate(std::string_view text) { return QuoteDateKey(text) != 0; }
+
+// Minutes since midnight of an "h:mmam" text; -1 when it is not one.
+static int MinuteOfDay(std::string_view time) {
+  int hour, minute;
+  if (!ReadNumber(time, 1, 2, false, ':', hour) || !ReadNumber(time, 2, 2, true, 0, minute)) return -1;
+  if (hour < 1 || hour > 12 || minute > 59 || (time != "am" && time != "pm")) return -1;
+  return (hour % 12 + (time == "pm" ? 12 : 0)) * 60 + minute;
 }
 
-bool IsQuoteTime(std::string_view text) {
-  if (text.size() < 6) return false;
-  std::string_view half = text.substr(text.size() - 2);
-  if (half != "am" && half != "pm") return false;
-  int n[2];
-  if (!SplitNumbers(text.substr(0, text.size() - 2), ':', n, 2) || n[0] < 1 || n[0] > 12) return false;
-  int hour = n[0] % 12 + (half == "pm" ? 12 : 0);
-  return FormatQuoteTime(hour, n[1]) == text;
+bool IsQuoteTime(std::string_view text) { return MinuteOfDay(text) >= 0; }
+
+// A name that SanitiseName would return unchanged: printable ASCII without
+// markup characters, single inner spaces, at most MAX_NAME_LENGTH bytes.
+static bool IsPlainName(std::string_view name) {
+  if (name.size() > MAX_NAME_LENGTH || (!name.empty() && (name.front() == ' ' || name.back() == ' '))) return false;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    char c = name[i];
+    if (c < 0x20 || c > 0x7E || c == '<' || c == '>' || c == '"' || c == '&' || (c == ' ' && name[i + 1] == ' '))
+      return false;
+  }
+  return true;
 }
 
 int NormaliseRateSet(RateSet &set) {
@@ -165,7 +176,7 @@ int NormaliseRateSet(RateSet &set) {
     CurrencyQuote &q = set.quotes[i];
     if (!IsCurrencyCode(q.code) || (i > 0 && set.quotes[i - 1].code == q.code)) return 0;
     if (!(q.rate >= MIN_RATE && q.rate <= MAX_RATE) || !IsQuoteDate(q.date) || !IsQuoteTime(q.time)) return 0;
-    q.name = SanitiseName(q.name);
+    if (!IsPlainName(q.name)) q.name = SanitiseName(q.name);
     if (q.name.empty()) q.name = q.code;
   }
   const CurrencyQuote *usd = FindQuote(set, "USD");
@@ -179,9 +190,28 @@ const CurrencyQuote *FindQuote(const RateSet &set, std::string_view code) {
 }
 
 long QuoteDateKey(std::string_view date) {
-  int n[3];
-  if (!IsQuoteDate(date) || !SplitNumbers(date, '/', n, 3)) return 0;
-  return long(n[2]) * 10000 + n[0] * 100 + n[1];
+  int month, day, year;
+  if (!ReadNumber(date, 1, 2, false, '/', month) || !ReadNumber(date, 1, 2, false, '/', day) ||
+      !ReadNumber(date, 4, 4, false, 0, year) || !date.empty())
+    return 0;
+  if (!std::chrono::year_month_day{std::chrono::year(year), std::chrono::month(month), std::chrono::day(day)}.ok())
+    return 0;
+  return long(year) * 10000 + month * 100 + day;
+}
+
+long long QuoteMomentKey(std::string_view date, std::string_view time) {
+  long day = QuoteDateKey(date);
+  int minute = MinuteOfDay(time);
+  return day == 0 || minute < 0 ? 0 : day * 10000LL + minute / 60 * 100 + minute % 60;
+}
+
+long long QuoteUnixTime(std::string_view date, std::string_view time) {
+  long day = QuoteDateKey(date);
+  int minute = MinuteOfDay(time);
+  if (day == 0 || minute < 0) return -1;
+  using namespace std::chrono;
+  sys_days d{year_month_day{year(int(day / 10000)), month(unsigned(day / 100 % 100)), std::chrono::day(unsigned(day % 100))}};
+  return d.time_since_epoch().count() * 86400LL + minute * 60LL;
 }
 
 long DateKeyFromUnix(long long seconds) {
@@ -190,29 +220,31 @@ long DateKeyFromUnix(long long seconds) {
 }
 
 RateSet MergeRateSets(const RateSet &previous, const RateSet &update) {
+  // Both sets are sorted by code: one pass over the two.
   RateSet merged;
-  for (const CurrencyQuote &q : update.quotes) {
-    const CurrencyQuote *old = FindQuote(previous, q.code);
-    if (!old) {
-      merged.quotes.push_back(q);
-    } else if (QuoteDateKey(old->date) > QuoteDateKey(q.date)) {
-      merged.quotes.push_back(*old);  // never replace a quote with an older one
+  merged.quotes.reserve(previous.quotes.size() + update.quotes.size());
+  auto old = previous.quotes.begin(), oldEnd = previous.quotes.end();
+  auto now = update.quotes.begin(), nowEnd = update.quotes.end();
+  while (old != oldEnd || now != nowEnd) {
+    if (now == nowEnd || (old != oldEnd && old->code < now->code)) {
+      merged.quotes.push_back(*old++);
+    } else if (old == oldEnd || now->code < old->code) {
+      merged.quotes.push_back(*now++);
+    } else if (QuoteMomentKey(old->date, old->time) > QuoteMomentKey(now->date, now->time)) {
+      merged.quotes.push_back(*old++);  // never replace a quote with an older one
+      ++now;
     } else {
-      merged.quotes.push_back(q);
-      merged.quotes.back().name = old->name;  // names already served stay as they were
+      merged.quotes.push_back(*now++);
+      merged.quotes.back().name = old++->name;  // names already served stay as they were
     }
   }
-  for (const CurrencyQuote &q : previous.quotes) {
-    if (!FindQuote(update, q.code)) merged.quotes.push_back(q);
-  }
-  std::sort(merged.quotes.begin(), merged.quotes.end(),
-            [](const CurrencyQuote &a, const CurrencyQuote &b) { return a.code < b.code; });
   return merged;
 }
 
 bool SameRateSets(const RateSet &a, const RateSet &b) {
   auto same = [](const CurrencyQuote &x, const CurrencyQuote &y) {
-    return x.code == y.code && x.name == y.name && x.rate == y.rate && x.date == y.date && x.time == y.time;
+    return x.code == y.code && x.name == y.name && x.rate == y.rate && x.date == y.date && x.time == y.time &&
+           x.provider == y.provider;
   };
   return std::equal(a.quotes.begin(), a.quotes.end(), b.quotes.begin(), b.quotes.end(), same);
 }

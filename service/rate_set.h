@@ -22,6 +22,7 @@ struct CurrencyQuote {
   double rate = 0;   // units of this currency that one US dollar buys
   std::string date;  // "M/D/YYYY"
   std::string time;  // "h:mmam" or "h:mmpm"
+  std::string provider;  // where the quote came from ("ecb", "oxr", ...); empty when unknown
 };
 
 struct RateSet {
@@ -46,6 +47,10 @@ std::string QuoteDateFromIso(std::string_view iso);
 int QuoteDateTimeFromUnix(long long seconds, std::string &date, std::string &time);
 // "M/D/YYYY" as the number YYYYMMDD, which orders dates; 0 when not such a date.
 long QuoteDateKey(std::string_view date);
+// Date and time texts as YYYYMMDDHHMM, which orders quotes; 0 when either is bad.
+long long QuoteMomentKey(std::string_view date, std::string_view time);
+// Date and time texts (read as UTC) as seconds since 1970; -1 when either is bad.
+long long QuoteUnixTime(std::string_view date, std::string_view time);
 // The UTC date of seconds since 1970 as YYYYMMDD; 0 outside years 1970..9999.
 long DateKeyFromUnix(long long seconds);
 // The forms the command line accepts for --quote-date and --quote-time.
@@ -61,13 +66,14 @@ int NormaliseRateSet(RateSet &set);
 // The quote of a code, or null.
 const CurrencyQuote *FindQuote(const RateSet &set, std::string_view code);
 
-// The previous set with the update's quotes applied: new codes are added, a
-// quote is replaced unless the previous one has a later date, and names
-// already served are kept. A feed covering fewer currencies therefore never
+// The previous set with the update's quotes applied (both sorted by code, as
+// NormaliseRateSet leaves them): new codes are added, a
+// quote is replaced unless the previous one is later (date and time), and
+// names already served are kept. A feed covering fewer currencies therefore never
 // shrinks the list, and a stale feed never turns quotes back in time.
 RateSet MergeRateSets(const RateSet &previous, const RateSet &update);
 
-// Same codes, names, rates, dates and times.
+// Same codes, names, rates, dates, times and providers.
 bool SameRateSets(const RateSet &a, const RateSet &b);
 
 }  // namespace kelvix::service

@@ -28,9 +28,17 @@ void InstallRates(RateStore &store, std::shared_ptr<const RateSnapshot> snapshot
   // The old set is freed here (or by its last reader), outside the lock.
 }
 
+void InstallProviderStatus(RateStore &store, std::vector<ProviderStatus> providers) {
+  std::shared_ptr<const RateSnapshot> current = CurrentRates(store);
+  auto next = std::make_shared<RateSnapshot>(*current);
+  next->providers = std::move(providers);
+  InstallRates(store, std::move(next));
+}
+
 int ApplyRateSet(RateStore &store, UpdateState &state, const std::string &provider, RateSet incoming,
                  const std::string &dataDir, long long now, UpdateReport &report) {
   std::shared_ptr<const RateSnapshot> previous = CurrentRates(store);
+  for (CurrencyQuote &q : incoming.quotes) q.provider = provider;
   SetRules rules{now, &state.operatorCodes, previous ? &previous->set : nullptr};
   if (!CheckIncomingSet(incoming, rules, report.notes, report.error)) return UPDATE_REJECTED;
   if (previous) HoldBackJumps(incoming, previous->set, provider, state.held, report.notes);
@@ -40,7 +48,11 @@ int ApplyRateSet(RateStore &store, UpdateState &state, const std::string &provid
     return UPDATE_REJECTED;
   }
   bool changed = !previous || !SameRateSets(previous->set, merged);
-  if (changed) InstallRates(store, MakeSnapshot(merged));
+  if (changed) {
+    auto next = std::const_pointer_cast<RateSnapshot>(MakeSnapshot(merged));
+    if (previous) next->providers = previous->providers;
+    InstallRates(store, std::move(next));
+  }
   // An unchanged set is not written again, unless its last save failed.
   if (!dataDir.empty() && (changed || state.unsaved)) {
     std::string why;
@@ -58,7 +70,7 @@ int ApplyFeed(RateStore &store, UpdateState &state, std::string_view body, const
     report.error = "feed is not a valid reference rates document";
     return UPDATE_REJECTED;
   }
-  return ApplyRateSet(store, state, "reference rates feed", std::move(feed), dataDir, now, report);
+  return ApplyRateSet(store, state, "ecb", std::move(feed), dataDir, now, report);
 }
 
 }  // namespace kelvix::service

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "service/data_folder.h"
+#include "service/provider_status.h"
 #include "service/rate_checks.h"
 #include "service/rate_set.h"
 
@@ -18,6 +19,7 @@ namespace kelvix::service {
 struct RateSnapshot {
   RateSet set;
   std::string page;  // the currency page for this set, built once
+  std::vector<ProviderStatus> providers;  // the configured providers, for the status page
 };
 
 struct RateStore {
@@ -28,6 +30,8 @@ struct RateStore {
 std::shared_ptr<const RateSnapshot> MakeSnapshot(RateSet set);
 std::shared_ptr<const RateSnapshot> CurrentRates(const RateStore &store);
 void InstallRates(RateStore &store, std::shared_ptr<const RateSnapshot> snapshot);
+// Installs the current set again with new provider states (the set is not touched).
+void InstallProviderStatus(RateStore &store, std::vector<ProviderStatus> providers);
 
 // What the updates of one running service carry from one set to the next.
 struct UpdateState {
@@ -45,7 +49,8 @@ struct UpdateReport {
 
 enum UpdateResult { UPDATE_REJECTED = 0, UPDATE_INSTALLED = 1, UPDATE_UNCHANGED = 2 };
 
-// Applies a set from a provider (already parsed and normalised): the checks
+// Applies a set from a provider (already parsed and normalised; every quote
+// is marked with the provider's name): the checks
 // of incoming sets, the held-back jumps, the merge into the current set, then
 // install and save. A merge that changes nothing installs and saves nothing.
 // Returns an UpdateResult; after a rejection the previous set stays.

@@ -8,36 +8,23 @@
 #include <vector>
 
 #include "service/iso_names.h"
+#include "service/json_doc.h"
 
 namespace kelvix::service {
 namespace {
 
 using nlohmann::json;
 
-// Parses a document; a key given twice in one object makes it a discarded
-// value (the library would keep the last one silently, so a repeated code
-// could replace a quote unseen).
-json ParseJson(std::string_view text) {
-  std::vector<std::set<std::string>> keys;  // the keys of each open object
-  bool repeated = false;
-  json::parser_callback_t track = [&](int, json::parse_event_t event, json &parsed) {
-    if (event == json::parse_event_t::object_start) {
-      keys.emplace_back();
-    } else if (event == json::parse_event_t::object_end) {
-      if (!keys.empty()) keys.pop_back();
-    } else if (event == json::parse_event_t::key && !keys.empty() && parsed.is_string()) {
-      repeated = repeated || !keys.back().insert(parsed.get<std::string>()).second;
-    }
-    return true;
-  };
-  json doc = json::parse(text.begin(), text.end(), track, /*allow_exceptions=*/false);
-  return repeated ? json(json::value_t::discarded) : doc;
-}
+json ParseJson(std::string_view text) { return ParseJsonNoRepeats(text); }
 
-const json *Member(const json &object, const char *key) {
-  if (!object.is_object()) return nullptr;
-  auto it = object.find(key);
-  return it == object.end() ? nullptr : &*it;
+// A provider name as saved: 1 to 16 lower-case letters, digits or '-'.
+bool IsProviderName(const json &value) {
+  if (!value.is_string()) return false;
+  const std::string &text = value.get_ref<const std::string &>();
+  if (text.empty() || text.size() > 16) return false;
+  for (char c : text)
+    if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-')) return false;
+  return true;
 }
 
 int Fail(std::string &error, std::string why) {
@@ -80,7 +67,7 @@ int ParseSeed(std::string_view text, const SeedOptions &options, RateSet &set, s
   for (const auto &[code, value] : rates->items()) {
     if (!IsCurrencyCode(code)) return Fail(error, "a rate key is not a three-letter code");
     if (!value.is_number()) return Fail(error, "rate of " + code + " is not a number");
-    CurrencyQuote q{code, {}, value.get<double>() / amount, date, time};
+    CurrencyQuote q{code, {}, value.get<double>() / amount, date, time, {}};
     if (options.namesJson) {
       const json *name = Member(names, code.c_str());
       q.name = (name && name->is_string()) ? name->get<std::string>() : code;
@@ -95,7 +82,7 @@ int ParseSeed(std::string_view text, const SeedOptions &options, RateSet &set, s
     const json *name = Member(names, "USD");
     std::string dollarName = !options.namesJson ? IsoCurrencyName("USD")
                              : (name && name->is_string()) ? name->get<std::string>() : "USD";
-    set.quotes.push_back({"USD", dollarName, 1.0, date, time});
+    set.quotes.push_back({"USD", dollarName, 1.0, date, time, {}});
   }
   if (!NormaliseRateSet(set))
     return Fail(error, "rates fail the checks (codes, rates from 1e-12 to 1e12, USD at 1, date and time)");
@@ -115,8 +102,11 @@ std::set<std::string> NameListCodes(std::string_view namesJson) {
 
 std::string SerialiseRateSet(const RateSet &set) {
   json quotes = json::array();
-  for (const CurrencyQuote &q : set.quotes)
-    quotes.push_back({{"code", q.code}, {"name", q.name}, {"rate", q.rate}, {"date", q.date}, {"time", q.time}});
+  for (const CurrencyQuote &q : set.quotes) {
+    json item = {{"code", q.code}, {"name", q.name}, {"rate", q.rate}, {"date", q.date}, {"time", q.time}};
+    if (!q.provider.empty()) item["provider"] = q.provider;
+    quotes.push_back(std::move(item));
+  }
   json doc = {{"format", "kelvix-rate-set-1"}, {"quotes", quotes}};
   return doc.dump(1) + "\n";
 }
@@ -134,8 +124,12 @@ int ParseSavedRateSet(std::string_view text, RateSet &set) {
     if (!code || !code->is_string() || !name || !name->is_string() || !rate || !rate->is_number() || !date ||
         !date->is_string() || !time || !time->is_string())
       return 0;
+    // The provider was added later: a set saved before it has none.
+    const json *provider = Member(item, "provider");
+    if (provider && !IsProviderName(*provider)) return 0;
     set.quotes.push_back({code->get<std::string>(), name->get<std::string>(), rate->get<double>(),
-                          date->get<std::string>(), time->get<std::string>()});
+                          date->get<std::string>(), time->get<std::string>(),
+                          provider ? provider->get<std::string>() : std::string()});
   }
   return NormaliseRateSet(set);
 }

@@ -28,7 +28,8 @@ int ParseSeed(std::string_view json, const SeedOptions &options, RateSet &set, s
 // The codes of a names list ({"CODE": "Name", ...}); empty when it is not one.
 std::set<std::string> NameListCodes(std::string_view namesJson);
 
-// The saved-set file: every quote with its name, rate, date and time.
+// The saved-set file: every quote with its name, rate, date, time and, when
+// known, its provider (files saved before providers were recorded have none).
 std::string SerialiseRateSet(const RateSet &set);
 int ParseSavedRateSet(std::string_view json, RateSet &set);
 

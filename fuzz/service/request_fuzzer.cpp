@@ -16,9 +16,9 @@ namespace {
 const RateSnapshot &Rates() {
   static const std::shared_ptr<const RateSnapshot> rates = [] {
     RateSet set;
-    set.quotes = {{"BTC", "Bitcoin", 0.000009273581, "6/25/2025", "9:00pm"},
-                  {"EUR", "Euro", 0.8531, "12/17/2025", "4:00pm"},
-                  {"USD", "US Dollar", 1, "12/17/2025", "4:00pm"}};
+    set.quotes = {{"BTC", "Bitcoin", 0.000009273581, "6/25/2025", "9:00pm", {}},
+                  {"EUR", "Euro", 0.8531, "12/17/2025", "4:00pm", {}},
+                  {"USD", "US Dollar", 1, "12/17/2025", "4:00pm", {}}};
     NormaliseRateSet(set);
     return MakeSnapshot(set);
   }();

@@ -1,0 +1,31 @@
+// Strict JSON reading shared by the seed, saved-set and provider parsers: a
+// document with a key given twice is refused, and dollar-based "rates"
+// objects become rate sets quoted at one provider time.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <string_view>
+
+#include "service/rate_set.h"
+
+namespace kelvix::service {
+
+// The largest provider answer read (the fetch itself stops at its own limit).
+constexpr std::size_t MAX_PROVIDER_BODY = 1024 * 1024;
+
+// Parses a document without exceptions; a key given twice in one object (the
+// library would silently keep the last) or bad JSON gives a discarded value.
+nlohmann::json ParseJsonNoRepeats(std::string_view text);
+
+// The member of an object, or null (also when doc is not an object).
+const nlohmann::json *Member(const nlohmann::json &object, const char *key);
+
+// A provider's {"CODE": units per dollar, ...} object quoted at unixTime (UTC)
+// as a normalised set with the built-in names. Strict: every key a code,
+// every value a number, the dollar present at exactly 1, every rate within
+// MIN_RATE..MAX_RATE. Nonzero on success; else error says why.
+int DollarRatesFromJson(const nlohmann::json &rates, long long unixTime, RateSet &set, std::string &error);
+
+}  // namespace kelvix::service

@@ -1,0 +1,74 @@
+// Refreshes the served rates from the configured providers: each one on a
+// thread of its own, fetched no more often than it publishes, backing off
+// after failures and honouring a 429's Retry-After. Answers are applied one
+// at a time, so every merge starts from the set the previous one installed.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "service/provider_status.h"
+#include "service/rate_store.h"
+
+namespace kelvix::service {
+
+struct ProviderSpec {
+  std::string name;  // a ProviderKind's name
+  std::string url;
+  std::string key;   // the provider's key, when it needs one; never logged
+  long intervalSeconds = 0;
+};
+
+// A provider's answer as a set; nextUpdate gets the provider's announced next
+// update (0 when it announces none). Nonzero on success; else error says why.
+int ParseProviderAnswer(const std::string &name, std::string_view body, RateSet &set, long long &nextUpdate,
+                        std::string &error);
+
+struct FetchOutcome {
+  bool ok = false;            // the answer was fetched, parsed and applied (changed or not)
+  long status = 0;            // HTTP status; 429 asks to slow down
+  long long retryAfter = -1;  // seconds the 429 asked to wait; -1 when it said nothing usable
+  long long providerNext = 0; // the provider's announced next update, 0 when none
+};
+
+// The back-off after the first failure, doubled after each further one up to
+// the provider's interval; the longest wait a provider can impose.
+constexpr long FIRST_RETRY_SECONDS = 300;
+constexpr long long MAX_WAIT_SECONDS = 7 * 86400;
+
+// When to fetch next. Success: at the provider's announced next update (plus a
+// minute), else after the interval. Failure: after the back-off; a 429 waits at
+// least its Retry-After (or the interval when it gives none). Never sooner than
+// the provider's minimum spacing, never later than MAX_WAIT_SECONDS.
+long long NextFetchTime(const ProviderSpec &spec, int failuresInRow, const FetchOutcome &outcome, long long now);
+
+struct ProviderRunner {
+  RateStore *store = nullptr;
+  std::string dataDir;
+  std::FILE *log = nullptr;
+  UpdateState update;  // guarded by mutex, as is status
+  std::vector<ProviderSpec> specs;
+  std::vector<ProviderStatus> status;
+
+  std::mutex mutex;
+  std::condition_variable wake;
+  std::atomic<bool> stopping{false};
+  std::vector<std::thread> threads;
+};
+
+// Sets up the status of every provider (first fetch due at now) and shows it.
+void InitProviders(ProviderRunner &runner, long long now);
+// One fetch of provider index and what follows: the answer applied, its
+// status and next fetch time updated and installed. Returns the outcome.
+FetchOutcome RefreshProvider(ProviderRunner &runner, std::size_t index, long long now);
+
+void StartProviders(ProviderRunner &runner);
+void StopProviders(ProviderRunner &runner);
+
+}  // namespace kelvix::service

@@ -1,0 +1,18 @@
+// The status page (GET /status): every served currency with its rate, quote
+// time, provider and age, every configured provider's last success and
+// failure, the count of quotes older than three days, and the credits the
+// providers ask for, as JSON.
+#pragma once
+
+#include <string>
+
+#include "service/rate_store.h"
+
+namespace kelvix::service {
+
+// A quote older than this counts as stale on the status page.
+constexpr long long STALE_AFTER_SECONDS = 3 * 86400;
+
+std::string BuildStatusPage(const RateSnapshot &snapshot, long long now);
+
+}  // namespace kelvix::service
