@@ -1,7 +1,8 @@
 // The rate service's server on libmicrohttpd. One thread runs the library's
 // epoll loop; the library parses HTTP inside a fixed buffer per connection,
 // this file adds the request limits, refuses bodies, enforces the request
-// deadline, answers from the answer cache and writes the request log.
+// deadline, answers from the answer cache with its caching headers (or 304),
+// serves the health and metrics endpoints and writes the request log.
 #include "service/http_server.h"
 
 #include <microhttpd.h>
@@ -16,8 +17,11 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <string_view>
 
+#include "service/answer_validators.h"
+#include "service/metrics.h"
 #include "service/service_routes.h"
 
 namespace kelvix::service {
@@ -58,6 +62,15 @@ struct ServiceServer {
   int wakeFd = -1;
   std::atomic<bool> stopping{false};
   Connection *connections = nullptr;  // touched by the loop thread only
+  LogFormat logFormat = LOG_TEXT;
+  long refreshInterval = 0;  // 0: never refreshed
+  std::time_t scheduleStart = std::time(nullptr);
+  ServiceMetrics &metrics = ProcessMetrics();
+  // The set last seen served and when it was first seen (its Last-Modified);
+  // loop thread only.
+  std::shared_ptr<const RateSnapshot> seenRates;
+  std::time_t installedAt = 0;
+  std::string lastModified;
   ServiceServer(RateStore &s, const ServerLimits &l, std::FILE *f) : store(s), limits(l), log(f) {}
 };
 
@@ -70,11 +83,47 @@ std::string LogText(std::string_view text, std::size_t max) {
   return out;
 }
 
+// A JSON string of at most max bytes: quote, backslash and every byte outside
+// printable ASCII escaped, so a line is valid JSON whatever the request held.
+std::string JsonText(std::string_view text, std::size_t max) {
+  std::string out = "\"";
+  for (unsigned char c : text.substr(0, max)) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += char(c);
+    } else if (c >= 0x20 && c < 0x7F) {
+      out += char(c);
+    } else {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+      out += escaped;
+    }
+  }
+  return out + "\"";
+}
+
+std::string JsonLogLine(const Request &request, std::string_view path, long long micros) {
+  std::time_t now = std::time(nullptr);
+  std::tm fields{};
+  gmtime_r(&now, &fields);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &fields);
+  return std::string("{\"time\":\"") + stamp + "\",\"method\":" + JsonText(request.method, 16) +
+         ",\"path\":" + JsonText(path, 200) + ",\"status\":" + std::to_string(request.status) +
+         ",\"bytes\":" + std::to_string(request.bodyBytes) + ",\"us\":" + std::to_string(micros) + "}\n";
+}
+
 void LogRequest(ServiceServer &server, const Request &request) {
-  if (!server.log || request.status == 0) return;
+  if (request.status == 0) return;
   std::string_view path, query;
   if (!SplitTarget(request.target, path, query)) path = request.target;
   auto micros = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - request.start).count();
+  CountRequest(server.metrics, MetricRouteOf(path), request.status, double(micros) / 1e6);
+  if (!server.log) return;
+  if (server.logFormat == LOG_JSON) {
+    server.pendingLog += JsonLogLine(request, path, micros);
+    return;
+  }
   server.pendingLog += LogText(request.method, 16) + " " + LogText(path, 200) + " " + std::to_string(request.status) +
                        " " + std::to_string(request.bodyBytes) + " " + std::to_string(micros) + "us\n";
 }
@@ -196,26 +245,117 @@ MHD_Result CheckHead(ServiceServer &server, MHD_Connection *mhd, const char *met
   return MHD_YES;
 }
 
+// The served set, noting when a new one is first seen: its Last-Modified,
+// kept strictly later than the previous set's so If-Modified-Since never
+// takes a new set for an old one.
+std::shared_ptr<const RateSnapshot> NoteRates(ServiceServer &server) {
+  std::shared_ptr<const RateSnapshot> rates = CurrentRates(server.store);
+  if (rates != server.seenRates) {
+    server.seenRates = rates;
+    server.installedAt = std::max(std::time(nullptr), server.installedAt + 1);
+    server.lastModified = FormatHttpDate(server.installedAt);
+  }
+  return rates;
+}
+
+struct HeaderPick {
+  const char *name;
+  std::string values;  // every field of that name, joined by commas
+};
+
+MHD_Result PickHeader(void *cls, MHD_ValueKind, const char *key, const char *value) {
+  auto &pick = *static_cast<HeaderPick *>(cls);
+  if (!value || strcasecmp(key, pick.name) != 0) return MHD_YES;
+  if (!pick.values.empty()) pick.values += ',';
+  pick.values += value;
+  return MHD_YES;
+}
+
+std::string HeaderValues(MHD_Connection *mhd, const char *name) {
+  HeaderPick pick{name, {}};
+  MHD_get_connection_values(mhd, MHD_HEADER_KIND, PickHeader, &pick);
+  return pick.values;
+}
+
+bool NotModified(ServiceServer &server, MHD_Connection *mhd, const ServiceReply &reply) {
+  if (reply.etag.empty()) return false;
+  return AnswerNotModified(HeaderValues(mhd, MHD_HTTP_HEADER_IF_NONE_MATCH),
+                           HeaderValues(mhd, MHD_HTTP_HEADER_IF_MODIFIED_SINCE), reply.etag, server.installedAt);
+}
+
+void AddValidators(ServiceServer &server, MHD_Response *response, const std::string &etag) {
+  long maxAge = AnswerMaxAge(std::time(nullptr), server.scheduleStart, server.refreshInterval);
+  MHD_add_response_header(response, MHD_HTTP_HEADER_ETAG, etag.c_str());
+  MHD_add_response_header(response, MHD_HTTP_HEADER_LAST_MODIFIED, server.lastModified.c_str());
+  MHD_add_response_header(response, MHD_HTTP_HEADER_CACHE_CONTROL,
+                          ("public, max-age=" + std::to_string(maxAge)).c_str());
+}
+
+// /healthz and /metrics: built for each request, never cached.
+MHD_Result QueueOperatorAnswer(ServiceServer &server, MHD_Connection *mhd, Request *r, MetricRoute route) {
+  std::shared_ptr<const RateSnapshot> rates = NoteRates(server);
+  bool usable = rates && !rates->set.quotes.empty();
+  int status = MHD_HTTP_OK;
+  std::string body;
+  const char *type = "text/plain";
+  if (route == ROUTE_HEALTH) {
+    status = usable ? MHD_HTTP_OK : MHD_HTTP_SERVICE_UNAVAILABLE;
+    body = usable ? "ok: serving " + std::to_string(rates->set.quotes.size()) + " currencies\n"
+                  : std::string("no usable rate set\n");
+  } else {
+    RateGauges gauges;
+    gauges.loaded = usable;
+    gauges.ageSeconds = usable ? double(std::max<std::time_t>(0, std::time(nullptr) - server.installedAt)) : 0;
+    gauges.currencies = usable ? long(rates->set.quotes.size()) : 0;
+    body = RenderMetrics(server.metrics, gauges);
+    type = "text/plain; version=0.0.4; charset=utf-8";
+  }
+  MHD_Response *response = MHD_create_response_from_buffer(body.size(), body.data(), MHD_RESPMEM_MUST_COPY);
+  if (!response) return MHD_NO;
+  MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, type);
+  MHD_add_response_header(response, MHD_HTTP_HEADER_CACHE_CONTROL, "no-store");
+  if (status != MHD_HTTP_OK) MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
+  r->status = status;
+  r->bodyBytes = body.size();
+  MHD_Result queued = MHD_queue_response(mhd, unsigned(status), response);
+  MHD_destroy_response(response);
+  return queued;
+}
+
+// A response whose body is the shared answer itself, held until sent.
+MHD_Response *SharedBodyResponse(const std::shared_ptr<const ServiceReply> &answer) {
+  auto *held = new std::shared_ptr<const ServiceReply>(answer);
+  MHD_Response *response = MHD_create_response_from_buffer_with_free_callback_cls(
+      answer->body.size(), const_cast<char *>(answer->body.data()), ReleaseAnswer, held);
+  if (!response) delete held;
+  return response;
+}
+
 MHD_Result OnRequest(void *cls, MHD_Connection *mhd, const char *, const char *method, const char *,
                      const char *, std::size_t *, void **context) {
   auto &server = *static_cast<ServiceServer *>(cls);
   auto *r = static_cast<Request *>(*context);
   if (!r || !r->accepted) return CheckHead(server, mhd, method, r);
 
-  std::shared_ptr<const RateSnapshot> rates = CurrentRates(server.store);
-  auto *held = new std::shared_ptr<const ServiceReply>(CachedAnswer(server.cache, rates, r->target));
-  const ServiceReply &reply = **held;
-  MHD_Response *response = MHD_create_response_from_buffer_with_free_callback_cls(
-      reply.body.size(), const_cast<char *>(reply.body.data()), ReleaseAnswer, held);
-  if (!response) {
-    delete held;
-    return MHD_NO;
-  }
-  MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, reply.contentType);
-  if (reply.status >= 400 && reply.status != 404) MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
-  r->status = reply.status;
-  r->bodyBytes = reply.body.size();
-  MHD_Result queued = MHD_queue_response(mhd, unsigned(reply.status), response);
+  std::string_view path, query;
+  MetricRoute route = SplitTarget(r->target, path, query) ? MetricRouteOf(path) : ROUTE_OTHER;
+  if (route == ROUTE_HEALTH || route == ROUTE_METRICS) return QueueOperatorAnswer(server, mhd, r, route);
+  std::shared_ptr<const RateSnapshot> rates = NoteRates(server);
+  if (!rates) return QueueText(mhd, r, MHD_HTTP_SERVICE_UNAVAILABLE, "No rates loaded yet.\n", true);
+  std::shared_ptr<const ServiceReply> answer = CachedAnswer(server.cache, rates, r->target);
+  // A 304 carries the validators and no body.
+  bool notModified = NotModified(server, mhd, *answer);
+  MHD_Response *response = notModified ? MHD_create_response_from_buffer(0, nullptr, MHD_RESPMEM_PERSISTENT)
+                                       : SharedBodyResponse(answer);
+  if (!response) return MHD_NO;
+  if (!answer->etag.empty()) AddValidators(server, response, answer->etag);
+  if (!notModified) MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, answer->contentType);
+  if (answer->status >= 400 && answer->status != 404)
+    MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
+  int status = notModified ? MHD_HTTP_NOT_MODIFIED : answer->status;
+  r->status = status;
+  r->bodyBytes = notModified ? 0 : answer->body.size();
+  MHD_Result queued = MHD_queue_response(mhd, unsigned(status), response);
   MHD_destroy_response(response);
   return queued;
 }
@@ -325,6 +465,7 @@ int RunServiceServer(ServiceServer &server) {
     ok = ::epoll_ctl(loop, EPOLL_CTL_ADD, info->epoll_fd, &events[0]) == 0 &&
          ::epoll_ctl(loop, EPOLL_CTL_ADD, server.wakeFd, &events[1]) == 0;
   }
+  NoteRates(server);
   Clock::time_point nextSweep = Clock::now();
   while (ok && !server.stopping) {
     int wait = SWEEP_INTERVAL_MS;
@@ -340,6 +481,7 @@ int RunServiceServer(ServiceServer &server) {
     FlushLog(server);
     if (Clock::now() >= nextSweep) {
       EndOverdueConnections(server);
+      NoteRates(server);
       nextSweep = Clock::now() + std::chrono::milliseconds(SWEEP_INTERVAL_MS);
     }
   }
@@ -347,6 +489,13 @@ int RunServiceServer(ServiceServer &server) {
   MHD_stop_daemon(daemon);  // closes every connection and the listening socket
   FlushLog(server);
   return ok ? 1 : 0;
+}
+
+void SetServerLogFormat(ServiceServer &server, LogFormat format) { server.logFormat = format; }
+
+void SetServerRefreshSchedule(ServiceServer &server, long intervalSeconds) {
+  server.refreshInterval = std::max(0L, intervalSeconds);
+  server.scheduleStart = std::time(nullptr);
 }
 
 void StopServiceServer(ServiceServer &server) {

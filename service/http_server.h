@@ -1,6 +1,7 @@
 // The service's HTTP server: libmicrohttpd driven by one event loop, with
 // bounded memory per connection, request limits counted as bytes arrive, a
-// deadline per request, the two routes and one log line per request.
+// deadline per request, the two routes with their caching headers, the
+// health and metrics endpoints, and one log line per request.
 #pragma once
 
 #include <cstdio>
@@ -22,6 +23,9 @@ struct ServerLimits {
 
 struct ServiceServer;
 
+// The request log: "GET /path 200 171 93us" lines, or one JSON object a line.
+enum LogFormat { LOG_TEXT, LOG_JSON };
+
 std::unique_ptr<ServiceServer> CreateServiceServer(RateStore &store, const ServerLimits &limits,
                                                    std::FILE *log);
 void DestroyServiceServer(ServiceServer *server);
@@ -32,6 +36,12 @@ int BindServiceServer(ServiceServer &server, const std::string &host, int port);
 // nonzero when it stopped cleanly.
 int RunServiceServer(ServiceServer &server);
 void StopServiceServer(ServiceServer &server);
+
+// Set before RunServiceServer.
+void SetServerLogFormat(ServiceServer &server, LogFormat format);
+// The refresh schedule that the answers' freshness follows: a refresh now and
+// then every intervalSeconds; 0 (the default) for a service that never refreshes.
+void SetServerRefreshSchedule(ServiceServer &server, long intervalSeconds);
 
 }  // namespace kelvix::service
 

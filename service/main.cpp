@@ -40,6 +40,7 @@ struct Options {
   std::string feedUrl = DEFAULT_FEED_URL;
   long refreshSeconds = 4 * 3600;
   bool offline = false;
+  LogFormat logFormat = LOG_TEXT;
   std::string seed, names, quoteDate, quoteTime;
   std::string config;
   // Which settings the command line gave: those override the configuration file.
@@ -49,7 +50,7 @@ struct Options {
 
 const char USAGE[] =
     "usage: kelvix-rate-service [--config FILE] [--listen HOST:PORT] [--data-dir DIR] [--feed-url URL]\n"
-    "         [--refresh-interval SECONDS] [--offline]\n"
+    "         [--refresh-interval SECONDS] [--offline] [--log-format text|json]\n"
     "         [--seed FILE [--names FILE] [--quote-date M/D/YYYY] [--quote-time h:mmam]]\n";
 
 int Usage(const char *why) {
@@ -110,6 +111,9 @@ int ParseArguments(int argc, char **argv, Options &o) {
       o.feedGiven = true;
     } else if (arg == "--config") {
       if (!value(o.config) || o.config.empty()) return Usage("--config needs a file");
+    } else if (arg == "--log-format") {
+      if (!value(v) || (v != "text" && v != "json")) return Usage("--log-format needs text or json");
+      o.logFormat = v == "json" ? LOG_JSON : LOG_TEXT;
     } else if (arg == "--seed") {
       if (!value(o.seed)) return Usage("--seed needs a file");
     } else if (arg == "--names") {
@@ -285,6 +289,8 @@ int main(int argc, char **argv) {
   curl_global_init(CURL_GLOBAL_DEFAULT);
 
   std::unique_ptr<ServiceServer> server = CreateServiceServer(store, ServerLimits{}, stderr);
+  SetServerLogFormat(*server, o.logFormat);
+  SetServerRefreshSchedule(*server, o.offline ? 0 : o.refreshSeconds);
   int port = BindServiceServer(*server, o.host, o.port);
   if (port < 0) {
     std::fprintf(stderr, "kelvix-rate-service: cannot listen on %s:%d\n", o.host.c_str(), o.port);

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <ctime>
 
+#include "service/answer_validators.h"
 #include "service/quote_csv.h"
 #include "service/status_page.h"
 
@@ -75,6 +76,7 @@ std::shared_ptr<const ServiceReply> CachedAnswer(AnswerCache &cache, const std::
   std::lock_guard<std::mutex> lock(cache.mutex);
   if (cache.rates != rates) {
     cache.rates = rates;
+    cache.setTag = RateSetTag(rates->set);
     cache.page.reset();
     cache.quotes.clear();
     cache.bytes = 0;
@@ -84,7 +86,9 @@ std::shared_ptr<const ServiceReply> CachedAnswer(AnswerCache &cache, const std::
     auto found = cache.quotes.find(query);
     if (found != cache.quotes.end()) return found->second;
   }
-  auto reply = std::make_shared<const ServiceReply>(AnswerRequest(*rates, target));
+  ServiceReply built = AnswerRequest(*rates, target);
+  if (built.status == 200) built.etag = AnswerTag(cache.setTag, built.body);
+  auto reply = std::make_shared<const ServiceReply>(std::move(built));
   ++cache.renders;
   if (page) return cache.page = reply;
   std::size_t size = query.size() + reply->body.size();

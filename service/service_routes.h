@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -19,6 +20,7 @@ struct ServiceReply {
   int status = 404;
   std::string body;
   const char *contentType = "text/plain";
+  std::string etag;  // for a 200 answer of the page or the quotes, from the set and the body
 };
 
 // Splits a target into path and query (without the '?'). An absolute-form
@@ -49,6 +51,7 @@ struct AnswerCache {
   AnswerCacheLimits limits;
   std::mutex mutex;
   std::shared_ptr<const RateSnapshot> rates;  // the set the entries were rendered from
+  std::uint64_t setTag = 0;                   // its identity, part of every entity tag
   std::shared_ptr<const ServiceReply> page;
   std::unordered_map<std::string, std::shared_ptr<const ServiceReply>, StringHash, std::equal_to<>> quotes;
   std::size_t bytes = 0;

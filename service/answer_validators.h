@@ -1,0 +1,52 @@
+// HTTP caching of the service's answers: entity tags, HTTP dates, the
+// conditional request checks (If-None-Match, If-Modified-Since) and the
+// freshness lifetime that follows the refresh schedule.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <string_view>
+
+#include "service/rate_set.h"
+
+namespace kelvix::service {
+
+// Freshness bounds of an answer: a cache may keep it at least a minute and
+// at most an hour; an offline service (no refresh ever) uses a fixed lifetime.
+constexpr long MIN_MAX_AGE = 60;
+constexpr long MAX_MAX_AGE = 3600;
+constexpr long OFFLINE_MAX_AGE = 600;
+
+// 64-bit FNV-1a, continued from seed: stable across builds and instances, so
+// two instances serving the same set give the same tags.
+std::uint64_t HashBytes(std::string_view bytes, std::uint64_t seed = 14695981039346656037ull);
+
+// Identity of a rate set: every code, name, rate, date and time.
+std::uint64_t RateSetTag(const RateSet &set);
+
+// A strong entity tag ("\"16 hex digits\"") for an answer body of a set.
+std::string AnswerTag(std::uint64_t setTag, std::string_view body);
+
+// IMF-fixdate ("Sun, 06 Nov 1994 08:49:37 GMT") of seconds since 1970.
+std::string FormatHttpDate(std::time_t when);
+// Reads the three HTTP date forms (IMF-fixdate, RFC 850, asctime); nonzero
+// with when set on success, 0 for anything else.
+int ParseHttpDate(std::string_view text, std::time_t &when);
+
+// If-None-Match against the current tag with the weak comparison: "*" or a
+// list holding the tag (with or without W/). A malformed list matches nothing.
+bool NoneMatchHits(std::string_view ifNoneMatch, std::string_view etag);
+
+// Whether a GET or HEAD with these header values (empty when absent) gets
+// 304: If-None-Match decides when present; otherwise a valid
+// If-Modified-Since not before lastModified.
+bool AnswerNotModified(std::string_view ifNoneMatch, std::string_view ifModifiedSince, std::string_view etag,
+                       std::time_t lastModified);
+
+// Seconds an answer stays fresh at now: the time to the next refresh of a
+// schedule that started at start and repeats every interval seconds, within
+// MIN_MAX_AGE..MAX_MAX_AGE; OFFLINE_MAX_AGE when interval is 0 (no refresh).
+long AnswerMaxAge(std::time_t now, std::time_t start, long interval);
+
+}  // namespace kelvix::service
