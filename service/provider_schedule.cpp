@@ -7,6 +7,7 @@
 
 #include "service/ecb_feed.h"
 #include "service/feed_refresh.h"
+#include "service/metrics.h"
 #include "service/provider_erapi.h"
 #include "service/provider_oxr.h"
 
@@ -99,6 +100,7 @@ FetchOutcome RefreshProvider(ProviderRunner &r, std::size_t index, long long now
     if (fetched.status == 429) outcome.retryAfter = RetryAfterSeconds(fetched.retryAfter, now);
     error = "fetch failed (" + error + ")";
   }
+  CountRefresh(spec.name, outcome.ok ? "ok" : got ? "rejected" : fetched.status == 429 ? "throttled" : "failed");
   ProviderStatus &status = r.status[index];
   if (outcome.ok) {
     status.lastSuccess = now;

@@ -12,6 +12,7 @@
 
 #include "service/json_doc.h"
 #include "service/provider_schedule.h"
+#include "service/metrics.h"
 #include "service/status_page.h"
 #include "tests/service/fixtures.h"
 #include "tests/service/loopback.h"
@@ -174,6 +175,12 @@ TEST(RefreshCycles, TheNewestQuoteWinsAndTheStatusPageSaysWhatHappened) {
   }
   // The key went to the provider, and never into what the service shows.
   EXPECT_EQ(feed.lastQuery[PATHS[OXR]], "test-key");
+  // Every attempt was counted for the metrics, by provider and outcome.
+  const std::string metrics = RenderMetrics(ProcessMetrics(), RateGauges{});
+  for (const char *line : {"provider=\"oxr\",outcome=\"ok\"", "provider=\"oxr\",outcome=\"failed\"",
+                           "provider=\"oxr\",outcome=\"throttled\"", "provider=\"erapi\",outcome=\"rejected\"",
+                           "provider=\"ecb\",outcome=\"ok\""})
+    EXPECT_NE(metrics.find(line), std::string::npos) << line;
 }
 
 // Quote requests during a refresh that waits 1.5 s on its provider: every
