@@ -47,7 +47,7 @@ TEST(CurrencyPage, KelvixFindsEveryOptionInOrderAndTheMarkerOnce) {
     std::string page = BuildCurrencyPage(set);
     std::vector<ExtractedOption> options;
     std::size_t regionStart = 0;
-    ASSERT_TRUE(ExtractOptionsLikeKelvix(page, options, regionStart));
+    ASSERT_TRUE(ExtractOptionsWithKelvix(page, options, regionStart));
     ASSERT_EQ(options.size(), set.quotes.size());
     for (std::size_t i = 0; i < options.size(); ++i) {
       EXPECT_EQ(options[i].code, set.quotes[i].code);
