@@ -5,6 +5,7 @@
 #include "conversion/arithmetic.h"
 #include "conversion/conversion.h"
 #include "numtext/numtext.h"
+#include "numtext/x87.h"
 
 namespace {
 
@@ -12,8 +13,8 @@ namespace {
 // amounts times the rate, domestic amounts foreign amounts over it.
 double ConvertedInto(int side, long double amount, double rate)
 {
-    return StoredDouble(side == FOREIGN_SIDE ? ExtendedProduct(amount, rate)
-                                             : ExtendedQuotient(amount, rate));
+    return x87::StoredDouble(side == FOREIGN_SIDE ? x87::ExtendedProduct(amount, rate)
+                                             : x87::ExtendedQuotient(amount, rate));
 }
 
 bool HasDigit(const char* text)
@@ -98,7 +99,7 @@ int ConvertTypedAmount(ConversionStateRecord& state, int side,
     }
 
     // Both sides hold the typed value, then the target side its conversion.
-    state.DomesticAmount = state.ForeignAmount = StoredDouble(*typed);
+    state.DomesticAmount = state.ForeignAmount = x87::StoredDouble(*typed);
     const double converted = ConvertedInto(target, *typed, state.CurrentRate);
     (typedDomestic ? state.ForeignAmount : state.DomesticAmount) = converted;
 

@@ -7,6 +7,7 @@
 
 #include "conversion/arithmetic.h"
 #include "conversion/conversion.h"
+#include "numtext/x87.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ double QuoteOf(const RateTableRecord& table, int32_t index)
 // (0 after rounding, or an overflow) counts as not available.
 double UsableRate(long double quotient)
 {
-    const double rate = StoredDouble(quotient);
+    const double rate = x87::StoredDouble(quotient);
     return std::isfinite(rate) ? rate : 0;
 }
 
@@ -127,13 +128,13 @@ ExchangeRate ComputeExchangeRate(const RateTableRecord& table, int32_t domesticI
         result.quotes = RateQuotes::ONE;
         result.quoteIndex = domesticIndex;
         const double domestic = QuoteOf(table, domesticIndex);
-        result.rate = domestic == 0 ? 0 : UsableRate(ExtendedQuotient(1.0L, domestic));
+        result.rate = domestic == 0 ? 0 : UsableRate(x87::ExtendedQuotient(1.0L, domestic));
         return result;
     }
     const double foreign = QuoteOf(table, foreignIndex);
     const double domestic = QuoteOf(table, domesticIndex);
     if (foreign != 0 && domestic != 0)
-        result.rate = UsableRate(ExtendedQuotient(foreign, domestic));
+        result.rate = UsableRate(x87::ExtendedQuotient(foreign, domestic));
     return result;
 }
 

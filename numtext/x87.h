@@ -1,6 +1,7 @@
 // Small inline-asm wrappers for the x87 instructions the number conversions
-// are built on. GCC and clang treat these alike on x86-64 and i686, so both
-// targets run the same instruction sequence and get the same bits.
+// are built on, and the extended products and quotients the currency
+// conversion computes with. GCC and clang treat these alike on x86-64 and
+// i686, so both targets run the same instruction sequence and get the same bits.
 #ifndef KELVIX_NUMTEXT_X87_H
 #define KELVIX_NUMTEXT_X87_H
 
@@ -166,6 +167,34 @@ inline long double LoadPacked(const PackedDecimal& packed)
 inline void StorePacked(long double x, PackedDecimal& packed)
 {
     asm volatile("fbstp %0" : "=m"(packed) : "t"(x) : "st");
+}
+
+// x / y rounded once to the 64-bit significand, whatever the caller's
+// control word.
+inline long double ExtendedQuotient(long double x, long double y)
+{
+    const uint16_t saved = EnterDefaultControl(x);
+    const long double quotient = x / y;
+    LeaveDefaultControl(saved, quotient);
+    return quotient;
+}
+
+// x * y rounded once to the 64-bit significand, whatever the caller's
+// control word.
+inline long double ExtendedProduct(long double x, long double y)
+{
+    const uint16_t saved = EnterDefaultControl(x);
+    const long double product = x * y;
+    LeaveDefaultControl(saved, product);
+    return product;
+}
+
+// The double an extended result is held as. The store goes through memory so
+// that no excess x87 precision survives into later uses of the value.
+inline double StoredDouble(long double value)
+{
+    volatile double stored = static_cast<double>(value);
+    return stored;
 }
 
 }  // namespace x87

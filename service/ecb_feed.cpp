@@ -14,8 +14,6 @@
 namespace kelvix::service {
 namespace {
 
-constexpr std::size_t MAX_FEED_BYTES = 4 * 1024 * 1024;
-
 // A rate attribute: digits with at most one point, nothing else.
 bool ParseRate(const char *text, double &rate) {
   std::size_t n = std::strlen(text);
@@ -36,7 +34,7 @@ bool IsCube(const pugi::xml_node &node) {
 
 int ParseEcbFeed(std::string_view xml, RateSet &set) {
   set.quotes.clear();
-  if (xml.empty() || xml.size() > MAX_FEED_BYTES) return 0;
+  if (xml.empty() || xml.size() > MAX_RATE_DOCUMENT_BYTES) return 0;
   pugi::xml_document doc;
   if (!doc.load_buffer(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_utf8)) return 0;
 

@@ -7,6 +7,8 @@
 #include <cctype>
 #include <cstring>
 
+#include "service/rate_set.h"
+
 namespace kelvix::service {
 namespace {
 
@@ -21,7 +23,7 @@ struct Transfer {
 size_t OnData(char *data, size_t size, size_t count, void *user) {
   auto *t = static_cast<Transfer *>(user);
   std::size_t n = size * count;
-  if (t->result->body.size() + n > MAX_FEED_RESPONSE) {
+  if (t->result->body.size() + n > MAX_RATE_DOCUMENT_BYTES) {
     t->tooLarge = true;
     return 0;  // aborts the transfer
   }

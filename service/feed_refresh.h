@@ -10,7 +10,6 @@
 namespace kelvix::service {
 
 inline constexpr char DEFAULT_FEED_URL[] = "https://www.ecb.europa.eu/stats/eurofxref/eurofxref-daily.xml";
-constexpr std::size_t MAX_FEED_RESPONSE = 4 * 1024 * 1024;
 
 struct FetchResult {
   long status = 0;          // HTTP status of the last answer; 0 when none came

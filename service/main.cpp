@@ -31,8 +31,6 @@ using namespace kelvix::service;
 
 namespace {
 
-constexpr std::size_t MAX_SEED_BYTES = 4 * 1024 * 1024;
-
 struct Options {
   std::string host = "127.0.0.1";
   int port = 8573;
@@ -184,11 +182,11 @@ int CheckStartingSet(RateSet &set, const std::set<std::string> &operatorCodes, c
 int LoadStartingSet(const Options &o, RateSet &set, const char *&source, std::set<std::string> &operatorCodes) {
   if (!o.seed.empty()) {
     std::string text, names, error;
-    if (!ReadSmallFile(o.seed, MAX_SEED_BYTES, text)) {
+    if (!ReadSmallFile(o.seed, MAX_RATE_DOCUMENT_BYTES, text)) {
       std::fprintf(stderr, "kelvix-rate-service: cannot read seed %s\n", o.seed.c_str());
       return 0;
     }
-    if (!o.names.empty() && !ReadSmallFile(o.names, MAX_SEED_BYTES, names)) {
+    if (!o.names.empty() && !ReadSmallFile(o.names, MAX_RATE_DOCUMENT_BYTES, names)) {
       std::fprintf(stderr, "kelvix-rate-service: cannot read names %s\n", o.names.c_str());
       return 0;
     }
@@ -252,9 +250,22 @@ int SaveSeed(const std::string &dataDir, const RateSet &set) {
   return ok;
 }
 
-}  // namespace
+// Everything a started service holds until it stops.
+struct RunningService {
+  RateStore store;
+  std::unique_ptr<ServiceServer> server;
+  ProviderRunner refresher;
+  bool refreshing = false;  // the providers run (not --offline)
+  sigset_t stopSignals;     // blocked in every thread; taken by the waiting one
+};
 
-int main(int argc, char **argv) {
+// StartService's result when the service runs.
+constexpr int SERVICE_RUNNING = -1;
+
+// Reads the command line and configuration, takes the data folder, loads the
+// first set, binds the server, starts the providers and prints the address.
+// SERVICE_RUNNING when all of it worked, else the exit code.
+int StartService(int argc, char **argv, RunningService &service) {
   Options o;
   if (int code = ParseArguments(argc, argv, o)) return code < 0 ? 0 : code;
   if (int code = ApplyConfiguration(o)) return code;
@@ -276,30 +287,28 @@ int main(int argc, char **argv) {
   if (!LoadStartingSet(o, set, source, operatorCodes)) return 2;
   std::fprintf(stderr, "kelvix-rate-service: serving %zu currencies from the %s\n", set.quotes.size(), source);
   bool unsaved = !o.seed.empty() && !o.dataDir.empty() && !SaveSeed(o.dataDir, set);
-  RateStore store;
-  InstallRates(store, MakeSnapshot(std::move(set)));
+  InstallRates(service.store, MakeSnapshot(std::move(set)));
 
   // Signals are taken by one thread only; every other thread starts with them blocked.
-  sigset_t stopSignals;
-  sigemptyset(&stopSignals);
-  sigaddset(&stopSignals, SIGINT);
-  sigaddset(&stopSignals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  sigemptyset(&service.stopSignals);
+  sigaddset(&service.stopSignals, SIGINT);
+  sigaddset(&service.stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &service.stopSignals, nullptr);
   signal(SIGPIPE, SIG_IGN);
   curl_global_init(CURL_GLOBAL_DEFAULT);
 
-  std::unique_ptr<ServiceServer> server = CreateServiceServer(store, ServerLimits{}, stderr);
-  SetServerLogFormat(*server, o.logFormat);
-  SetServerRefreshSchedule(*server, o.offline ? 0 : o.refreshSeconds);
-  int port = BindServiceServer(*server, o.host, o.port);
+  service.server = CreateServiceServer(service.store, ServerLimits{}, stderr);
+  SetServerLogFormat(*service.server, o.logFormat);
+  SetServerRefreshSchedule(*service.server, o.offline ? 0 : o.refreshSeconds);
+  int port = BindServiceServer(*service.server, o.host, o.port);
   if (port < 0) {
     std::fprintf(stderr, "kelvix-rate-service: cannot listen on %s:%d\n", o.host.c_str(), o.port);
     return 1;
   }
 
-  ProviderRunner refresher;
   if (!o.offline) {
-    refresher.store = &store;
+    ProviderRunner &refresher = service.refresher;
+    refresher.store = &service.store;
     refresher.specs = o.providers;
     refresher.dataDir = o.dataDir;
     refresher.log = stderr;
@@ -307,26 +316,41 @@ int main(int argc, char **argv) {
     refresher.update.unsaved = unsaved;
     InitProviders(refresher, std::time(nullptr));
     StartProviders(refresher);
+    service.refreshing = true;
   }
-
-  std::atomic<bool> served{false};
-  std::thread stopper([&] {
-    int signal = 0;
-    sigwait(&stopSignals, &signal);
-    if (served) return;  // woken by main after the server ended on its own
-    std::fprintf(stderr, "kelvix-rate-service: stopping on signal %d\n", signal);
-    // Ends the serving loop at once (or before it starts); its connections
-    // are closed whatever their clients are doing.
-    StopServiceServer(*server);
-  });
 
   std::printf("listening on %s:%d\n", o.host.c_str(), port);
   std::fflush(stdout);
-  int ok = RunServiceServer(*server);
+  return SERVICE_RUNNING;
+}
+
+// Serves until a stop signal comes or the server ends on its own, then stops
+// the providers. The exit code.
+int WaitForStop(RunningService &service) {
+  std::atomic<bool> served{false};
+  std::thread stopper([&] {
+    int signal = 0;
+    sigwait(&service.stopSignals, &signal);
+    if (served) return;  // woken by the serving thread after the server ended on its own
+    std::fprintf(stderr, "kelvix-rate-service: stopping on signal %d\n", signal);
+    // Ends the serving loop at once (or before it starts); its connections
+    // are closed whatever their clients are doing.
+    StopServiceServer(*service.server);
+  });
+
+  int ok = RunServiceServer(*service.server);
   served = true;
   pthread_kill(stopper.native_handle(), SIGTERM);
   stopper.join();
-  if (!o.offline) StopProviders(refresher);
+  if (service.refreshing) StopProviders(service.refresher);
   curl_global_cleanup();
   return ok ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  RunningService service;
+  int code = StartService(argc, argv, service);
+  return code == SERVICE_RUNNING ? WaitForStop(service) : code;
 }

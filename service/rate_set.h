@@ -15,6 +15,9 @@ constexpr std::size_t MAX_NAME_LENGTH = 64;
 // Units per dollar outside these bounds are a broken source, not a currency.
 constexpr double MIN_RATE = 1e-12;
 constexpr double MAX_RATE = 1e12;
+// The largest rate document the service takes in: a provider's fetched
+// answer, the euro feed, a seed or names file.
+constexpr std::size_t MAX_RATE_DOCUMENT_BYTES = 4 * 1024 * 1024;
 
 struct CurrencyQuote {
   std::string code;  // three upper-case ASCII letters

@@ -265,7 +265,7 @@ TEST(ServiceUnderLoadWhileRefreshing, EveryAnswerComesWholeFromOneSet) {
         }
         std::vector<ExtractedOption> options;
         std::size_t regionStart;
-        if (!ExtractOptionsLikeKelvix(res->body, options, regionStart) || options.size() != symbolCount) {
+        if (!ExtractOptionsWithKelvix(res->body, options, regionStart) || options.size() != symbolCount) {
           seen.Fault("page without its " + std::to_string(symbolCount) + " options");
           continue;
         }

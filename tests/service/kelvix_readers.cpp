@@ -1,94 +1,82 @@
-// Kelvix-side readers used to check the service's output byte for byte.
+// Kelvix's extraction, loader and number reader on copies of the service's
+// output (each works in place on bytes it may write over).
 #include "tests/service/kelvix_readers.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+
+#include "numtext/numtext.h"
+#include "ratedata/currency_options.h"
+#include "ratedata/rate_files.h"
 
 namespace kelvix::service::test {
-namespace {
 
-// One forward cursor over [pos, end) shared by every search, as in Kelvix.
-struct Cursor {
-  std::string_view text;
-  std::size_t pos = 0;
-  std::size_t end = 0;
-
-  // A match counts only when at least one byte of the range follows it.
-  bool Pattern(std::string_view pattern) {
-    for (std::size_t i = pos; i + pattern.size() < end; ++i) {
-      if (text.substr(i, pattern.size()) == pattern) {
-        pos = i + pattern.size();
-        return true;
-      }
-    }
-    pos = end;
-    return false;
-  }
-  bool Char(char c) {
-    for (std::size_t i = pos; i < end; ++i) {
-      if (text[i] == c) {
-        pos = i + 1;
-        return true;
-      }
-    }
-    pos = end;
-    return false;
-  }
-};
-
-}  // namespace
-
-bool ExtractOptionsLikeKelvix(std::string_view page, std::vector<ExtractedOption> &options,
+bool ExtractOptionsWithKelvix(std::string_view page, std::vector<ExtractedOption> &options,
                               std::size_t &regionStart) {
   options.clear();
-  Cursor c{page, 0, page.size()};
-  if (!c.Pattern("<form action=\"/currency/convert\">")) return false;
-  regionStart = c.pos;
-  if (!c.Pattern("</select>")) return false;
-  c.end = c.pos + 1;
-  c.pos = regionStart;
-  if (!c.Pattern("<option ")) return false;
-  c.pos -= 8;
-  while (c.Pattern(" value=\"")) {
-    std::size_t codeStart = c.pos;
-    c.pos = codeStart + 1;
-    if (!c.Char('"')) return false;
-    std::size_t codeEnd = c.pos - 1;
-    if (!c.Char('>')) return false;
-    std::size_t nameStart = c.pos;
-    if (!c.Char('<')) return false;
-    options.push_back({std::string(page.substr(codeStart, codeEnd - codeStart)),
-                       std::string(page.substr(nameStart, c.pos - 1 - nameStart))});
+  std::vector<char> bytes(page.begin(), page.end());
+  // Every option takes at least the 8 bytes of "<option ".
+  std::vector<CurrencyOption> list(page.size() / 8 + 1);
+  CurrencyOption *const listTop = list.data() + list.size();
+  CurrencyRegion region;
+  uint32_t count = 0;
+  if (!FindCurrencyRegion(bytes.data(), uint32_t(bytes.size()), FORM_MARKER, &region) ||
+      !ExtractRegionOptions(region, listTop, uint32_t(list.size()), &count))
+    return false;
+  regionStart = std::size_t(region.start - bytes.data());
+  for (uint32_t i = 0; i < count; ++i) {
+    const CurrencyOption &option = CurrencyOptionAt(listTop, i);
+    options.push_back({option.CodeText, option.NameText});
   }
   return true;
 }
 
-std::vector<ScannedQuote> ScanQuoteLinesLikeKelvix(std::string_view text) {
-  std::vector<ScannedQuote> quotes;
-  Cursor c{text, 0, text.size()};
-  for (;;) {
-    ScannedQuote q;
-    if (!c.Char(',')) break;
-    std::size_t rateStart = c.pos;
-    if (!c.Char(',')) break;
-    q.rate = text.substr(rateStart, c.pos - 1 - rateStart);
-    if (!c.Char('"')) break;
-    std::size_t dateStart = c.pos;
-    if (!c.Char('"')) break;
-    q.date = text.substr(dateStart, c.pos - 1 - dateStart);
-    if (!c.Char(',') || !c.Char('"')) break;
-    std::size_t timeStart = c.pos;
-    if (!c.Char('"')) break;
-    q.time = text.substr(timeStart, c.pos - 1 - timeStart);
-    if (!c.Char('\r') || !c.Char('\n')) break;
-    quotes.push_back(q);
+namespace {
+
+// Loads text as rate.dat beside a currency.dat of count dollar entries; the
+// load succeeds only when exactly count lines complete.
+bool LoadAs(std::string_view text, uint32_t count, RateTableRecord &table, std::vector<char> &block) {
+  std::vector<char> area(4 + 5 * std::size_t(count) + 1 + text.size());
+  std::memcpy(area.data(), &count, 4);  // little-endian, as in the file
+  for (uint32_t i = 0; i < count; ++i) std::memcpy(&area[4 + 4 * i], "USD", 4);
+  const uint32_t currencySize = 4 + 5 * count;  // the codes, then empty names
+  std::memcpy(&area[currencySize + 1], text.data(), text.size());
+  RateLoadHooks hooks{&block, nullptr, nullptr,
+                      [](void *context, size_t size) -> void * {
+                        auto &b = *static_cast<std::vector<char> *>(context);
+                        b.assign(size, 0);
+                        return b.data();
+                      },
+                      [](void *, void *) {}};
+  return LoadRateTableFromWorkArea(table, area.data(), currencySize, uint32_t(text.size()), hooks);
+}
+
+}  // namespace
+
+std::vector<LoadedQuote> LoadQuoteLinesWithKelvix(std::string_view text) {
+  // A complete line ends in LF: at most that many, and the one count that
+  // loads is the number of complete lines.
+  const auto most = uint32_t(std::count(text.begin(), text.end(), '\n'));
+  std::vector<LoadedQuote> quotes;
+  for (uint32_t count = most; count > 0; --count) {
+    RateTableRecord table;
+    std::vector<char> block;
+    if (!LoadAs(text, count, table, block)) continue;
+    for (int32_t i = 0; i < table.CurrencyCount; ++i) {
+      const RateRecord &r = table.records[i];
+      quotes.push_back({*r.rate, r.date, r.time});
+    }
+    break;
   }
   return quotes;
 }
 
 bool IsReadableRateText(std::string_view text) {
-  std::size_t digits = std::count_if(text.begin(), text.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
-  std::size_t points = std::count(text.begin(), text.end(), '.');
-  return digits >= 1 && digits <= 18 && points <= 1 && digits + points == text.size();
+  std::optional<long double> value = TextToRealValue(std::string(text).c_str());
+  return value && std::isfinite(double(*value)) && double(*value) > 0;
 }
 
 }  // namespace kelvix::service::test

@@ -1,6 +1,6 @@
-// Independent re-implementations, for the tests, of how Kelvix reads what the
-// service sends: the option extraction from the currency page and the quote
-// line scan of rate.dat, written from their byte-level rules.
+// Kelvix's own readers, driven on what the service sends: the currency-option
+// extraction of the update, the rate-table load of rate.dat and the number
+// reader, wrapped to take and give plain strings.
 #pragma once
 
 #include <string>
@@ -14,21 +14,22 @@ struct ExtractedOption {
   std::string name;
 };
 
-// Finds the options of the page the way Kelvix does. Returns false where
-// Kelvix's extraction fails; regionStart is the first byte after the marker.
-bool ExtractOptionsLikeKelvix(std::string_view page, std::vector<ExtractedOption> &options,
+// The options Kelvix's extraction finds in the page, in page order. False
+// where it fails; regionStart is the offset of the list region it reads the
+// codes from.
+bool ExtractOptionsWithKelvix(std::string_view page, std::vector<ExtractedOption> &options,
                               std::size_t &regionStart);
 
-struct ScannedQuote {
-  std::string rate, date, time;
+struct LoadedQuote {
+  double rate = 0;  // as the loader stores it: 0 for a text it cannot read
+  std::string date, time;
 };
 
-// Scans quote lines the way Kelvix's loader does and returns the complete
-// records found (a record needs its CR LF).
-std::vector<ScannedQuote> ScanQuoteLinesLikeKelvix(std::string_view text);
+// The quote lines Kelvix's rate-table load takes from text as rate.dat: the
+// complete lines (a line needs its CR LF), none when there are none.
+std::vector<LoadedQuote> LoadQuoteLinesWithKelvix(std::string_view text);
 
-// True for a rate text Kelvix's number reader accepts without exponent:
-// digits with at most one point, at most 18 digits.
+// True for a rate text Kelvix's number reader takes as a positive rate.
 bool IsReadableRateText(std::string_view text);
 
 }  // namespace kelvix::service::test

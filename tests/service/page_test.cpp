@@ -1,6 +1,8 @@
 // The currency page read back with Kelvix's own extraction rules.
 #include <gtest/gtest.h>
 
+#include "ratedata/quote_urls.h"
+#include "ratedata/work_area.h"
 #include "service/bundled_snapshot.h"
 #include "service/currency_page.h"
 #include "tests/service/fixtures.h"
@@ -45,7 +47,7 @@ TEST(CurrencyPage, KelvixFindsEveryOptionInOrderAndTheMarkerOnce) {
     std::string page = BuildCurrencyPage(set);
     std::vector<ExtractedOption> options;
     std::size_t regionStart = 0;
-    ASSERT_TRUE(ExtractOptionsLikeKelvix(page, options, regionStart));
+    ASSERT_TRUE(ExtractOptionsWithKelvix(page, options, regionStart));
     ASSERT_EQ(options.size(), set.quotes.size());
     for (std::size_t i = 0; i < options.size(); ++i) {
       EXPECT_EQ(options[i].code, set.quotes[i].code);
@@ -53,12 +55,12 @@ TEST(CurrencyPage, KelvixFindsEveryOptionInOrderAndTheMarkerOnce) {
       EXPECT_FALSE(options[i].name.empty());
     }
     EXPECT_EQ(CountOf(page, FORM_MARKER), 1u);
-    // Kelvix holds the page and its option list in one 256 KiB area, and
+    // Kelvix holds the page and its option list in one work area, and
     // writes its quote symbols over the page's first bytes while still
     // reading the codes.
     const std::size_t n = set.quotes.size();
-    EXPECT_LE(page.size() + 1 + 12 * n, 262144u);
-    EXPECT_GT(regionStart, 4 * (n / 64 + 2) + 9 * n);
+    EXPECT_LE(page.size() + 1 + TARGET_CURRENCY_OPTION_SIZE * n, WORK_AREA_SIZE);
+    EXPECT_GT(regionStart, QuoteSymbolAreaSize(uint32_t(n)));
   }
 }
 

@@ -107,7 +107,7 @@ TEST(QuoteCsv, QueryForms) {
   for (const auto &[query, lines] : cases) {
     std::string body;
     ASSERT_TRUE(BuildQuoteCsv(SmallSet(), query, body)) << query;
-    EXPECT_EQ(ScanQuoteLinesLikeKelvix(body).size(), lines) << query;
+    EXPECT_EQ(LoadQuoteLinesWithKelvix(body).size(), lines) << query;
   }
 }
 
@@ -116,7 +116,7 @@ TEST(QuoteCsv, AtMostAThousandSymbols) {
   for (int i = 1; i < 1000; ++i) symbols += ",USDEUR=X";
   std::string body;
   ASSERT_TRUE(BuildQuoteCsv(SmallSet(), symbols, body));
-  EXPECT_EQ(ScanQuoteLinesLikeKelvix(body).size(), 1000u);
+  EXPECT_EQ(LoadQuoteLinesWithKelvix(body).size(), 1000u);
   EXPECT_FALSE(BuildQuoteCsv(SmallSet(), symbols + ",USDEUR=X", body));
 }
 
@@ -127,12 +127,12 @@ TEST(QuoteCsv, KelvixReadsEveryLineOfTheOxrSeed) {
   query.pop_back();
   std::string body;
   ASSERT_TRUE(BuildQuoteCsv(set, query + "&f=sl1d1t1ba&e=.csv", body));
-  std::vector<ScannedQuote> lines = ScanQuoteLinesLikeKelvix(body);
+  std::vector<LoadedQuote> lines = LoadQuoteLinesWithKelvix(body);
   ASSERT_EQ(lines.size(), 169u);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     SCOPED_TRACE(set.quotes[i].code);
-    ASSERT_TRUE(IsReadableRateText(lines[i].rate)) << lines[i].rate;
-    EXPECT_NEAR(std::strtod(lines[i].rate.c_str(), nullptr) / set.quotes[i].rate, 1.0, 5e-6);
+    ASSERT_GT(lines[i].rate, 0);  // the loader stores 0 for a rate it cannot read
+    EXPECT_NEAR(lines[i].rate / set.quotes[i].rate, 1.0, 5e-6);
     EXPECT_EQ(lines[i].date, "6/25/2025");
     EXPECT_EQ(lines[i].time, "9:00pm");
   }

@@ -78,7 +78,7 @@ TEST_F(ServiceOverLoopback, PageAndQuotesReadBackAsKelvixReadsThem) {
   ASSERT_EQ(page->status, 200);
   std::vector<ExtractedOption> options;
   std::size_t regionStart;
-  ASSERT_TRUE(ExtractOptionsLikeKelvix(page->body, options, regionStart));
+  ASSERT_TRUE(ExtractOptionsWithKelvix(page->body, options, regionStart));
   ASSERT_EQ(options.size(), 169u);
   // Kelvix asks for 64 symbols a request; one request for all 169 also works.
   std::string all = "/d/quotes.csv?s=";
@@ -87,7 +87,7 @@ TEST_F(ServiceOverLoopback, PageAndQuotesReadBackAsKelvixReadsThem) {
   auto quotes = client.Get((all + "f=sl1d1t1ba&e=.csv").c_str());
   ASSERT_TRUE(quotes);
   EXPECT_EQ(quotes->status, 200);
-  std::vector<ScannedQuote> lines = ScanQuoteLinesLikeKelvix(quotes->body);
+  std::vector<LoadedQuote> lines = LoadQuoteLinesWithKelvix(quotes->body);
   ASSERT_EQ(lines.size(), 169u);
   std::size_t at = 0;
   for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -260,7 +260,7 @@ TEST(ServiceProgram, OfflineSeedServes169CurrenciesAndStopsOnSigterm) {
   ASSERT_TRUE(page);
   std::vector<ExtractedOption> options;
   std::size_t regionStart;
-  ASSERT_TRUE(ExtractOptionsLikeKelvix(page->body, options, regionStart));
+  ASSERT_TRUE(ExtractOptionsWithKelvix(page->body, options, regionStart));
   EXPECT_EQ(options.size(), 169u);
   EXPECT_TRUE(std::filesystem::exists(dir / "rates.json"));
 
