@@ -123,7 +123,7 @@ void RegisterMainClass(HINSTANCE instance)
     RegisterClassExA(&windowClass);
 }
 
-} // namespace
+}  // namespace
 
 // Registers the class, opens the window (created visible) and runs the loop
 // until WM_QUIT; returns its exit code. A GetMessageA error ends the loop too,
@@ -133,8 +133,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 {
     RegisterMainClass(instance);
     HWND window = CreateWindowExA(WS_EX_CLIENTEDGE, "KelvixClass", "Kelvix",
-                                  WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, CW_USEDEFAULT,
-                                  CW_USEDEFAULT, 470, 330, nullptr, nullptr, instance, nullptr);
+                                  WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, CW_USEDEFAULT, CW_USEDEFAULT,
+                                  470, 330, nullptr, nullptr, instance, nullptr);
     MSG message = {};
     while (GetMessageA(&message, nullptr, 0, 0) > 0) {
         if (window && DispatchDialogMessage(window, &message))

@@ -14,7 +14,7 @@ namespace {
 double ConvertedInto(int side, long double amount, double rate)
 {
     return x87::StoredDouble(side == FOREIGN_SIDE ? x87::ExtendedProduct(amount, rate)
-                                             : x87::ExtendedQuotient(amount, rate));
+                                                  : x87::ExtendedQuotient(amount, rate));
 }
 
 bool HasDigit(const char* text)
@@ -31,15 +31,14 @@ AmountText Recompute(ConversionStateRecord& state, int side, uint32_t decimalPla
         return AmountText();
     const bool domestic = side == DOMESTIC_SIDE;
     double& amount = domestic ? state.DomesticAmount : state.ForeignAmount;
-    amount = ConvertedInto(side, domestic ? state.ForeignAmount : state.DomesticAmount,
-                           state.CurrentRate);
+    amount = ConvertedInto(side, domestic ? state.ForeignAmount : state.DomesticAmount, state.CurrentRate);
     AmountText result;
     result.box = side;
     FormatReal(amount, decimalPlace, result.text);
     return result;
 }
 
-} // namespace
+}  // namespace
 
 AmountText RecomputeDomestic(ConversionStateRecord& state, uint32_t decimalPlace)
 {
@@ -73,12 +72,11 @@ void KeepDigitsAndPoint(char* text)
 bool AmountEditApplies(const ConversionStateRecord& state, int side, int focusedSide)
 {
     // Only the box being typed in converts, and only the two amount boxes do.
-    return side == focusedSide && (side == DOMESTIC_SIDE || side == FOREIGN_SIDE) &&
-           state.CurrentRate != 0;
+    return side == focusedSide && (side == DOMESTIC_SIDE || side == FOREIGN_SIDE) && state.CurrentRate != 0;
 }
 
-int ConvertTypedAmount(ConversionStateRecord& state, int side,
-                       char (&text)[AMOUNT_TEXT_CAPACITY], uint32_t decimalPlace)
+int ConvertTypedAmount(ConversionStateRecord& state, int side, char (&text)[AMOUNT_TEXT_CAPACITY],
+                       uint32_t decimalPlace)
 {
     if (state.CurrentRate == 0)
         return 0;

@@ -46,14 +46,13 @@ extern ConversionStateRecord ConversionState;
 enum class RateQuotes { SAME_CURRENCY, ONE, TWO };
 
 struct ExchangeRate {
-    double rate = 0;                   // 0 = not available
+    double rate = 0;  // 0 = not available
     RateQuotes quotes = RateQuotes::TWO;
-    int32_t quoteIndex = -1;           // the record used when quotes is ONE
+    int32_t quoteIndex = -1;  // the record used when quotes is ONE
 };
 
 // The rate between two current table indices (both must be valid).
-ExchangeRate ComputeExchangeRate(const RateTableRecord& table, int32_t domesticIndex,
-                                 int32_t foreignIndex);
+ExchangeRate ComputeExchangeRate(const RateTableRecord& table, int32_t domesticIndex, int32_t foreignIndex);
 
 // Composes the information text of an available rate of the state's pair
 // into text, `capacity` bytes: at most capacity - 1 characters and a NUL
@@ -77,13 +76,13 @@ struct AmountText {
 struct SelectionOutcome {
     bool handled = false;  // false: the notification changed nothing
     bool rateAvailable = false;
-    ExchangeRate rate;     // the rate and the records its text shows, when available
+    ExchangeRate rate;  // the rate and the records its text shows, when available
     AmountText amount;
 };
 
 // A selection of index `selection` in the list of `side`.
-SelectionOutcome SelectCurrency(ConversionStateRecord& state, const RateTableRecord& table,
-                                int side, int32_t selection, uint32_t decimalPlace);
+SelectionOutcome SelectCurrency(ConversionStateRecord& state, const RateTableRecord& table, int side, int32_t selection,
+                                uint32_t decimalPlace);
 
 // Rewrite one side from the amount held for the other (nothing when no rate).
 AmountText RecomputeDomestic(ConversionStateRecord& state, uint32_t decimalPlace);
@@ -104,7 +103,7 @@ bool AmountEditApplies(const ConversionStateRecord& state, int side, int focused
 // Converts the text typed into the box of `side` (an applying edit). On
 // return text holds what to write into the other side's box, whose side is
 // returned (0: nothing, when there is no rate).
-int ConvertTypedAmount(ConversionStateRecord& state, int side,
-                       char (&text)[AMOUNT_TEXT_CAPACITY], uint32_t decimalPlace);
+int ConvertTypedAmount(ConversionStateRecord& state, int side, char (&text)[AMOUNT_TEXT_CAPACITY],
+                       uint32_t decimalPlace);
 
 #endif

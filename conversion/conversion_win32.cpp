@@ -42,9 +42,7 @@ void ShowInformationText(HWND infoBox, const ExchangeRate& rate)
 {
     char text[INFORMATION_TEXT_CAPACITY];
     const size_t length = ComposeInformationText(RateTable, ConversionState, rate, text, sizeof text);
-    void* block = length < sizeof text
-                      ? nullptr
-                      : VirtualAlloc(nullptr, length + 1, MEM_COMMIT, PAGE_READWRITE);
+    void* block = length < sizeof text ? nullptr : VirtualAlloc(nullptr, length + 1, MEM_COMMIT, PAGE_READWRITE);
     if (!block) {
         SetText(infoBox, text);
         return;
@@ -60,7 +58,7 @@ void EnableAmountBoxes(const ConversionControls& controls, BOOL enable)
     EnableWindow(controls.foreignAmountBox, enable);
 }
 
-} // namespace
+}  // namespace
 
 void OnCurrencySelected(const ConversionControls& controls, HWND list, int listId)
 {

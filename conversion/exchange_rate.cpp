@@ -85,12 +85,11 @@ struct TextComposer {
 };
 
 // "<code> on <date> at <time>" of one record.
-void AppendQuoteLine(TextComposer& out, const RateTableRecord& table, int32_t index,
-                     std::string_view code)
+void AppendQuoteLine(TextComposer& out, const RateTableRecord& table, int32_t index, std::string_view code)
 {
     const RateRecord& record = table.records[index];
-    out.Append({code, " on ", RecordText(record.date, record.dateLength), " at ",
-                RecordText(record.time, record.timeLength)});
+    out.Append(
+        {code, " on ", RecordText(record.date, record.dateLength), " at ", RecordText(record.time, record.timeLength)});
 }
 
 // The index of code in the current table: its held index while that still
@@ -104,12 +103,11 @@ int32_t CurrentIndexOf(const RateTableRecord& table, int32_t index, CurrencyCode
     return FindCurrencyIndex(table, code);
 }
 
-} // namespace
+}  // namespace
 
 ConversionStateRecord ConversionState;
 
-ExchangeRate ComputeExchangeRate(const RateTableRecord& table, int32_t domesticIndex,
-                                 int32_t foreignIndex)
+ExchangeRate ComputeExchangeRate(const RateTableRecord& table, int32_t domesticIndex, int32_t foreignIndex)
 {
     ExchangeRate result;
     if (domesticIndex == foreignIndex) {
@@ -153,8 +151,7 @@ size_t ComposeInformationText(const RateTableRecord& table, const ConversionStat
     FormatReal(rate.rate, 6, rateText);
     out.Append({HEADING, "1 ", domestic, " = ", rateText, " ", foreign, "\r\nLast updated: \r\n"});
     if (rate.quotes == RateQuotes::ONE) {
-        const CodeText quoted(rate.quoteIndex == state.ForeignIndex ? state.ForeignCodeRef
-                                                                    : state.DomesticCodeRef);
+        const CodeText quoted(rate.quoteIndex == state.ForeignIndex ? state.ForeignCodeRef : state.DomesticCodeRef);
         AppendQuoteLine(out, table, rate.quoteIndex, quoted);
     } else {
         AppendQuoteLine(out, table, state.DomesticIndex, domestic);
@@ -165,12 +162,11 @@ size_t ComposeInformationText(const RateTableRecord& table, const ConversionStat
     return out.Finish();
 }
 
-SelectionOutcome SelectCurrency(ConversionStateRecord& state, const RateTableRecord& table,
-                                int side, int32_t selection, uint32_t decimalPlace)
+SelectionOutcome SelectCurrency(ConversionStateRecord& state, const RateTableRecord& table, int side, int32_t selection,
+                                uint32_t decimalPlace)
 {
     SelectionOutcome outcome;
-    if ((side != DOMESTIC_SIDE && side != FOREIGN_SIDE) || !table.codes ||
-        !RateTableHasIndex(table, selection))
+    if ((side != DOMESTIC_SIDE && side != FOREIGN_SIDE) || !table.codes || !RateTableHasIndex(table, selection))
         return outcome;
     outcome.handled = true;
 
@@ -201,7 +197,7 @@ SelectionOutcome SelectCurrency(ConversionStateRecord& state, const RateTableRec
         return outcome;
     outcome.rateAvailable = true;
     outcome.rate = rate;
-    outcome.amount = side == DOMESTIC_SIDE ? RecomputeDomestic(state, decimalPlace)
-                                                : RecomputeForeign(state, decimalPlace);
+    outcome.amount =
+        side == DOMESTIC_SIDE ? RecomputeDomestic(state, decimalPlace) : RecomputeForeign(state, decimalPlace);
     return outcome;
 }

@@ -16,7 +16,7 @@ constexpr CurrencyCode BASE_CURRENCY_CODE = 0x00445355;
 constexpr CurrencyCode CurrencyCodeOf(const char (&text)[4])
 {
     return static_cast<uint8_t>(text[0]) | static_cast<uint8_t>(text[1]) << 8 |
-           static_cast<uint32_t>(static_cast<uint8_t>(text[2])) << 16;
+        static_cast<uint32_t>(static_cast<uint8_t>(text[2])) << 16;
 }
 static_assert(CurrencyCodeOf("USD") == BASE_CURRENCY_CODE);
 

@@ -60,8 +60,8 @@ uint32_t RealToText(long double value, int32_t decimals, char* destination, uint
 // bytes); it is only read. With RTT_DECIMALS_BY_REF the count is read through
 // decimalsRef (a null decimalsRef then fails), otherwise decimalsValue is the
 // count. A null source fails.
-uint32_t RealToText(const void* source, const int32_t* decimalsRef, int32_t decimalsValue,
-                    char* destination, uint32_t flags);
+uint32_t RealToText(const void* source, const int32_t* decimalsRef, int32_t decimalsValue, char* destination,
+                    uint32_t flags);
 
 // Both conversions run under their own x87 control word (64-bit precision,
 // round to nearest even, exceptions masked) and give the caller's back, so

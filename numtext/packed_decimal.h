@@ -18,7 +18,7 @@ constexpr uint32_t TEN_TO_THE_8 = 100000000;
 // The value of eight packed digits (a little-endian 32-bit word of them).
 inline uint32_t EightDigitsValue(uint32_t v)
 {
-    v = (v & 0x0F0F0F0F) + ((v >> 4) & 0x0F0F0F0F) * 10;  // each byte: 0..99
+    v = (v & 0x0F0F0F0F) + ((v >> 4) & 0x0F0F0F0F) * 10;   // each byte: 0..99
     v = (v & 0x00FF00FF) + ((v >> 8) & 0x00FF00FF) * 100;  // each half: 0..9999
     return (v & 0xFFFF) + (v >> 16) * 10000;
 }
@@ -30,8 +30,7 @@ inline uint64_t PackedMagnitude(const PackedDecimal& packed)
     std::memcpy(&low, packed.bytes, 4);
     std::memcpy(&high, packed.bytes + 4, 4);
     const uint32_t top = EightDigitsValue(packed.bytes[8]);
-    return (static_cast<uint64_t>(top) * TEN_TO_THE_8 + EightDigitsValue(high)) * TEN_TO_THE_8 +
-           EightDigitsValue(low);
+    return (static_cast<uint64_t>(top) * TEN_TO_THE_8 + EightDigitsValue(high)) * TEN_TO_THE_8 + EightDigitsValue(low);
 }
 
 // The upper 64 bits of a 128-bit product, from 32-bit halves where the
@@ -82,8 +81,7 @@ inline void SetPackedMagnitude(uint64_t magnitude, PackedDecimal& packed)
     const uint64_t upper = DivideByTenToThe8(magnitude);  // below 10^10
     const uint32_t top = static_cast<uint32_t>(DivideByTenToThe8(upper));
     PutEightDigits(static_cast<uint32_t>(magnitude - upper * TEN_TO_THE_8), packed.bytes);
-    PutEightDigits(static_cast<uint32_t>(upper - static_cast<uint64_t>(top) * TEN_TO_THE_8),
-                   packed.bytes + 4);
+    PutEightDigits(static_cast<uint32_t>(upper - static_cast<uint64_t>(top) * TEN_TO_THE_8), packed.bytes + 4);
     packed.bytes[8] = PACKED_PAIRS.pair[top];
 }
 

@@ -49,8 +49,7 @@ struct PackedInstructionPath {
 struct IntegerPath {
     static long double Load(const PackedDecimal& packed)
     {
-        const long double magnitude =
-            x87::LoadInteger64(static_cast<int64_t>(PackedMagnitude(packed)));
+        const long double magnitude = x87::LoadInteger64(static_cast<int64_t>(PackedMagnitude(packed)));
         return (packed.bytes[9] & PACKED_NEGATIVE) ? -magnitude : magnitude;
     }
 
@@ -84,7 +83,7 @@ struct IntegerPath {
     // an infinite logarithm gives the integer indefinite, an infinite or NaN
     // product fails Store, and a NaN source is refused before. So the flags
     // need neither clearing first nor reading at the end.
-    static void ClearFlags() {}
+    static void ClearFlags() { }
     static bool SignalledInvalid() { return false; }
 };
 

@@ -22,8 +22,8 @@ uint32_t RealToText(long double value, int32_t decimals, char* destination, uint
     return numtext_detail::FormatReal<Path>(value, decimals, destination, flags);
 }
 
-uint32_t RealToText(const void* source, const int32_t* decimalsRef, int32_t decimalsValue,
-                    char* destination, uint32_t flags)
+uint32_t RealToText(const void* source, const int32_t* decimalsRef, int32_t decimalsValue, char* destination,
+                    uint32_t flags)
 {
     if (!numtext_detail::HasSource(flags) || source == nullptr)
         return 0;

@@ -13,8 +13,8 @@
 
 namespace numtext_detail {
 
-constexpr int DIGIT_BUDGET = 19;        // the digit that brings it to 0 is refused
-constexpr int DIGIT_PLACES = 18;        // places of the packed decimal integer
+constexpr int DIGIT_BUDGET = 19;  // the digit that brings it to 0 is refused
+constexpr int DIGIT_PLACES = 18;  // places of the packed decimal integer
 constexpr int32_t EXPONENT_LIMIT = 4931;
 
 struct ParsedDecimal {

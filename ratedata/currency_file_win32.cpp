@@ -17,8 +17,7 @@ uint32_t WriteField(void* context, const void* data, uint32_t size)
 
 }  // namespace
 
-uint32_t WriteCurrencyFile(const char* directory, const char* fileName, const CurrencyOption* listTop,
-                           uint32_t count)
+uint32_t WriteCurrencyFile(const char* directory, const char* fileName, const CurrencyOption* listTop, uint32_t count)
 {
     char path[MAX_PATH];
     if (count == 0 || !DataFilePath(path, directory, fileName))

@@ -14,8 +14,8 @@ struct CurrencyOption {
         // is written out, while the quote URLs are built over the page.
         char CodeLetters[4];
     };
-    const char* NameText;     // display name, in the page
-    const char* CodeText;     // currency code, in the page
+    const char* NameText;  // display name, in the page
+    const char* CodeText;  // currency code, in the page
 };
 static_assert(sizeof(void*) != TARGET_POINTER_SIZE || sizeof(CurrencyOption) == TARGET_CURRENCY_OPTION_SIZE);
 

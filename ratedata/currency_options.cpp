@@ -130,10 +130,10 @@ uint32_t ExtractRegionOptions(const CurrencyRegion& currencyRegion, CurrencyOpti
     return 1;
 }
 
-uint32_t ExtractCurrencyOptions(char* page, uint32_t length, const char* formMarker,
-                                CurrencyOption* listTop, uint32_t listRoom, uint32_t* count)
+uint32_t ExtractCurrencyOptions(char* page, uint32_t length, const char* formMarker, CurrencyOption* listTop,
+                                uint32_t listRoom, uint32_t* count)
 {
     CurrencyRegion region;
     return FindCurrencyRegion(page, length, formMarker, &region) &&
-           ExtractRegionOptions(region, listTop, listRoom, count);
+        ExtractRegionOptions(region, listTop, listRoom, count);
 }

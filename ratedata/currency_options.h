@@ -20,8 +20,8 @@ constexpr uint32_t CURRENCY_CODE_LETTERS = 3;
 // passed over (it could not form a quote symbol); a name holding a NUL byte
 // ends at that NUL. Nonzero on success, with
 // *count set (0 is possible); on failure *count is not written.
-uint32_t ExtractCurrencyOptions(char* page, uint32_t length, const char* formMarker,
-                                CurrencyOption* listTop, uint32_t listRoom, uint32_t* count);
+uint32_t ExtractCurrencyOptions(char* page, uint32_t length, const char* formMarker, CurrencyOption* listTop,
+                                uint32_t listRoom, uint32_t* count);
 
 // The part of the page that holds the list: from the first "<option " after
 // formMarker to the byte after the first "</select>" that follows. Nonzero

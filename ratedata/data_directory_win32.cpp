@@ -29,5 +29,5 @@ uint32_t MakeDataDirectory(char* path, const char* maker, const char* product)
     if (SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path) != S_OK)
         return 0;
     return AppendPath(path, MAX_PATH, maker) && MakeFolderLevel(path) && AppendPath(path, MAX_PATH, product) &&
-           MakeFolderLevel(path);
+        MakeFolderLevel(path);
 }

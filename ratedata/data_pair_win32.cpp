@@ -12,8 +12,7 @@ FileResult Outcome(BOOL done)
     if (done)
         return FileResult::DONE;
     const DWORD error = GetLastError();
-    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? FileResult::MISSING
-                                                                          : FileResult::FAILED;
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? FileResult::MISSING : FileResult::FAILED;
 }
 
 FileResult Exists(void* context, const char* name)

@@ -71,8 +71,8 @@ uint32_t SetTimeout(const Transfer& transfer, HINTERNET handle, DWORD option, DW
 uint32_t SetTimeouts(const Transfer& transfer, HINTERNET handle, const InternetTimeouts& timeouts)
 {
     return SetTimeout(transfer, handle, INTERNET_OPTION_CONNECT_TIMEOUT, timeouts.connectMs) &&
-           SetTimeout(transfer, handle, INTERNET_OPTION_SEND_TIMEOUT, timeouts.sendMs) &&
-           SetTimeout(transfer, handle, INTERNET_OPTION_RECEIVE_TIMEOUT, timeouts.receiveMs);
+        SetTimeout(transfer, handle, INTERNET_OPTION_SEND_TIMEOUT, timeouts.sendMs) &&
+        SetTimeout(transfer, handle, INTERNET_OPTION_RECEIVE_TIMEOUT, timeouts.receiveMs);
 }
 
 // Closes what is open, in the reverse order of opening.
@@ -108,7 +108,7 @@ uint32_t Send(Transfer& transfer, const UrlParts& url, const char* agent, const 
     transfer.request =
         net.OpenRequest(transfer.connection, "GET", url.object, "HTTP/1.0", nullptr, ACCEPT_TYPES, flags, 0);
     return transfer.request && SetTimeouts(transfer, transfer.request, timeouts) &&
-           net.SendRequest(transfer.request, nullptr, 0, nullptr, 0);
+        net.SendRequest(transfer.request, nullptr, 0, nullptr, 0);
 }
 
 // The end of a request's time, counted from its start.
@@ -132,8 +132,9 @@ uint32_t Receive(const Transfer& transfer, char* buffer, uint32_t room, uint32_t
     char* cursor = buffer;
     while (room > 0) {
         const DWORD left = deadline.Left();
-        if (left == 0 || !SetTimeout(transfer, transfer.request, INTERNET_OPTION_RECEIVE_TIMEOUT,
-                                     left < receiveMs ? left : receiveMs)) {
+        if (left == 0 ||
+            !SetTimeout(transfer, transfer.request, INTERNET_OPTION_RECEIVE_TIMEOUT,
+                        left < receiveMs ? left : receiveMs)) {
             return 0;
         }
         DWORD available = 0;
@@ -175,7 +176,7 @@ uint32_t HttpFetchWithTimeouts(const char* url, char* buffer, uint32_t* size, co
     uint32_t received = 0;
     const Deadline deadline{GetTickCount(), timeouts.deadlineMs};
     const uint32_t done = Send(transfer, parts, agent, timeouts) && deadline.Left() > 0 &&
-                          Receive(transfer, buffer, capacity - 1, &received, timeouts.receiveMs, deadline);
+        Receive(transfer, buffer, capacity - 1, &received, timeouts.receiveMs, deadline);
     Close(transfer);
     if (!done) {
         return 0;

@@ -5,8 +5,8 @@
 #include "ratedata/data_file_path_win32.h"
 #include "ratedata/rate_update_win32.h"
 
-uint32_t DownloadQuotes(const char* directory, const char* fileName, QuoteUrlTable table, char* buffer,
-                        uint32_t room, const InternetTimeouts& timeouts)
+uint32_t DownloadQuotes(const char* directory, const char* fileName, QuoteUrlTable table, char* buffer, uint32_t room,
+                        const InternetTimeouts& timeouts)
 {
     char path[MAX_PATH];
     if (!DataFilePath(path, directory, fileName)) {

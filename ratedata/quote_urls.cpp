@@ -36,8 +36,7 @@ uint64_t QuoteUrlAreaSize(uint32_t count)
 
 char* BuildQuoteUrls(char* area, char* areaLimit, CurrencyOption* listTop, uint32_t count)
 {
-    if (count == 0 || areaLimit < area ||
-        QuoteUrlAreaSize(count) > static_cast<uint64_t>(areaLimit - area)) {
+    if (count == 0 || areaLimit < area || QuoteUrlAreaSize(count) > static_cast<uint64_t>(areaLimit - area)) {
         return nullptr;
     }
     // Read every code first: the texts below may overwrite the page they lie in.

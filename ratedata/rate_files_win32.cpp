@@ -12,8 +12,7 @@ namespace {
 
 // Reads the whole file into buffer. Nonzero, with *size its length, only when
 // it fits in capacity and one ReadFile delivers exactly its length.
-uint32_t ReadDataFile(const char* directory, const char* fileName, char* buffer, uint32_t capacity,
-                      uint32_t* size)
+uint32_t ReadDataFile(const char* directory, const char* fileName, char* buffer, uint32_t capacity, uint32_t* size)
 {
     char path[MAX_PATH];
     if (!DataFilePath(path, directory, fileName))
@@ -26,7 +25,7 @@ uint32_t ReadDataFile(const char* directory, const char* fileName, char* buffer,
     DWORD length = GetFileSize(file, &high);
     DWORD read = 0;
     BOOL ok = length != INVALID_FILE_SIZE && high == 0 && length <= capacity &&
-              ReadFile(file, buffer, capacity, &read, nullptr) && read == length;
+        ReadFile(file, buffer, capacity, &read, nullptr) && read == length;
     CloseHandle(file);
     *size = read;
     return ok ? 1 : 0;
@@ -57,10 +56,9 @@ uint32_t LoadDataFiles(const char* directory, const char* currencyFileName, cons
         return 0;
     uint32_t currencySize = 0;
     uint32_t rateSize = 0;
-    uint32_t loaded =
-        ReadDataFile(directory, currencyFileName, workArea, WORK_AREA_SIZE - 1, &currencySize) &&
-        ReadDataFile(directory, rateFileName, workArea + currencySize + 1,
-                     WORK_AREA_SIZE - 1 - currencySize, &rateSize) &&
+    uint32_t loaded = ReadDataFile(directory, currencyFileName, workArea, WORK_AREA_SIZE - 1, &currencySize) &&
+        ReadDataFile(directory, rateFileName, workArea + currencySize + 1, WORK_AREA_SIZE - 1 - currencySize,
+                     &rateSize) &&
         load(table, workArea, currencySize, rateSize, hooks);
     VirtualFree(workArea, 0, MEM_RELEASE);
     return loaded;
@@ -82,8 +80,7 @@ void ReleaseRateTable()
 
 namespace {
 
-uint32_t CheckFiles(const char* directory, const char* currencyFileName, const char* rateFileName,
-                    WorkAreaLoad load)
+uint32_t CheckFiles(const char* directory, const char* currencyFileName, const char* rateFileName, WorkAreaLoad load)
 {
     RateTableRecord table;
     uint32_t complete = LoadDataFiles(directory, currencyFileName, rateFileName, table, BLOCK_HOOKS, load);

@@ -13,8 +13,7 @@
 extern char DataDirectory[MAX_PATH];
 
 uint32_t MakeDataDirectory(char* path, const char* maker, const char* product);
-uint32_t WriteCurrencyFile(const char* directory, const char* fileName,
-                           const CurrencyOption* listTop, uint32_t count);
+uint32_t WriteCurrencyFile(const char* directory, const char* fileName, const CurrencyOption* listTop, uint32_t count);
 
 // The currency lists a load refills, as the window that owns them hands them
 // over: emptied once, then one call per currency name in table order.

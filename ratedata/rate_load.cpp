@@ -76,8 +76,7 @@ uint32_t ScanQuoteLine(RateScan& scan, QuoteLine& line)
         return 0;
     *rateEnd = '\0';
     return ScanQuotedText(scan, &line.date, &line.dateLength) && SearchByte(scan, ',') &&
-           ScanQuotedText(scan, &line.time, &line.timeLength) && SearchByte(scan, '\r') &&
-           SearchByte(scan, '\n');
+        ScanQuotedText(scan, &line.time, &line.timeLength) && SearchByte(scan, '\r') && SearchByte(scan, '\n');
 }
 
 // A rate text that does not convert, or gives a negative or non-finite
@@ -132,15 +131,14 @@ const char* StoreText(TextStorage& storage, const char* text, uint32_t length)
 // completes. Nonzero when exactly count lines complete and their texts fit,
 // and, when expectedCodes (currency.dat's N codes) is given, line k names the
 // symbol of code k.
-uint32_t ParseQuoteLines(char* bytes, uint32_t size, uint32_t count, RateRecord* records,
-                         char* storageBytes, size_t storageSize, const char* expectedCodes)
+uint32_t ParseQuoteLines(char* bytes, uint32_t size, uint32_t count, RateRecord* records, char* storageBytes,
+                         size_t storageSize, const char* expectedCodes)
 {
     // Each line takes at least 9 delimiter bytes, so a storage smaller than
     // the doubles alone can never hold count lines.
     if (storageSize / sizeof(double) < count)
         return 0;
-    TextStorage storage{reinterpret_cast<double*>(storageBytes),
-                        storageBytes + sizeof(double) * count,
+    TextStorage storage{reinterpret_cast<double*>(storageBytes), storageBytes + sizeof(double) * count,
                         storageSize - sizeof(double) * count};
     RateScan scan{bytes, size};
     QuoteLine line;
@@ -227,8 +225,7 @@ uint32_t LoadWorkArea(RateTableRecord& table, char* workArea, uint32_t currencyS
 
 }  // namespace
 
-uint32_t PlanRateTable(const char* currencyBytes, uint32_t currencySize, uint32_t rateSize,
-                       RateTablePlan* plan)
+uint32_t PlanRateTable(const char* currencyBytes, uint32_t currencySize, uint32_t rateSize, RateTablePlan* plan)
 {
     if (currencySize < 4)
         return 0;
@@ -281,14 +278,14 @@ void ReleaseRateTableBlock(RateTableRecord& table, const RateLoadHooks& hooks)
     table.usable = false;
 }
 
-uint32_t LoadRateTableFromWorkArea(RateTableRecord& table, char* workArea, uint32_t currencySize,
-                                   uint32_t rateSize, const RateLoadHooks& hooks)
+uint32_t LoadRateTableFromWorkArea(RateTableRecord& table, char* workArea, uint32_t currencySize, uint32_t rateSize,
+                                   const RateLoadHooks& hooks)
 {
     return LoadWorkArea(table, workArea, currencySize, rateSize, hooks, false);
 }
 
-uint32_t CheckDownloadedWorkArea(RateTableRecord& table, char* workArea, uint32_t currencySize,
-                                 uint32_t rateSize, const RateLoadHooks& hooks)
+uint32_t CheckDownloadedWorkArea(RateTableRecord& table, char* workArea, uint32_t currencySize, uint32_t rateSize,
+                                 const RateLoadHooks& hooks)
 {
     return LoadWorkArea(table, workArea, currencySize, rateSize, hooks, true) && HasPositiveForeignRate(table);
 }

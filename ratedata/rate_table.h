@@ -19,8 +19,8 @@ struct RateTableRecord {
     CurrencyCode* codes = nullptr;  // start of the block; CurrencyCount codes
     RateRecord* records = nullptr;  // inside the block; null when no table exists
     int32_t CurrencyCount = 0;
-    int32_t BaseIndex = -1;         // index of the first "USD", -1 until a load succeeds
-    bool usable = false;            // codes and records complete and safe to read
+    int32_t BaseIndex = -1;  // index of the first "USD", -1 until a load succeeds
+    bool usable = false;     // codes and records complete and safe to read
 };
 
 // The process-wide table (owned by the rate data subsystem).

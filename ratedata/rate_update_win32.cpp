@@ -16,9 +16,8 @@
 namespace {
 
 constexpr char CAPTION[] = "Kelvix";
-constexpr char NO_DATA_TEXT[] =
-    "There is currently no exchange rate \r\non your computer. Do you want to \r\n"
-    "download the exchange rate from \r\nthe Internet now?";
+constexpr char NO_DATA_TEXT[] = "There is currently no exchange rate \r\non your computer. Do you want to \r\n"
+                                "download the exchange rate from \r\nthe Internet now?";
 constexpr char CONFIRM_TEXT[] =
     "Click OK to update the currency \r\nexchange rate now or click CANCEL to \r\nabort the operation.";
 constexpr char SUCCESS_TEXT[] = "Exchange rate was downloaded successfully!";
@@ -31,8 +30,7 @@ constexpr UINT NO_DATA_STYLE = MB_YESNO | MB_ICONQUESTION;
 constexpr UINT CONFIRM_STYLE = MB_OKCANCEL | MB_ICONQUESTION;
 constexpr UINT SUCCESS_STYLE = MB_OK | MB_SETFOREGROUND;
 constexpr UINT FAILURE_STYLE = MB_OK | MB_SETFOREGROUND | MB_ICONEXCLAMATION;
-static_assert(NO_DATA_STYLE == 0x24 && CONFIRM_STYLE == 0x21 && SUCCESS_STYLE == 0x10000 &&
-              FAILURE_STYLE == 0x10030);
+static_assert(NO_DATA_STYLE == 0x24 && CONFIRM_STYLE == 0x21 && SUCCESS_STYLE == 0x10000 && FAILURE_STYLE == 0x10030);
 
 // Set by the start-up check once the data folder exists.
 bool DataDirectoryReady = false;
@@ -95,8 +93,7 @@ uint32_t UpdateRatesInFolder(const char* directory, const InternetTimeouts& time
     if (!PrepareDataPair(folder)) {
         return 0;
     }
-    char* const block =
-        static_cast<char*>(VirtualAlloc(nullptr, WORK_AREA_SIZE, MEM_COMMIT, PAGE_READWRITE));
+    char* const block = static_cast<char*>(VirtualAlloc(nullptr, WORK_AREA_SIZE, MEM_COMMIT, PAGE_READWRITE));
     if (!block) {
         return 0;
     }

@@ -15,8 +15,8 @@
 // Fetches every URL of table in order into buffer (room bytes) and writes the
 // bodies one after the other to directory\fileName (emptied first).
 // Nonzero when every response was received and written.
-uint32_t DownloadQuotes(const char* directory, const char* fileName, QuoteUrlTable table, char* buffer,
-                        uint32_t room, const InternetTimeouts& timeouts);
+uint32_t DownloadQuotes(const char* directory, const char* fileName, QuoteUrlTable table, char* buffer, uint32_t room,
+                        const InternetTimeouts& timeouts);
 
 // The whole download into directory: page, extraction, both files under the
 // new names, check, then replacement of currency.dat and rate.dat

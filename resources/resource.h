@@ -2,39 +2,39 @@
 #ifndef KELVIX_RESOURCE_H
 #define KELVIX_RESOURCE_H
 
-#define IDI_KELVIX                 2
-#define IDR_MAINMENU               3
-#define IDD_ABOUT                  4
+#define IDI_KELVIX 2
+#define IDR_MAINMENU 3
+#define IDD_ABOUT 4
 
-#define IDM_ABOUT                  32
-#define IDM_UPDATE_RATES           33
-#define IDM_EXIT                   34
-#define IDM_SET_DOMESTIC           48
-#define IDM_PAIR_1                 49
-#define IDM_PAIR_2                 50
-#define IDM_PAIR_3                 51
-#define IDM_PAIR_4                 52
-#define IDM_PAIR_5                 53
-#define IDM_SAVE_DOMESTIC          54
-#define IDM_SAVE_PAIR              55
-#define IDM_DECIMALS_0             64
-#define IDM_DECIMALS_1             65
-#define IDM_DECIMALS_2             66
-#define IDM_DECIMALS_3             67
-#define IDM_DECIMALS_4             68
-#define IDM_DECIMALS_MORE          69
+#define IDM_ABOUT 32
+#define IDM_UPDATE_RATES 33
+#define IDM_EXIT 34
+#define IDM_SET_DOMESTIC 48
+#define IDM_PAIR_1 49
+#define IDM_PAIR_2 50
+#define IDM_PAIR_3 51
+#define IDM_PAIR_4 52
+#define IDM_PAIR_5 53
+#define IDM_SAVE_DOMESTIC 54
+#define IDM_SAVE_PAIR 55
+#define IDM_DECIMALS_0 64
+#define IDM_DECIMALS_1 65
+#define IDM_DECIMALS_2 66
+#define IDM_DECIMALS_3 67
+#define IDM_DECIMALS_4 68
+#define IDM_DECIMALS_MORE 69
 
-#define IDC_STATIC_TEXT            -1
+#define IDC_STATIC_TEXT -1
 
 /* The main window's controls. A list and the amount box below it share an
    id; the notification code tells them apart. */
-#define IDC_DOMESTIC               1
-#define IDC_FOREIGN                2
-#define IDC_INFO                   3
-#define IDC_LABEL_DOMESTIC         1
-#define IDC_LABEL_DOMESTIC_UNIT    2
-#define IDC_LABEL_FOREIGN          3
-#define IDC_LABEL_FOREIGN_UNIT     4
-#define IDC_LABEL_INFO             5
+#define IDC_DOMESTIC 1
+#define IDC_FOREIGN 2
+#define IDC_INFO 3
+#define IDC_LABEL_DOMESTIC 1
+#define IDC_LABEL_DOMESTIC_UNIT 2
+#define IDC_LABEL_FOREIGN 3
+#define IDC_LABEL_FOREIGN_UNIT 4
+#define IDC_LABEL_INFO 5
 
 #endif

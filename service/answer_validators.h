@@ -23,7 +23,7 @@ constexpr long OFFLINE_MAX_AGE = 600;
 std::uint64_t HashBytes(std::string_view bytes, std::uint64_t seed = 14695981039346656037ull);
 
 // Identity of a rate set: every code, name, rate, date and time.
-std::uint64_t RateSetTag(const RateSet &set);
+std::uint64_t RateSetTag(const RateSet& set);
 
 // A strong entity tag ("\"16 hex digits\"") for an answer body of a set.
 std::string AnswerTag(std::uint64_t setTag, std::string_view body);
@@ -32,7 +32,7 @@ std::string AnswerTag(std::uint64_t setTag, std::string_view body);
 std::string FormatHttpDate(std::time_t when);
 // Reads the three HTTP date forms (IMF-fixdate, RFC 850, asctime); nonzero
 // with when set on success, 0 for anything else.
-int ParseHttpDate(std::string_view text, std::time_t &when);
+int ParseHttpDate(std::string_view text, std::time_t& when);
 
 // If-None-Match against the current tag with the weak comparison: "*" or a
 // list holding the tag (with or without W/). A malformed list matches nothing.

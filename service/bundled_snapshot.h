@@ -13,6 +13,6 @@ namespace kelvix::service {
 std::string_view BundledSnapshotJson();
 
 // The bundled set: those rates, the dollar, English names. Nonzero on success.
-int LoadBundledSnapshot(RateSet &set);
+int LoadBundledSnapshot(RateSet& set);
 
 }  // namespace kelvix::service

@@ -14,6 +14,6 @@ inline constexpr char FORM_MARKER[] = "<form action=\"/currency/convert\">";
 // The page for a rate set. The form starts far enough into the page that a
 // client which writes its quote symbols over the start of the page text it
 // holds (9 bytes per currency plus a small table) never reaches the options.
-std::string BuildCurrencyPage(const RateSet &set);
+std::string BuildCurrencyPage(const RateSet& set);
 
 }  // namespace kelvix::service

@@ -17,21 +17,21 @@ inline constexpr char LOCK_FILE_NAME[] = "lock";
 // or device is refused, not opened for reading). followLinks false refuses a
 // symbolic link as the last part of the path. Nonzero on success; otherwise
 // error says why ("" when the file does not exist).
-int ReadRegularFile(const std::string &path, std::size_t maxBytes, bool followLinks, std::string &text,
-                    std::string &error);
+int ReadRegularFile(const std::string& path, std::size_t maxBytes, bool followLinks, std::string& text,
+                    std::string& error);
 // The same, following links, without the reason.
-int ReadSmallFile(const std::string &path, std::size_t maxBytes, std::string &text);
+int ReadSmallFile(const std::string& path, std::size_t maxBytes, std::string& text);
 
 // Saves the set as rates.json: a new temporary file (never an existing one,
 // never through a link) is written, flushed to disk and renamed over the old
 // file, so a crash leaves either set whole. Nonzero on success; else error
 // says why.
-int SaveRateSetFile(const std::string &dataDir, const RateSet &set, std::string &error);
+int SaveRateSetFile(const std::string& dataDir, const RateSet& set, std::string& error);
 // Loads rates.json if it is a regular file that parses. On failure error says
 // why, or is empty when there is no saved set.
-int LoadRateSetFile(const std::string &dataDir, RateSet &set, std::string &error);
+int LoadRateSetFile(const std::string& dataDir, RateSet& set, std::string& error);
 // A log line for a save: where it went, or why it failed.
-std::string DescribeSave(const std::string &dataDir, int saved, const std::string &error);
+std::string DescribeSave(const std::string& dataDir, int saved, const std::string& error);
 
 // Takes the folder's lock for the rest of the process's life (the descriptor
 // stays open), without waiting. Returns the descriptor; LOCK_HELD when another
@@ -39,9 +39,9 @@ std::string DescribeSave(const std::string &dataDir, int saved, const std::strin
 // says which.
 constexpr int LOCK_HELD = -2;
 constexpr int LOCK_FAILED = -1;
-int LockDataFolder(const std::string &dataDir, std::string &error);
+int LockDataFolder(const std::string& dataDir, std::string& error);
 // Removes temporary save files left by a process that ended mid-save; call
 // it only while holding the lock.
-void RemoveStaleSaveFiles(const std::string &dataDir);
+void RemoveStaleSaveFiles(const std::string& dataDir);
 
 }  // namespace kelvix::service

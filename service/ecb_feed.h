@@ -14,6 +14,6 @@ namespace kelvix::service {
 // document that is not such a feed (no USD rate, a code given twice, the
 // euro quoted, a bad rate or date, a dollar-based rate outside MIN_RATE to
 // MAX_RATE, ...).
-int ParseEcbFeed(std::string_view xml, RateSet &set);
+int ParseEcbFeed(std::string_view xml, RateSet& set);
 
 }  // namespace kelvix::service

@@ -33,475 +33,553 @@ constexpr int SWEEP_INTERVAL_MS = 100;
 
 // One request on a connection, from its request line to its last byte sent.
 struct Request {
-  Clock::time_point start;
-  std::string target;  // as received, before the library unescapes it
-  int status = 0;      // 0 until answered
-  bool accepted = false;  // the head passed the checks; answered on the next call
-  std::size_t bodyBytes = 0;
-  char method[17] = "";
+    Clock::time_point start;
+    std::string target;     // as received, before the library unescapes it
+    int status = 0;         // 0 until answered
+    bool accepted = false;  // the head passed the checks; answered on the next call
+    std::size_t bodyBytes = 0;
+    char method[17] = "";
 };
 
 // One open connection, kept in a list so the loop can end overdue ones.
 struct Connection {
-  Connection *prev = nullptr, *next = nullptr;
-  int fd = -1;
-  Clock::time_point since;  // connected, or the last request finished
-  bool cut = false;
-  Request request;  // reused by each request of the connection
+    Connection *prev = nullptr, *next = nullptr;
+    int fd = -1;
+    Clock::time_point since;  // connected, or the last request finished
+    bool cut = false;
+    Request request;  // reused by each request of the connection
 };
 
 }  // namespace
 
 struct ServiceServer {
-  RateStore &store;
-  ServerLimits limits;
-  std::FILE *log;
-  std::string pendingLog;  // lines of this loop turn, written together at its end
-  AnswerCache cache;
-  int listenFd = -1;
-  int wakeFd = -1;
-  std::atomic<bool> stopping{false};
-  Connection *connections = nullptr;  // touched by the loop thread only
-  LogFormat logFormat = LOG_TEXT;
-  long refreshInterval = 0;  // 0: never refreshed
-  std::time_t scheduleStart = std::time(nullptr);
-  ServiceMetrics &metrics = ProcessMetrics();
-  // The set last seen served and when it was first seen (its Last-Modified);
-  // loop thread only.
-  std::shared_ptr<const RateSnapshot> seenRates;
-  std::time_t installedAt = 0;
-  std::string lastModified;
-  ServiceServer(RateStore &s, const ServerLimits &l, std::FILE *f) : store(s), limits(l), log(f) {}
+    RateStore& store;
+    ServerLimits limits;
+    std::FILE* log;
+    std::string pendingLog;  // lines of this loop turn, written together at its end
+    AnswerCache cache;
+    int listenFd = -1;
+    int wakeFd = -1;
+    std::atomic<bool> stopping{false};
+    Connection* connections = nullptr;  // touched by the loop thread only
+    LogFormat logFormat = LOG_TEXT;
+    long refreshInterval = 0;  // 0: never refreshed
+    std::time_t scheduleStart = std::time(nullptr);
+    ServiceMetrics& metrics = ProcessMetrics();
+    // The set last seen served and when it was first seen (its Last-Modified);
+    // loop thread only.
+    std::shared_ptr<const RateSnapshot> seenRates;
+    std::time_t installedAt = 0;
+    std::string lastModified;
+    ServiceServer(RateStore& s, const ServerLimits& l, std::FILE* f) : store(s), limits(l), log(f) { }
 };
 
 namespace {
 
 // Printable ASCII only, cut short: the log never carries raw request bytes.
-std::string LogText(std::string_view text, std::size_t max) {
-  std::string out;
-  for (char c : text.substr(0, max)) out += (c > 0x20 && c < 0x7F) ? c : '?';
-  return out;
+std::string LogText(std::string_view text, std::size_t max)
+{
+    std::string out;
+    for (char c : text.substr(0, max))
+        out += (c > 0x20 && c < 0x7F) ? c : '?';
+    return out;
 }
 
 // A JSON string of at most max bytes: quote, backslash and every byte outside
 // printable ASCII escaped, so a line is valid JSON whatever the request held.
-std::string JsonText(std::string_view text, std::size_t max) {
-  std::string out = "\"";
-  for (unsigned char c : text.substr(0, max)) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += char(c);
-    } else if (c >= 0x20 && c < 0x7F) {
-      out += char(c);
-    } else {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-      out += escaped;
+std::string JsonText(std::string_view text, std::size_t max)
+{
+    std::string out = "\"";
+    for (unsigned char c : text.substr(0, max)) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += char(c);
+        } else if (c >= 0x20 && c < 0x7F) {
+            out += char(c);
+        } else {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+            out += escaped;
+        }
     }
-  }
-  return out + "\"";
+    return out + "\"";
 }
 
-std::string JsonLogLine(const Request &request, std::string_view path, long long micros) {
-  std::time_t now = std::time(nullptr);
-  std::tm fields{};
-  gmtime_r(&now, &fields);
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &fields);
-  return std::string("{\"time\":\"") + stamp + "\",\"method\":" + JsonText(request.method, 16) +
-         ",\"path\":" + JsonText(path, 200) + ",\"status\":" + std::to_string(request.status) +
-         ",\"bytes\":" + std::to_string(request.bodyBytes) + ",\"us\":" + std::to_string(micros) + "}\n";
+std::string JsonLogLine(const Request& request, std::string_view path, long long micros)
+{
+    std::time_t now = std::time(nullptr);
+    std::tm fields{};
+    gmtime_r(&now, &fields);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &fields);
+    return std::string("{\"time\":\"") + stamp + "\",\"method\":" + JsonText(request.method, 16) +
+        ",\"path\":" + JsonText(path, 200) + ",\"status\":" + std::to_string(request.status) +
+        ",\"bytes\":" + std::to_string(request.bodyBytes) + ",\"us\":" + std::to_string(micros) + "}\n";
 }
 
-void LogRequest(ServiceServer &server, const Request &request) {
-  if (request.status == 0) return;
-  std::string_view path, query;
-  if (!SplitTarget(request.target, path, query)) path = request.target;
-  auto micros = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - request.start).count();
-  CountRequest(server.metrics, MetricRouteOf(path), request.status, double(micros) / 1e6);
-  if (!server.log) return;
-  if (server.logFormat == LOG_JSON) {
-    server.pendingLog += JsonLogLine(request, path, micros);
-    return;
-  }
-  server.pendingLog += LogText(request.method, 16) + " " + LogText(path, 200) + " " + std::to_string(request.status) +
-                       " " + std::to_string(request.bodyBytes) + " " + std::to_string(micros) + "us\n";
+void LogRequest(ServiceServer& server, const Request& request)
+{
+    if (request.status == 0)
+        return;
+    std::string_view path, query;
+    if (!SplitTarget(request.target, path, query))
+        path = request.target;
+    auto micros = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - request.start).count();
+    CountRequest(server.metrics, MetricRouteOf(path), request.status, double(micros) / 1e6);
+    if (!server.log)
+        return;
+    if (server.logFormat == LOG_JSON) {
+        server.pendingLog += JsonLogLine(request, path, micros);
+        return;
+    }
+    server.pendingLog += LogText(request.method, 16) + " " + LogText(path, 200) + " " + std::to_string(request.status) +
+        " " + std::to_string(request.bodyBytes) + " " + std::to_string(micros) + "us\n";
 }
 
 // One write per loop turn however many requests it finished.
-void FlushLog(ServiceServer &server) {
-  if (server.pendingLog.empty()) return;
-  std::fwrite(server.pendingLog.data(), 1, server.pendingLog.size(), server.log);
-  std::fflush(server.log);
-  server.pendingLog.clear();
+void FlushLog(ServiceServer& server)
+{
+    if (server.pendingLog.empty())
+        return;
+    std::fwrite(server.pendingLog.data(), 1, server.pendingLog.size(), server.log);
+    std::fflush(server.log);
+    server.pendingLog.clear();
 }
 
-void OnConnection(void *cls, MHD_Connection *mhd, void **context, MHD_ConnectionNotificationCode code) {
-  auto &server = *static_cast<ServiceServer *>(cls);
-  if (code == MHD_CONNECTION_NOTIFY_STARTED) {
-    auto *c = new Connection;
-    const MHD_ConnectionInfo *info = MHD_get_connection_info(mhd, MHD_CONNECTION_INFO_CONNECTION_FD);
-    c->fd = info ? info->connect_fd : -1;
-    c->since = Clock::now();
-    c->next = server.connections;
-    if (c->next) c->next->prev = c;
-    server.connections = c;
-    *context = c;
-    return;
-  }
-  auto *c = static_cast<Connection *>(*context);
-  if (!c) return;
-  (c->prev ? c->prev->next : server.connections) = c->next;
-  if (c->next) c->next->prev = c->prev;
-  delete c;
-  *context = nullptr;
+void OnConnection(void* cls, MHD_Connection* mhd, void** context, MHD_ConnectionNotificationCode code)
+{
+    auto& server = *static_cast<ServiceServer*>(cls);
+    if (code == MHD_CONNECTION_NOTIFY_STARTED) {
+        auto* c = new Connection;
+        const MHD_ConnectionInfo* info = MHD_get_connection_info(mhd, MHD_CONNECTION_INFO_CONNECTION_FD);
+        c->fd = info ? info->connect_fd : -1;
+        c->since = Clock::now();
+        c->next = server.connections;
+        if (c->next)
+            c->next->prev = c;
+        server.connections = c;
+        *context = c;
+        return;
+    }
+    auto* c = static_cast<Connection*>(*context);
+    if (!c)
+        return;
+    (c->prev ? c->prev->next : server.connections) = c->next;
+    if (c->next)
+        c->next->prev = c->prev;
+    delete c;
+    *context = nullptr;
 }
 
 // Called once the request line is in: the request starts here.
-void *OnRequestLine(void *, const char *uri, MHD_Connection *mhd) {
-  const MHD_ConnectionInfo *info = MHD_get_connection_info(mhd, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
-  auto *c = info ? static_cast<Connection *>(info->socket_context) : nullptr;
-  if (!c) return nullptr;
-  Request &r = c->request;
-  r.start = Clock::now();
-  r.target.assign(uri, strnlen(uri, std::size_t(64 * 1024)));
-  r.status = 0;
-  r.accepted = false;
-  r.bodyBytes = 0;
-  r.method[0] = '\0';
-  return &r;
+void* OnRequestLine(void*, const char* uri, MHD_Connection* mhd)
+{
+    const MHD_ConnectionInfo* info = MHD_get_connection_info(mhd, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+    auto* c = info ? static_cast<Connection*>(info->socket_context) : nullptr;
+    if (!c)
+        return nullptr;
+    Request& r = c->request;
+    r.start = Clock::now();
+    r.target.assign(uri, strnlen(uri, std::size_t(64 * 1024)));
+    r.status = 0;
+    r.accepted = false;
+    r.bodyBytes = 0;
+    r.method[0] = '\0';
+    return &r;
 }
 
-void OnRequestDone(void *cls, MHD_Connection *mhd, void **context, MHD_RequestTerminationCode) {
-  auto *r = static_cast<Request *>(*context);
-  if (!r) return;
-  LogRequest(*static_cast<ServiceServer *>(cls), *r);
-  r->status = 0;
-  const MHD_ConnectionInfo *info = MHD_get_connection_info(mhd, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
-  if (info && info->socket_context) static_cast<Connection *>(info->socket_context)->since = Clock::now();
-  *context = nullptr;
+void OnRequestDone(void* cls, MHD_Connection* mhd, void** context, MHD_RequestTerminationCode)
+{
+    auto* r = static_cast<Request*>(*context);
+    if (!r)
+        return;
+    LogRequest(*static_cast<ServiceServer*>(cls), *r);
+    r->status = 0;
+    const MHD_ConnectionInfo* info = MHD_get_connection_info(mhd, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+    if (info && info->socket_context)
+        static_cast<Connection*>(info->socket_context)->since = Clock::now();
+    *context = nullptr;
 }
 
 struct HeadSize {
-  std::size_t count = 0, bytes = 0;
-  bool body = false;  // Content-Length above 0 or any Transfer-Encoding
+    std::size_t count = 0, bytes = 0;
+    bool body = false;  // Content-Length above 0 or any Transfer-Encoding
 };
 
-MHD_Result CountHeader(void *cls, MHD_ValueKind, const char *key, const char *value) {
-  auto &head = *static_cast<HeadSize *>(cls);
-  std::size_t keyLength = std::strlen(key), valueLength = value ? std::strlen(value) : 0;
-  ++head.count;
-  head.bytes += keyLength + valueLength + 4;  // ": " and CR LF
-  if (strcasecmp(key, MHD_HTTP_HEADER_TRANSFER_ENCODING) == 0) head.body = true;
-  if (strcasecmp(key, MHD_HTTP_HEADER_CONTENT_LENGTH) == 0 && value &&
-      std::string_view(value).find_first_not_of("0 \t") != std::string_view::npos)
-    head.body = true;
-  return MHD_YES;
+MHD_Result CountHeader(void* cls, MHD_ValueKind, const char* key, const char* value)
+{
+    auto& head = *static_cast<HeadSize*>(cls);
+    std::size_t keyLength = std::strlen(key), valueLength = value ? std::strlen(value) : 0;
+    ++head.count;
+    head.bytes += keyLength + valueLength + 4;  // ": " and CR LF
+    if (strcasecmp(key, MHD_HTTP_HEADER_TRANSFER_ENCODING) == 0)
+        head.body = true;
+    if (strcasecmp(key, MHD_HTTP_HEADER_CONTENT_LENGTH) == 0 && value &&
+        std::string_view(value).find_first_not_of("0 \t") != std::string_view::npos)
+        head.body = true;
+    return MHD_YES;
 }
 
-MHD_Result QueueText(MHD_Connection *mhd, Request *r, int status, const char *text, bool close) {
-  MHD_Response *response =
-      MHD_create_response_from_buffer(std::strlen(text), const_cast<char *>(text), MHD_RESPMEM_PERSISTENT);
-  if (!response) return MHD_NO;
-  MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, "text/plain");
-  if (close) MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
-  if (status == MHD_HTTP_METHOD_NOT_ALLOWED) MHD_add_response_header(response, MHD_HTTP_HEADER_ALLOW, "GET, HEAD");
-  MHD_Result queued = MHD_queue_response(mhd, unsigned(status), response);
-  MHD_destroy_response(response);
-  if (r) {
-    r->status = status;
-    r->bodyBytes = std::strlen(text);
-  }
-  return queued;
+MHD_Result QueueText(MHD_Connection* mhd, Request* r, int status, const char* text, bool close)
+{
+    MHD_Response* response =
+        MHD_create_response_from_buffer(std::strlen(text), const_cast<char*>(text), MHD_RESPMEM_PERSISTENT);
+    if (!response)
+        return MHD_NO;
+    MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, "text/plain");
+    if (close)
+        MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
+    if (status == MHD_HTTP_METHOD_NOT_ALLOWED)
+        MHD_add_response_header(response, MHD_HTTP_HEADER_ALLOW, "GET, HEAD");
+    MHD_Result queued = MHD_queue_response(mhd, unsigned(status), response);
+    MHD_destroy_response(response);
+    if (r) {
+        r->status = status;
+        r->bodyBytes = std::strlen(text);
+    }
+    return queued;
 }
 
-void ReleaseAnswer(void *held) { delete static_cast<std::shared_ptr<const ServiceReply> *>(held); }
+void ReleaseAnswer(void* held)
+{
+    delete static_cast<std::shared_ptr<const ServiceReply>*>(held);
+}
 
 // The head of a request is checked on the library's first call, before any
 // body is read: a refused request is answered then, so the library never
 // reads or buffers its body and closes the connection after the answer (no
 // body can pass for a next request). An accepted one, which has no body, is
 // answered on the second call, which keeps its connection open.
-MHD_Result CheckHead(ServiceServer &server, MHD_Connection *mhd, const char *method, Request *r) {
-  const std::size_t target = r ? r->target.size() : 0;
-  if (r) {
-    std::size_t n = std::min(std::strlen(method), sizeof r->method - 1);
-    std::memcpy(r->method, method, n);
-    r->method[n] = '\0';
-  }
-  HeadSize head;
-  MHD_get_connection_values(mhd, MHD_HEADER_KIND, CountHeader, &head);
-  std::size_t lineBytes = std::strlen(method) + target + 11;  // two spaces, "HTTP/1.1", CR LF
-  if (lineBytes > std::size_t(server.limits.maxHeaderBytes))
-    return QueueText(mhd, r, MHD_HTTP_URI_TOO_LONG, "Request target too long.\n", true);
-  if (head.count > std::size_t(server.limits.maxHeaders) ||
-      lineBytes + head.bytes + 2 > std::size_t(server.limits.maxHeaderBytes))
-    return QueueText(mhd, r, MHD_HTTP_REQUEST_HEADER_FIELDS_TOO_LARGE, "Request header too large.\n", true);
-  if (head.body) return QueueText(mhd, r, MHD_HTTP_CONTENT_TOO_LARGE, "Request bodies are not accepted.\n", true);
-  if (std::strcmp(method, MHD_HTTP_METHOD_GET) != 0 && std::strcmp(method, MHD_HTTP_METHOD_HEAD) != 0)
-    return QueueText(mhd, r, MHD_HTTP_METHOD_NOT_ALLOWED, "Only GET and HEAD are served.\n", true);
-  if (!r) return QueueText(mhd, r, MHD_HTTP_INTERNAL_SERVER_ERROR, "Request lost.\n", true);
-  r->accepted = true;
-  return MHD_YES;
+MHD_Result CheckHead(ServiceServer& server, MHD_Connection* mhd, const char* method, Request* r)
+{
+    const std::size_t target = r ? r->target.size() : 0;
+    if (r) {
+        std::size_t n = std::min(std::strlen(method), sizeof r->method - 1);
+        std::memcpy(r->method, method, n);
+        r->method[n] = '\0';
+    }
+    HeadSize head;
+    MHD_get_connection_values(mhd, MHD_HEADER_KIND, CountHeader, &head);
+    std::size_t lineBytes = std::strlen(method) + target + 11;  // two spaces, "HTTP/1.1", CR LF
+    if (lineBytes > std::size_t(server.limits.maxHeaderBytes))
+        return QueueText(mhd, r, MHD_HTTP_URI_TOO_LONG, "Request target too long.\n", true);
+    if (head.count > std::size_t(server.limits.maxHeaders) ||
+        lineBytes + head.bytes + 2 > std::size_t(server.limits.maxHeaderBytes))
+        return QueueText(mhd, r, MHD_HTTP_REQUEST_HEADER_FIELDS_TOO_LARGE, "Request header too large.\n", true);
+    if (head.body)
+        return QueueText(mhd, r, MHD_HTTP_CONTENT_TOO_LARGE, "Request bodies are not accepted.\n", true);
+    if (std::strcmp(method, MHD_HTTP_METHOD_GET) != 0 && std::strcmp(method, MHD_HTTP_METHOD_HEAD) != 0)
+        return QueueText(mhd, r, MHD_HTTP_METHOD_NOT_ALLOWED, "Only GET and HEAD are served.\n", true);
+    if (!r)
+        return QueueText(mhd, r, MHD_HTTP_INTERNAL_SERVER_ERROR, "Request lost.\n", true);
+    r->accepted = true;
+    return MHD_YES;
 }
 
 // The served set, noting when a new one is first seen: its Last-Modified,
 // kept strictly later than the previous set's so If-Modified-Since never
 // takes a new set for an old one.
-std::shared_ptr<const RateSnapshot> NoteRates(ServiceServer &server) {
-  std::shared_ptr<const RateSnapshot> rates = CurrentRates(server.store);
-  if (rates != server.seenRates) {
-    server.seenRates = rates;
-    server.installedAt = std::max(std::time(nullptr), server.installedAt + 1);
-    server.lastModified = FormatHttpDate(server.installedAt);
-  }
-  return rates;
+std::shared_ptr<const RateSnapshot> NoteRates(ServiceServer& server)
+{
+    std::shared_ptr<const RateSnapshot> rates = CurrentRates(server.store);
+    if (rates != server.seenRates) {
+        server.seenRates = rates;
+        server.installedAt = std::max(std::time(nullptr), server.installedAt + 1);
+        server.lastModified = FormatHttpDate(server.installedAt);
+    }
+    return rates;
 }
 
 struct HeaderPick {
-  const char *name;
-  std::string values;  // every field of that name, joined by commas
+    const char* name;
+    std::string values;  // every field of that name, joined by commas
 };
 
-MHD_Result PickHeader(void *cls, MHD_ValueKind, const char *key, const char *value) {
-  auto &pick = *static_cast<HeaderPick *>(cls);
-  if (!value || strcasecmp(key, pick.name) != 0) return MHD_YES;
-  if (!pick.values.empty()) pick.values += ',';
-  pick.values += value;
-  return MHD_YES;
+MHD_Result PickHeader(void* cls, MHD_ValueKind, const char* key, const char* value)
+{
+    auto& pick = *static_cast<HeaderPick*>(cls);
+    if (!value || strcasecmp(key, pick.name) != 0)
+        return MHD_YES;
+    if (!pick.values.empty())
+        pick.values += ',';
+    pick.values += value;
+    return MHD_YES;
 }
 
-std::string HeaderValues(MHD_Connection *mhd, const char *name) {
-  HeaderPick pick{name, {}};
-  MHD_get_connection_values(mhd, MHD_HEADER_KIND, PickHeader, &pick);
-  return pick.values;
+std::string HeaderValues(MHD_Connection* mhd, const char* name)
+{
+    HeaderPick pick{name, {}};
+    MHD_get_connection_values(mhd, MHD_HEADER_KIND, PickHeader, &pick);
+    return pick.values;
 }
 
-bool NotModified(ServiceServer &server, MHD_Connection *mhd, const ServiceReply &reply) {
-  if (reply.etag.empty()) return false;
-  return AnswerNotModified(HeaderValues(mhd, MHD_HTTP_HEADER_IF_NONE_MATCH),
-                           HeaderValues(mhd, MHD_HTTP_HEADER_IF_MODIFIED_SINCE), reply.etag, server.installedAt);
+bool NotModified(ServiceServer& server, MHD_Connection* mhd, const ServiceReply& reply)
+{
+    if (reply.etag.empty())
+        return false;
+    return AnswerNotModified(HeaderValues(mhd, MHD_HTTP_HEADER_IF_NONE_MATCH),
+                             HeaderValues(mhd, MHD_HTTP_HEADER_IF_MODIFIED_SINCE), reply.etag, server.installedAt);
 }
 
-void AddValidators(ServiceServer &server, MHD_Response *response, const std::string &etag) {
-  long maxAge = AnswerMaxAge(std::time(nullptr), server.scheduleStart, server.refreshInterval);
-  MHD_add_response_header(response, MHD_HTTP_HEADER_ETAG, etag.c_str());
-  MHD_add_response_header(response, MHD_HTTP_HEADER_LAST_MODIFIED, server.lastModified.c_str());
-  MHD_add_response_header(response, MHD_HTTP_HEADER_CACHE_CONTROL,
-                          ("public, max-age=" + std::to_string(maxAge)).c_str());
+void AddValidators(ServiceServer& server, MHD_Response* response, const std::string& etag)
+{
+    long maxAge = AnswerMaxAge(std::time(nullptr), server.scheduleStart, server.refreshInterval);
+    MHD_add_response_header(response, MHD_HTTP_HEADER_ETAG, etag.c_str());
+    MHD_add_response_header(response, MHD_HTTP_HEADER_LAST_MODIFIED, server.lastModified.c_str());
+    MHD_add_response_header(response, MHD_HTTP_HEADER_CACHE_CONTROL,
+                            ("public, max-age=" + std::to_string(maxAge)).c_str());
 }
 
 // /healthz and /metrics: built for each request, never cached.
-MHD_Result QueueOperatorAnswer(ServiceServer &server, MHD_Connection *mhd, Request *r, MetricRoute route) {
-  std::shared_ptr<const RateSnapshot> rates = NoteRates(server);
-  bool usable = rates && !rates->set.quotes.empty();
-  int status = MHD_HTTP_OK;
-  std::string body;
-  const char *type = "text/plain";
-  if (route == ROUTE_HEALTH) {
-    status = usable ? MHD_HTTP_OK : MHD_HTTP_SERVICE_UNAVAILABLE;
-    body = usable ? "ok: serving " + std::to_string(rates->set.quotes.size()) + " currencies\n"
-                  : std::string("no usable rate set\n");
-  } else {
-    RateGauges gauges;
-    gauges.loaded = usable;
-    gauges.ageSeconds = usable ? double(std::max<std::time_t>(0, std::time(nullptr) - server.installedAt)) : 0;
-    gauges.currencies = usable ? long(rates->set.quotes.size()) : 0;
-    body = RenderMetrics(server.metrics, gauges);
-    type = "text/plain; version=0.0.4; charset=utf-8";
-  }
-  MHD_Response *response = MHD_create_response_from_buffer(body.size(), body.data(), MHD_RESPMEM_MUST_COPY);
-  if (!response) return MHD_NO;
-  MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, type);
-  MHD_add_response_header(response, MHD_HTTP_HEADER_CACHE_CONTROL, "no-store");
-  if (status != MHD_HTTP_OK) MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
-  r->status = status;
-  r->bodyBytes = body.size();
-  MHD_Result queued = MHD_queue_response(mhd, unsigned(status), response);
-  MHD_destroy_response(response);
-  return queued;
+MHD_Result QueueOperatorAnswer(ServiceServer& server, MHD_Connection* mhd, Request* r, MetricRoute route)
+{
+    std::shared_ptr<const RateSnapshot> rates = NoteRates(server);
+    bool usable = rates && !rates->set.quotes.empty();
+    int status = MHD_HTTP_OK;
+    std::string body;
+    const char* type = "text/plain";
+    if (route == ROUTE_HEALTH) {
+        status = usable ? MHD_HTTP_OK : MHD_HTTP_SERVICE_UNAVAILABLE;
+        body = usable ? "ok: serving " + std::to_string(rates->set.quotes.size()) + " currencies\n"
+                      : std::string("no usable rate set\n");
+    } else {
+        RateGauges gauges;
+        gauges.loaded = usable;
+        gauges.ageSeconds = usable ? double(std::max<std::time_t>(0, std::time(nullptr) - server.installedAt)) : 0;
+        gauges.currencies = usable ? long(rates->set.quotes.size()) : 0;
+        body = RenderMetrics(server.metrics, gauges);
+        type = "text/plain; version=0.0.4; charset=utf-8";
+    }
+    MHD_Response* response = MHD_create_response_from_buffer(body.size(), body.data(), MHD_RESPMEM_MUST_COPY);
+    if (!response)
+        return MHD_NO;
+    MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, type);
+    MHD_add_response_header(response, MHD_HTTP_HEADER_CACHE_CONTROL, "no-store");
+    if (status != MHD_HTTP_OK)
+        MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
+    r->status = status;
+    r->bodyBytes = body.size();
+    MHD_Result queued = MHD_queue_response(mhd, unsigned(status), response);
+    MHD_destroy_response(response);
+    return queued;
 }
 
 // A response whose body is the shared answer itself, held until sent.
-MHD_Response *SharedBodyResponse(const std::shared_ptr<const ServiceReply> &answer) {
-  auto *held = new std::shared_ptr<const ServiceReply>(answer);
-  MHD_Response *response = MHD_create_response_from_buffer_with_free_callback_cls(
-      answer->body.size(), const_cast<char *>(answer->body.data()), ReleaseAnswer, held);
-  if (!response) delete held;
-  return response;
+MHD_Response* SharedBodyResponse(const std::shared_ptr<const ServiceReply>& answer)
+{
+    auto* held = new std::shared_ptr<const ServiceReply>(answer);
+    MHD_Response* response = MHD_create_response_from_buffer_with_free_callback_cls(
+        answer->body.size(), const_cast<char*>(answer->body.data()), ReleaseAnswer, held);
+    if (!response)
+        delete held;
+    return response;
 }
 
-MHD_Result OnRequest(void *cls, MHD_Connection *mhd, const char *, const char *method, const char *,
-                     const char *, std::size_t *, void **context) {
-  auto &server = *static_cast<ServiceServer *>(cls);
-  auto *r = static_cast<Request *>(*context);
-  if (!r || !r->accepted) return CheckHead(server, mhd, method, r);
+MHD_Result OnRequest(void* cls, MHD_Connection* mhd, const char*, const char* method, const char*, const char*,
+                     std::size_t*, void** context)
+{
+    auto& server = *static_cast<ServiceServer*>(cls);
+    auto* r = static_cast<Request*>(*context);
+    if (!r || !r->accepted)
+        return CheckHead(server, mhd, method, r);
 
-  std::string_view path, query;
-  MetricRoute route = SplitTarget(r->target, path, query) ? MetricRouteOf(path) : ROUTE_OTHER;
-  if (route == ROUTE_HEALTH || route == ROUTE_METRICS) return QueueOperatorAnswer(server, mhd, r, route);
-  std::shared_ptr<const RateSnapshot> rates = NoteRates(server);
-  if (!rates) return QueueText(mhd, r, MHD_HTTP_SERVICE_UNAVAILABLE, "No rates loaded yet.\n", true);
-  std::shared_ptr<const ServiceReply> answer = CachedAnswer(server.cache, rates, r->target);
-  // A 304 carries the validators and no body.
-  bool notModified = NotModified(server, mhd, *answer);
-  MHD_Response *response = notModified ? MHD_create_response_from_buffer(0, nullptr, MHD_RESPMEM_PERSISTENT)
-                                       : SharedBodyResponse(answer);
-  if (!response) return MHD_NO;
-  if (!answer->etag.empty()) AddValidators(server, response, answer->etag);
-  if (!notModified) MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, answer->contentType);
-  if (answer->status >= 400 && answer->status != 404)
-    MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
-  int status = notModified ? MHD_HTTP_NOT_MODIFIED : answer->status;
-  r->status = status;
-  r->bodyBytes = notModified ? 0 : answer->body.size();
-  MHD_Result queued = MHD_queue_response(mhd, unsigned(status), response);
-  MHD_destroy_response(response);
-  return queued;
+    std::string_view path, query;
+    MetricRoute route = SplitTarget(r->target, path, query) ? MetricRouteOf(path) : ROUTE_OTHER;
+    if (route == ROUTE_HEALTH || route == ROUTE_METRICS)
+        return QueueOperatorAnswer(server, mhd, r, route);
+    std::shared_ptr<const RateSnapshot> rates = NoteRates(server);
+    if (!rates)
+        return QueueText(mhd, r, MHD_HTTP_SERVICE_UNAVAILABLE, "No rates loaded yet.\n", true);
+    std::shared_ptr<const ServiceReply> answer = CachedAnswer(server.cache, rates, r->target);
+    // A 304 carries the validators and no body.
+    bool notModified = NotModified(server, mhd, *answer);
+    MHD_Response* response =
+        notModified ? MHD_create_response_from_buffer(0, nullptr, MHD_RESPMEM_PERSISTENT) : SharedBodyResponse(answer);
+    if (!response)
+        return MHD_NO;
+    if (!answer->etag.empty())
+        AddValidators(server, response, answer->etag);
+    if (!notModified)
+        MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, answer->contentType);
+    if (answer->status >= 400 && answer->status != 404)
+        MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
+    int status = notModified ? MHD_HTTP_NOT_MODIFIED : answer->status;
+    r->status = status;
+    r->bodyBytes = notModified ? 0 : answer->body.size();
+    MHD_Result queued = MHD_queue_response(mhd, unsigned(status), response);
+    MHD_destroy_response(response);
+    return queued;
 }
 
 // Ends connections whose current request is overdue: a client that sends or
 // reads a byte now and then never looks idle, so the idle time-out alone
 // would let it keep its connection for ever. The socket is shut down here
 // and the library closes it on its next turn.
-void EndOverdueConnections(ServiceServer &server) {
-  Clock::time_point limit = Clock::now() - std::chrono::milliseconds(server.limits.requestDeadlineMs);
-  for (Connection *c = server.connections; c; c = c->next) {
-    if (c->cut || c->since > limit || c->fd < 0) continue;
-    c->cut = true;
-    ::shutdown(c->fd, SHUT_RDWR);
-  }
-}
-
-int ListenOn(const std::string &host, int port) {
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
-  addrinfo *found = nullptr;
-  std::string service = std::to_string(port);
-  if (::getaddrinfo(host.empty() ? nullptr : host.c_str(), service.c_str(), &hints, &found) != 0) return -1;
-  int fd = -1;
-  for (addrinfo *a = found; a && fd < 0; a = a->ai_next) {
-    fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
-    if (fd < 0) continue;
-    // SO_REUSEADDR only: SO_REUSEPORT would let a second service bind the
-    // same port and take half the requests.
-    int on = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    if (::bind(fd, a->ai_addr, a->ai_addrlen) != 0 || ::listen(fd, 1024) != 0) {
-      ::close(fd);
-      fd = -1;
+void EndOverdueConnections(ServiceServer& server)
+{
+    Clock::time_point limit = Clock::now() - std::chrono::milliseconds(server.limits.requestDeadlineMs);
+    for (Connection* c = server.connections; c; c = c->next) {
+        if (c->cut || c->since > limit || c->fd < 0)
+            continue;
+        c->cut = true;
+        ::shutdown(c->fd, SHUT_RDWR);
     }
-  }
-  ::freeaddrinfo(found);
-  return fd;
 }
 
-int BoundPort(int fd) {
-  sockaddr_storage addr{};
-  socklen_t length = sizeof addr;
-  if (::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &length) != 0) return -1;
-  if (addr.ss_family == AF_INET) return ntohs(reinterpret_cast<sockaddr_in *>(&addr)->sin_port);
-  if (addr.ss_family == AF_INET6) return ntohs(reinterpret_cast<sockaddr_in6 *>(&addr)->sin6_port);
-  return -1;
+int ListenOn(const std::string& host, int port)
+{
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
+    addrinfo* found = nullptr;
+    std::string service = std::to_string(port);
+    if (::getaddrinfo(host.empty() ? nullptr : host.c_str(), service.c_str(), &hints, &found) != 0)
+        return -1;
+    int fd = -1;
+    for (addrinfo* a = found; a && fd < 0; a = a->ai_next) {
+        fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
+        if (fd < 0)
+            continue;
+        // SO_REUSEADDR only: SO_REUSEPORT would let a second service bind the
+        // same port and take half the requests.
+        int on = 1;
+        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        if (::bind(fd, a->ai_addr, a->ai_addrlen) != 0 || ::listen(fd, 1024) != 0) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    ::freeaddrinfo(found);
+    return fd;
 }
 
-MHD_Daemon *StartDaemon(ServiceServer &server) {
-  const ServerLimits &l = server.limits;
-  unsigned timeoutSeconds = unsigned(std::max(1, (l.ioTimeoutMs + 999) / 1000));
-  // No internal thread: the loop below runs the library and also checks the
-  // request deadlines, so connections are only ever touched by one thread.
-  return MHD_start_daemon(
-      MHD_USE_EPOLL | MHD_USE_TURBO, 0, nullptr, nullptr, OnRequest, &server,
-      MHD_OPTION_LISTEN_SOCKET, server.listenFd,
-      MHD_OPTION_CONNECTION_LIMIT, unsigned(l.maxConnections),
-      MHD_OPTION_CONNECTION_MEMORY_LIMIT, std::size_t(l.connectionMemory),
-      MHD_OPTION_CONNECTION_TIMEOUT, timeoutSeconds,
-      MHD_OPTION_NOTIFY_CONNECTION, OnConnection, &server,
-      MHD_OPTION_URI_LOG_CALLBACK, OnRequestLine, &server,
-      MHD_OPTION_NOTIFY_COMPLETED, OnRequestDone, &server,
-      MHD_OPTION_SIGPIPE_HANDLED_BY_APP, 1,
-      MHD_OPTION_END);
+int BoundPort(int fd)
+{
+    sockaddr_storage addr{};
+    socklen_t length = sizeof addr;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &length) != 0)
+        return -1;
+    if (addr.ss_family == AF_INET)
+        return ntohs(reinterpret_cast<sockaddr_in*>(&addr)->sin_port);
+    if (addr.ss_family == AF_INET6)
+        return ntohs(reinterpret_cast<sockaddr_in6*>(&addr)->sin6_port);
+    return -1;
+}
+
+MHD_Daemon* StartDaemon(ServiceServer& server)
+{
+    const ServerLimits& l = server.limits;
+    unsigned timeoutSeconds = unsigned(std::max(1, (l.ioTimeoutMs + 999) / 1000));
+    // No internal thread: the loop below runs the library and also checks the
+    // request deadlines, so connections are only ever touched by one thread.
+    return MHD_start_daemon(
+        MHD_USE_EPOLL | MHD_USE_TURBO, 0, nullptr, nullptr, OnRequest, &server, MHD_OPTION_LISTEN_SOCKET,
+        server.listenFd, MHD_OPTION_CONNECTION_LIMIT, unsigned(l.maxConnections), MHD_OPTION_CONNECTION_MEMORY_LIMIT,
+        std::size_t(l.connectionMemory), MHD_OPTION_CONNECTION_TIMEOUT, timeoutSeconds, MHD_OPTION_NOTIFY_CONNECTION,
+        OnConnection, &server, MHD_OPTION_URI_LOG_CALLBACK, OnRequestLine, &server, MHD_OPTION_NOTIFY_COMPLETED,
+        OnRequestDone, &server, MHD_OPTION_SIGPIPE_HANDLED_BY_APP, 1, MHD_OPTION_END);
 }
 
 }  // namespace
 
-std::unique_ptr<ServiceServer> CreateServiceServer(RateStore &store, const ServerLimits &limits, std::FILE *log) {
-  std::unique_ptr<ServiceServer> server(new ServiceServer(store, limits, log));
-  server->wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  return server;
+std::unique_ptr<ServiceServer> CreateServiceServer(RateStore& store, const ServerLimits& limits, std::FILE* log)
+{
+    std::unique_ptr<ServiceServer> server(new ServiceServer(store, limits, log));
+    server->wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    return server;
 }
 
-void DestroyServiceServer(ServiceServer *server) {
-  if (!server) return;
-  if (server->listenFd >= 0) ::close(server->listenFd);
-  if (server->wakeFd >= 0) ::close(server->wakeFd);
-  delete server;
+void DestroyServiceServer(ServiceServer* server)
+{
+    if (!server)
+        return;
+    if (server->listenFd >= 0)
+        ::close(server->listenFd);
+    if (server->wakeFd >= 0)
+        ::close(server->wakeFd);
+    delete server;
 }
 
-int BindServiceServer(ServiceServer &server, const std::string &host, int port) {
-  if (server.listenFd >= 0 || port < 0 || port > 65535) return -1;
-  server.listenFd = ListenOn(host, port);
-  if (server.listenFd < 0) return -1;
-  return BoundPort(server.listenFd);
+int BindServiceServer(ServiceServer& server, const std::string& host, int port)
+{
+    if (server.listenFd >= 0 || port < 0 || port > 65535)
+        return -1;
+    server.listenFd = ListenOn(host, port);
+    if (server.listenFd < 0)
+        return -1;
+    return BoundPort(server.listenFd);
 }
 
-int RunServiceServer(ServiceServer &server) {
-  if (server.listenFd < 0 || server.wakeFd < 0) return 0;
-  if (server.stopping) return 1;
-  MHD_Daemon *daemon = StartDaemon(server);
-  if (!daemon) return 0;
-  server.listenFd = -1;  // the library owns and closes it now
-  const MHD_DaemonInfo *info = MHD_get_daemon_info(daemon, MHD_DAEMON_INFO_EPOLL_FD);
-  int loop = ::epoll_create1(EPOLL_CLOEXEC);
-  bool ok = info && loop >= 0;
-  if (ok) {
-    epoll_event events[2] = {};
-    events[0].events = EPOLLIN;
-    events[0].data.fd = info->epoll_fd;
-    events[1].events = EPOLLIN;
-    events[1].data.fd = server.wakeFd;
-    ok = ::epoll_ctl(loop, EPOLL_CTL_ADD, info->epoll_fd, &events[0]) == 0 &&
-         ::epoll_ctl(loop, EPOLL_CTL_ADD, server.wakeFd, &events[1]) == 0;
-  }
-  NoteRates(server);
-  Clock::time_point nextSweep = Clock::now();
-  while (ok && !server.stopping) {
-    int wait = SWEEP_INTERVAL_MS;
-    MHD_UNSIGNED_LONG_LONG due = 0;
-    if (MHD_get_timeout(daemon, &due) == MHD_YES) wait = int(std::min<MHD_UNSIGNED_LONG_LONG>(due, wait));
-    epoll_event ready[2];
-    int n = ::epoll_wait(loop, ready, 2, wait);
-    if (n < 0 && errno != EINTR) break;
-    if (server.stopping) break;
-    // The library handles accept errors (EMFILE, ECONNABORTED...) itself and
-    // goes on; nothing here ends the loop but a stop or a broken epoll.
-    MHD_run(daemon);
-    FlushLog(server);
-    if (Clock::now() >= nextSweep) {
-      EndOverdueConnections(server);
-      NoteRates(server);
-      nextSweep = Clock::now() + std::chrono::milliseconds(SWEEP_INTERVAL_MS);
+int RunServiceServer(ServiceServer& server)
+{
+    if (server.listenFd < 0 || server.wakeFd < 0)
+        return 0;
+    if (server.stopping)
+        return 1;
+    MHD_Daemon* daemon = StartDaemon(server);
+    if (!daemon)
+        return 0;
+    server.listenFd = -1;  // the library owns and closes it now
+    const MHD_DaemonInfo* info = MHD_get_daemon_info(daemon, MHD_DAEMON_INFO_EPOLL_FD);
+    int loop = ::epoll_create1(EPOLL_CLOEXEC);
+    bool ok = info && loop >= 0;
+    if (ok) {
+        epoll_event events[2] = {};
+        events[0].events = EPOLLIN;
+        events[0].data.fd = info->epoll_fd;
+        events[1].events = EPOLLIN;
+        events[1].data.fd = server.wakeFd;
+        ok = ::epoll_ctl(loop, EPOLL_CTL_ADD, info->epoll_fd, &events[0]) == 0 &&
+            ::epoll_ctl(loop, EPOLL_CTL_ADD, server.wakeFd, &events[1]) == 0;
     }
-  }
-  if (loop >= 0) ::close(loop);
-  MHD_stop_daemon(daemon);  // closes every connection and the listening socket
-  FlushLog(server);
-  return ok ? 1 : 0;
+    NoteRates(server);
+    Clock::time_point nextSweep = Clock::now();
+    while (ok && !server.stopping) {
+        int wait = SWEEP_INTERVAL_MS;
+        MHD_UNSIGNED_LONG_LONG due = 0;
+        if (MHD_get_timeout(daemon, &due) == MHD_YES)
+            wait = int(std::min<MHD_UNSIGNED_LONG_LONG>(due, wait));
+        epoll_event ready[2];
+        int n = ::epoll_wait(loop, ready, 2, wait);
+        if (n < 0 && errno != EINTR)
+            break;
+        if (server.stopping)
+            break;
+        // The library handles accept errors (EMFILE, ECONNABORTED...) itself and
+        // goes on; nothing here ends the loop but a stop or a broken epoll.
+        MHD_run(daemon);
+        FlushLog(server);
+        if (Clock::now() >= nextSweep) {
+            EndOverdueConnections(server);
+            NoteRates(server);
+            nextSweep = Clock::now() + std::chrono::milliseconds(SWEEP_INTERVAL_MS);
+        }
+    }
+    if (loop >= 0)
+        ::close(loop);
+    MHD_stop_daemon(daemon);  // closes every connection and the listening socket
+    FlushLog(server);
+    return ok ? 1 : 0;
 }
 
-void SetServerLogFormat(ServiceServer &server, LogFormat format) { server.logFormat = format; }
-
-void SetServerRefreshSchedule(ServiceServer &server, long intervalSeconds) {
-  server.refreshInterval = std::max(0L, intervalSeconds);
-  server.scheduleStart = std::time(nullptr);
+void SetServerLogFormat(ServiceServer& server, LogFormat format)
+{
+    server.logFormat = format;
 }
 
-void StopServiceServer(ServiceServer &server) {
-  server.stopping = true;
-  std::uint64_t one = 1;
-  if (server.wakeFd >= 0) (void)!::write(server.wakeFd, &one, sizeof one);
+void SetServerRefreshSchedule(ServiceServer& server, long intervalSeconds)
+{
+    server.refreshInterval = std::max(0L, intervalSeconds);
+    server.scheduleStart = std::time(nullptr);
+}
+
+void StopServiceServer(ServiceServer& server)
+{
+    server.stopping = true;
+    std::uint64_t one = 1;
+    if (server.wakeFd >= 0)
+        (void)!::write(server.wakeFd, &one, sizeof one);
 }
 
 }  // namespace kelvix::service

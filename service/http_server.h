@@ -13,12 +13,12 @@
 namespace kelvix::service {
 
 struct ServerLimits {
-  int maxConnections = 1000;        // open connections; beyond that a new one is closed at once
-  int maxHeaderBytes = 16 * 1024;   // request line and headers together
-  int maxHeaders = 100;             // header lines per request
-  int connectionMemory = 32 * 1024; // buffer per connection: a longer head is refused unread
-  int ioTimeoutMs = 5000;           // a connection with no bytes either way is closed (whole seconds)
-  int requestDeadlineMs = 10000;    // each request read, answered and written within this
+    int maxConnections = 1000;         // open connections; beyond that a new one is closed at once
+    int maxHeaderBytes = 16 * 1024;    // request line and headers together
+    int maxHeaders = 100;              // header lines per request
+    int connectionMemory = 32 * 1024;  // buffer per connection: a longer head is refused unread
+    int ioTimeoutMs = 5000;            // a connection with no bytes either way is closed (whole seconds)
+    int requestDeadlineMs = 10000;     // each request read, answered and written within this
 };
 
 struct ServiceServer;
@@ -26,27 +26,26 @@ struct ServiceServer;
 // The request log: "GET /path 200 171 93us" lines, or one JSON object a line.
 enum LogFormat { LOG_TEXT, LOG_JSON };
 
-std::unique_ptr<ServiceServer> CreateServiceServer(RateStore &store, const ServerLimits &limits,
-                                                   std::FILE *log);
-void DestroyServiceServer(ServiceServer *server);
+std::unique_ptr<ServiceServer> CreateServiceServer(RateStore& store, const ServerLimits& limits, std::FILE* log);
+void DestroyServiceServer(ServiceServer* server);
 // Binds and listens on host:port (port 0 picks a free one); returns the bound
 // port, or -1. Connections wait in the backlog until RunServiceServer.
-int BindServiceServer(ServiceServer &server, const std::string &host, int port);
+int BindServiceServer(ServiceServer& server, const std::string& host, int port);
 // Serves until StopServiceServer (which may come first, from any thread);
 // nonzero when it stopped cleanly.
-int RunServiceServer(ServiceServer &server);
-void StopServiceServer(ServiceServer &server);
+int RunServiceServer(ServiceServer& server);
+void StopServiceServer(ServiceServer& server);
 
 // Set before RunServiceServer.
-void SetServerLogFormat(ServiceServer &server, LogFormat format);
+void SetServerLogFormat(ServiceServer& server, LogFormat format);
 // The refresh schedule that the answers' freshness follows: a refresh now and
 // then every intervalSeconds; 0 (the default) for a service that never refreshes.
-void SetServerRefreshSchedule(ServiceServer &server, long intervalSeconds);
+void SetServerRefreshSchedule(ServiceServer& server, long intervalSeconds);
 
 }  // namespace kelvix::service
 
 // unique_ptr support for the opaque server.
 template <>
 struct std::default_delete<kelvix::service::ServiceServer> {
-  void operator()(kelvix::service::ServiceServer *s) const { kelvix::service::DestroyServiceServer(s); }
+    void operator()(kelvix::service::ServiceServer* s) const { kelvix::service::DestroyServiceServer(s); }
 };

@@ -10,62 +10,67 @@ namespace kelvix::service {
 
 using nlohmann::json;
 
-json ParseJsonNoRepeats(std::string_view text) {
-  std::vector<std::set<std::string>> keys;  // the keys of each open object
-  bool repeated = false;
-  json::parser_callback_t track = [&](int, json::parse_event_t event, json &parsed) {
-    if (event == json::parse_event_t::object_start) {
-      keys.emplace_back();
-    } else if (event == json::parse_event_t::object_end) {
-      if (!keys.empty()) keys.pop_back();
-    } else if (event == json::parse_event_t::key && !keys.empty() && parsed.is_string()) {
-      repeated = repeated || !keys.back().insert(parsed.get<std::string>()).second;
-    }
-    return true;
-  };
-  json doc = json::parse(text.begin(), text.end(), track, /*allow_exceptions=*/false);
-  return repeated ? json(json::value_t::discarded) : doc;
+json ParseJsonNoRepeats(std::string_view text)
+{
+    std::vector<std::set<std::string>> keys;  // the keys of each open object
+    bool repeated = false;
+    json::parser_callback_t track = [&](int, json::parse_event_t event, json& parsed) {
+        if (event == json::parse_event_t::object_start) {
+            keys.emplace_back();
+        } else if (event == json::parse_event_t::object_end) {
+            if (!keys.empty())
+                keys.pop_back();
+        } else if (event == json::parse_event_t::key && !keys.empty() && parsed.is_string()) {
+            repeated = repeated || !keys.back().insert(parsed.get<std::string>()).second;
+        }
+        return true;
+    };
+    json doc = json::parse(text.begin(), text.end(), track, /*allow_exceptions=*/false);
+    return repeated ? json(json::value_t::discarded) : doc;
 }
 
-const json *Member(const json &object, const char *key) {
-  if (!object.is_object()) return nullptr;
-  auto it = object.find(key);
-  return it == object.end() ? nullptr : &*it;
+const json* Member(const json& object, const char* key)
+{
+    if (!object.is_object())
+        return nullptr;
+    auto it = object.find(key);
+    return it == object.end() ? nullptr : &*it;
 }
 
-int DollarRatesFromJson(const json &rates, long long unixTime, RateSet &set, std::string &error) {
-  set.quotes.clear();
-  std::string date, time;
-  if (!QuoteDateTimeFromUnix(unixTime, date, time)) {
-    error = "bad quote time";
-    return 0;
-  }
-  if (!rates.is_object() || rates.empty() || rates.size() > MAX_CURRENCIES) {
-    error = "no \"rates\" object of 1 to " + std::to_string(MAX_CURRENCIES) + " currencies";
-    return 0;
-  }
-  for (const auto &[code, value] : rates.items()) {
-    if (!IsCurrencyCode(code) || !value.is_number()) {
-      error = "a rate is not a three-letter code with a number";
-      return 0;
+int DollarRatesFromJson(const json& rates, long long unixTime, RateSet& set, std::string& error)
+{
+    set.quotes.clear();
+    std::string date, time;
+    if (!QuoteDateTimeFromUnix(unixTime, date, time)) {
+        error = "bad quote time";
+        return 0;
     }
-    double rate = value.get<double>();
-    if (!(rate >= MIN_RATE && rate <= MAX_RATE)) {
-      error = "rate of " + code + " is out of range";
-      return 0;
+    if (!rates.is_object() || rates.empty() || rates.size() > MAX_CURRENCIES) {
+        error = "no \"rates\" object of 1 to " + std::to_string(MAX_CURRENCIES) + " currencies";
+        return 0;
     }
-    set.quotes.push_back({code, IsoCurrencyName(code), rate, date, time, {}});
-  }
-  const json *usd = Member(rates, "USD");
-  if (!usd || usd->get<double>() != 1.0) {
-    error = "the dollar is missing or not 1";
-    return 0;
-  }
-  if (!NormaliseRateSet(set)) {
-    error = "rates fail the checks";
-    return 0;
-  }
-  return 1;
+    for (const auto& [code, value] : rates.items()) {
+        if (!IsCurrencyCode(code) || !value.is_number()) {
+            error = "a rate is not a three-letter code with a number";
+            return 0;
+        }
+        double rate = value.get<double>();
+        if (!(rate >= MIN_RATE && rate <= MAX_RATE)) {
+            error = "rate of " + code + " is out of range";
+            return 0;
+        }
+        set.quotes.push_back({code, IsoCurrencyName(code), rate, date, time, {}});
+    }
+    const json* usd = Member(rates, "USD");
+    if (!usd || usd->get<double>() != 1.0) {
+        error = "the dollar is missing or not 1";
+        return 0;
+    }
+    if (!NormaliseRateSet(set)) {
+        error = "rates fail the checks";
+        return 0;
+    }
+    return 1;
 }
 
 }  // namespace kelvix::service

@@ -20,12 +20,12 @@ constexpr std::size_t MAX_PROVIDER_BODY = 1024 * 1024;
 nlohmann::json ParseJsonNoRepeats(std::string_view text);
 
 // The member of an object, or null (also when doc is not an object).
-const nlohmann::json *Member(const nlohmann::json &object, const char *key);
+const nlohmann::json* Member(const nlohmann::json& object, const char* key);
 
 // A provider's {"CODE": units per dollar, ...} object quoted at unixTime (UTC)
 // as a normalised set with the built-in names. Strict: every key a code,
 // every value a number, the dollar present at exactly 1, every rate within
 // MIN_RATE..MAX_RATE. Nonzero on success; else error says why.
-int DollarRatesFromJson(const nlohmann::json &rates, long long unixTime, RateSet &set, std::string &error);
+int DollarRatesFromJson(const nlohmann::json& rates, long long unixTime, RateSet& set, std::string& error);
 
 }  // namespace kelvix::service

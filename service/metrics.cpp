@@ -6,109 +6,126 @@
 namespace kelvix::service {
 namespace {
 
-constexpr const char *ROUTE_LABELS[ROUTE_COUNT] = {"/currency", "/d/quotes.csv", "/healthz", "/metrics", "other"};
+constexpr const char* ROUTE_LABELS[ROUTE_COUNT] = {"/currency", "/d/quotes.csv", "/healthz", "/metrics", "other"};
 
 // A label value: printable ASCII with backslash, quote and newline escaped.
-std::string LabelValue(std::string_view text) {
-  std::string out;
-  for (char c : text.substr(0, 64)) {
-    if (c == '\\' || c == '"') out += '\\';
-    out += (c >= 0x20 && c < 0x7F) ? c : '_';
-  }
-  return out;
-}
-
-std::string Number(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.6g", value);
-  return text;
-}
-
-void Header(std::string &out, const char *name, const char *type, const char *help) {
-  out += std::string("# HELP ") + name + " " + help + "\n# TYPE " + name + " " + type + "\n";
-}
-
-void RenderRequests(ServiceMetrics &m, std::string &out) {
-  Header(out, "kelvix_http_requests_total", "counter", "Requests answered, by route and status.");
-  for (int r = 0; r < ROUTE_COUNT; ++r) {
-    for (std::size_t s = 0; s < METRIC_STATUSES.size(); ++s) {
-      long long n = m.requests[r][s].load(std::memory_order_relaxed);
-      if (n == 0) continue;
-      std::string status = METRIC_STATUSES[s] ? std::to_string(METRIC_STATUSES[s]) : "other";
-      out += std::string("kelvix_http_requests_total{route=\"") + ROUTE_LABELS[r] + "\",status=\"" + status +
-             "\"} " + std::to_string(n) + "\n";
+std::string LabelValue(std::string_view text)
+{
+    std::string out;
+    for (char c : text.substr(0, 64)) {
+        if (c == '\\' || c == '"')
+            out += '\\';
+        out += (c >= 0x20 && c < 0x7F) ? c : '_';
     }
-  }
+    return out;
 }
 
-void RenderDurations(ServiceMetrics &m, std::string &out) {
-  const char *name = "kelvix_http_request_duration_seconds";
-  Header(out, name, "histogram", "Time from request line to the last byte of the answer.");
-  for (int r = 0; r < ROUTE_COUNT; ++r) {
-    long long cumulative = 0;
-    std::string lines;
-    for (std::size_t b = 0; b <= DURATION_BUCKETS.size(); ++b) {
-      cumulative += m.durationBuckets[r][b].load(std::memory_order_relaxed);
-      std::string le = b < DURATION_BUCKETS.size() ? Number(DURATION_BUCKETS[b]) : "+Inf";
-      lines += std::string(name) + "_bucket{route=\"" + ROUTE_LABELS[r] + "\",le=\"" + le + "\"} " +
-               std::to_string(cumulative) + "\n";
+std::string Number(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6g", value);
+    return text;
+}
+
+void Header(std::string& out, const char* name, const char* type, const char* help)
+{
+    out += std::string("# HELP ") + name + " " + help + "\n# TYPE " + name + " " + type + "\n";
+}
+
+void RenderRequests(ServiceMetrics& m, std::string& out)
+{
+    Header(out, "kelvix_http_requests_total", "counter", "Requests answered, by route and status.");
+    for (int r = 0; r < ROUTE_COUNT; ++r) {
+        for (std::size_t s = 0; s < METRIC_STATUSES.size(); ++s) {
+            long long n = m.requests[r][s].load(std::memory_order_relaxed);
+            if (n == 0)
+                continue;
+            std::string status = METRIC_STATUSES[s] ? std::to_string(METRIC_STATUSES[s]) : "other";
+            out += std::string("kelvix_http_requests_total{route=\"") + ROUTE_LABELS[r] + "\",status=\"" + status +
+                "\"} " + std::to_string(n) + "\n";
+        }
     }
-    if (cumulative == 0) continue;
-    double seconds = double(m.durationMicros[r].load(std::memory_order_relaxed)) / 1e6;
-    out += lines + name + "_sum{route=\"" + ROUTE_LABELS[r] + "\"} " + Number(seconds) + "\n" + name +
-           "_count{route=\"" + ROUTE_LABELS[r] + "\"} " + std::to_string(cumulative) + "\n";
-  }
+}
+
+void RenderDurations(ServiceMetrics& m, std::string& out)
+{
+    const char* name = "kelvix_http_request_duration_seconds";
+    Header(out, name, "histogram", "Time from request line to the last byte of the answer.");
+    for (int r = 0; r < ROUTE_COUNT; ++r) {
+        long long cumulative = 0;
+        std::string lines;
+        for (std::size_t b = 0; b <= DURATION_BUCKETS.size(); ++b) {
+            cumulative += m.durationBuckets[r][b].load(std::memory_order_relaxed);
+            std::string le = b < DURATION_BUCKETS.size() ? Number(DURATION_BUCKETS[b]) : "+Inf";
+            lines += std::string(name) + "_bucket{route=\"" + ROUTE_LABELS[r] + "\",le=\"" + le + "\"} " +
+                std::to_string(cumulative) + "\n";
+        }
+        if (cumulative == 0)
+            continue;
+        double seconds = double(m.durationMicros[r].load(std::memory_order_relaxed)) / 1e6;
+        out += lines + name + "_sum{route=\"" + ROUTE_LABELS[r] + "\"} " + Number(seconds) + "\n" + name +
+            "_count{route=\"" + ROUTE_LABELS[r] + "\"} " + std::to_string(cumulative) + "\n";
+    }
 }
 
 }  // namespace
 
-ServiceMetrics &ProcessMetrics() {
-  static ServiceMetrics metrics;
-  return metrics;
+ServiceMetrics& ProcessMetrics()
+{
+    static ServiceMetrics metrics;
+    return metrics;
 }
 
-MetricRoute MetricRouteOf(std::string_view path) {
-  for (int r = 0; r < ROUTE_OTHER; ++r) {
-    if (path == ROUTE_LABELS[r]) return MetricRoute(r);
-  }
-  return ROUTE_OTHER;
+MetricRoute MetricRouteOf(std::string_view path)
+{
+    for (int r = 0; r < ROUTE_OTHER; ++r) {
+        if (path == ROUTE_LABELS[r])
+            return MetricRoute(r);
+    }
+    return ROUTE_OTHER;
 }
 
-void CountRequest(ServiceMetrics &m, MetricRoute route, int status, double seconds) {
-  std::size_t s = 0;
-  while (s + 1 < METRIC_STATUSES.size() && METRIC_STATUSES[s] != status) ++s;
-  std::size_t b = 0;
-  while (b < DURATION_BUCKETS.size() && seconds > DURATION_BUCKETS[b]) ++b;
-  m.requests[route][s].fetch_add(1, std::memory_order_relaxed);
-  m.durationBuckets[route][b].fetch_add(1, std::memory_order_relaxed);
-  m.durationMicros[route].fetch_add(static_cast<long long>(seconds * 1e6), std::memory_order_relaxed);
+void CountRequest(ServiceMetrics& m, MetricRoute route, int status, double seconds)
+{
+    std::size_t s = 0;
+    while (s + 1 < METRIC_STATUSES.size() && METRIC_STATUSES[s] != status)
+        ++s;
+    std::size_t b = 0;
+    while (b < DURATION_BUCKETS.size() && seconds > DURATION_BUCKETS[b])
+        ++b;
+    m.requests[route][s].fetch_add(1, std::memory_order_relaxed);
+    m.durationBuckets[route][b].fetch_add(1, std::memory_order_relaxed);
+    m.durationMicros[route].fetch_add(static_cast<long long>(seconds * 1e6), std::memory_order_relaxed);
 }
 
-void CountRefresh(ServiceMetrics &m, std::string_view provider, std::string_view outcome) {
-  std::pair<std::string, std::string> key{LabelValue(provider), LabelValue(outcome)};
-  std::lock_guard<std::mutex> lock(m.refreshMutex);
-  if (m.refreshes.size() >= MAX_REFRESH_SERIES && !m.refreshes.count(key)) key = {"other", "other"};
-  ++m.refreshes[key];
+void CountRefresh(ServiceMetrics& m, std::string_view provider, std::string_view outcome)
+{
+    std::pair<std::string, std::string> key{LabelValue(provider), LabelValue(outcome)};
+    std::lock_guard<std::mutex> lock(m.refreshMutex);
+    if (m.refreshes.size() >= MAX_REFRESH_SERIES && !m.refreshes.count(key))
+        key = {"other", "other"};
+    ++m.refreshes[key];
 }
 
-std::string RenderMetrics(ServiceMetrics &m, const RateGauges &gauges) {
-  std::string out;
-  RenderRequests(m, out);
-  RenderDurations(m, out);
-  Header(out, "kelvix_rate_set_loaded", "gauge", "1 when a usable rate set is served.");
-  out += std::string("kelvix_rate_set_loaded ") + (gauges.loaded ? "1" : "0") + "\n";
-  if (gauges.loaded) {
-    Header(out, "kelvix_rate_set_age_seconds", "gauge", "Seconds since the served rate set was installed.");
-    out += "kelvix_rate_set_age_seconds " + Number(gauges.ageSeconds) + "\n";
-    Header(out, "kelvix_rate_set_currencies", "gauge", "Currencies in the served rate set.");
-    out += "kelvix_rate_set_currencies " + std::to_string(gauges.currencies) + "\n";
-  }
-  Header(out, "kelvix_rate_refreshes_total", "counter", "Refresh attempts, by provider and outcome.");
-  std::lock_guard<std::mutex> lock(m.refreshMutex);
-  for (const auto &[key, n] : m.refreshes)
-    out += "kelvix_rate_refreshes_total{provider=\"" + key.first + "\",outcome=\"" + key.second + "\"} " +
-           std::to_string(n) + "\n";
-  return out;
+std::string RenderMetrics(ServiceMetrics& m, const RateGauges& gauges)
+{
+    std::string out;
+    RenderRequests(m, out);
+    RenderDurations(m, out);
+    Header(out, "kelvix_rate_set_loaded", "gauge", "1 when a usable rate set is served.");
+    out += std::string("kelvix_rate_set_loaded ") + (gauges.loaded ? "1" : "0") + "\n";
+    if (gauges.loaded) {
+        Header(out, "kelvix_rate_set_age_seconds", "gauge", "Seconds since the served rate set was installed.");
+        out += "kelvix_rate_set_age_seconds " + Number(gauges.ageSeconds) + "\n";
+        Header(out, "kelvix_rate_set_currencies", "gauge", "Currencies in the served rate set.");
+        out += "kelvix_rate_set_currencies " + std::to_string(gauges.currencies) + "\n";
+    }
+    Header(out, "kelvix_rate_refreshes_total", "counter", "Refresh attempts, by provider and outcome.");
+    std::lock_guard<std::mutex> lock(m.refreshMutex);
+    for (const auto& [key, n] : m.refreshes)
+        out += "kelvix_rate_refreshes_total{provider=\"" + key.first + "\",outcome=\"" + key.second + "\"} " +
+            std::to_string(n) + "\n";
+    return out;
 }
 
 }  // namespace kelvix::service

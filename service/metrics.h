@@ -23,33 +23,34 @@ inline constexpr std::array<double, 7> DURATION_BUCKETS = {0.0005, 0.001, 0.005,
 constexpr std::size_t MAX_REFRESH_SERIES = 64;
 
 struct ServiceMetrics {
-  std::atomic<long long> requests[ROUTE_COUNT][METRIC_STATUSES.size()] = {};
-  std::atomic<long long> durationBuckets[ROUTE_COUNT][DURATION_BUCKETS.size() + 1] = {};  // not cumulative
-  std::atomic<long long> durationMicros[ROUTE_COUNT] = {};
-  std::mutex refreshMutex;
-  std::map<std::pair<std::string, std::string>, long long> refreshes;  // (provider, outcome)
+    std::atomic<long long> requests[ROUTE_COUNT][METRIC_STATUSES.size()] = {};
+    std::atomic<long long> durationBuckets[ROUTE_COUNT][DURATION_BUCKETS.size() + 1] = {};  // not cumulative
+    std::atomic<long long> durationMicros[ROUTE_COUNT] = {};
+    std::mutex refreshMutex;
+    std::map<std::pair<std::string, std::string>, long long> refreshes;  // (provider, outcome)
 };
 
 // What the server knows of the served set when the metrics are read.
 struct RateGauges {
-  bool loaded = false;
-  double ageSeconds = 0;   // since the set was installed
-  long currencies = 0;
+    bool loaded = false;
+    double ageSeconds = 0;  // since the set was installed
+    long currencies = 0;
 };
 
 // The process's one set of counters: the server and the refreshers count here.
-ServiceMetrics &ProcessMetrics();
+ServiceMetrics& ProcessMetrics();
 
 MetricRoute MetricRouteOf(std::string_view path);
-void CountRequest(ServiceMetrics &metrics, MetricRoute route, int status, double seconds);
+void CountRequest(ServiceMetrics& metrics, MetricRoute route, int status, double seconds);
 
 // One refresh attempt of a provider ("ecb", ...) and how it ended
 // ("installed", "unchanged", "rejected", "fetch_failed", ...).
-void CountRefresh(ServiceMetrics &metrics, std::string_view provider, std::string_view outcome);
-inline void CountRefresh(std::string_view provider, std::string_view outcome) {
-  CountRefresh(ProcessMetrics(), provider, outcome);
+void CountRefresh(ServiceMetrics& metrics, std::string_view provider, std::string_view outcome);
+inline void CountRefresh(std::string_view provider, std::string_view outcome)
+{
+    CountRefresh(ProcessMetrics(), provider, outcome);
 }
 
-std::string RenderMetrics(ServiceMetrics &metrics, const RateGauges &gauges);
+std::string RenderMetrics(ServiceMetrics& metrics, const RateGauges& gauges);
 
 }  // namespace kelvix::service

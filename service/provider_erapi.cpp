@@ -6,26 +6,27 @@
 
 namespace kelvix::service {
 
-int ParseErApiLatest(std::string_view body, RateSet &set, long long &nextUpdate, std::string &error) {
-  set.quotes.clear();
-  nlohmann::json doc = body.size() > MAX_PROVIDER_BODY ? nlohmann::json() : ParseJsonNoRepeats(body);
-  const nlohmann::json *result = Member(doc, "result"), *base = Member(doc, "base_code"),
-                       *last = Member(doc, "time_last_update_unix"), *next = Member(doc, "time_next_update_unix"),
-                       *rates = Member(doc, "rates");
-  if (!result || *result != "success") {
-    error = "result is not success";
-    return 0;
-  }
-  if (!base || *base != "USD") {
-    error = "base_code is not USD";
-    return 0;
-  }
-  if (!last || !last->is_number_integer() || !next || !next->is_number_integer() || !rates) {
-    error = "update times or rates missing";
-    return 0;
-  }
-  nextUpdate = next->get<long long>();
-  return DollarRatesFromJson(*rates, last->get<long long>(), set, error);
+int ParseErApiLatest(std::string_view body, RateSet& set, long long& nextUpdate, std::string& error)
+{
+    set.quotes.clear();
+    nlohmann::json doc = body.size() > MAX_PROVIDER_BODY ? nlohmann::json() : ParseJsonNoRepeats(body);
+    const nlohmann::json *result = Member(doc, "result"), *base = Member(doc, "base_code"),
+                         *last = Member(doc, "time_last_update_unix"), *next = Member(doc, "time_next_update_unix"),
+                         *rates = Member(doc, "rates");
+    if (!result || *result != "success") {
+        error = "result is not success";
+        return 0;
+    }
+    if (!base || *base != "USD") {
+        error = "base_code is not USD";
+        return 0;
+    }
+    if (!last || !last->is_number_integer() || !next || !next->is_number_integer() || !rates) {
+        error = "update times or rates missing";
+        return 0;
+    }
+    nextUpdate = next->get<long long>();
+    return DollarRatesFromJson(*rates, last->get<long long>(), set, error);
 }
 
 }  // namespace kelvix::service

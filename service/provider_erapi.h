@@ -16,6 +16,6 @@ inline constexpr char ERAPI_DEFAULT_URL[] = "https://open.er-api.com/v6/latest/U
 // the provider's announced next update (unix seconds). The whole answer is
 // refused (0, error says why) when result is not "success", the base is not
 // USD, a time is missing or bad, the dollar is missing or any rate is bad.
-int ParseErApiLatest(std::string_view body, RateSet &set, long long &nextUpdate, std::string &error);
+int ParseErApiLatest(std::string_view body, RateSet& set, long long& nextUpdate, std::string& error);
 
 }  // namespace kelvix::service

@@ -5,27 +5,29 @@
 
 namespace kelvix::service {
 
-int ParseOxrLatest(std::string_view body, RateSet &set, std::string &error) {
-  set.quotes.clear();
-  nlohmann::json doc = body.size() > MAX_PROVIDER_BODY ? nlohmann::json() : ParseJsonNoRepeats(body);
-  const nlohmann::json *base = Member(doc, "base"), *stamp = Member(doc, "timestamp"), *rates = Member(doc, "rates");
-  if (!base || !stamp || !rates) {
-    error = "not a latest.json answer";
-    return 0;
-  }
-  if (*base != "USD") {
-    error = "base is not USD";
-    return 0;
-  }
-  if (!stamp->is_number_integer()) {
-    error = "bad timestamp";
-    return 0;
-  }
-  return DollarRatesFromJson(*rates, stamp->get<long long>(), set, error);
+int ParseOxrLatest(std::string_view body, RateSet& set, std::string& error)
+{
+    set.quotes.clear();
+    nlohmann::json doc = body.size() > MAX_PROVIDER_BODY ? nlohmann::json() : ParseJsonNoRepeats(body);
+    const nlohmann::json *base = Member(doc, "base"), *stamp = Member(doc, "timestamp"), *rates = Member(doc, "rates");
+    if (!base || !stamp || !rates) {
+        error = "not a latest.json answer";
+        return 0;
+    }
+    if (*base != "USD") {
+        error = "base is not USD";
+        return 0;
+    }
+    if (!stamp->is_number_integer()) {
+        error = "bad timestamp";
+        return 0;
+    }
+    return DollarRatesFromJson(*rates, stamp->get<long long>(), set, error);
 }
 
-std::string OxrRequestUrl(const std::string &url, const std::string &key) {
-  return url + (url.find('?') == std::string::npos ? "?" : "&") + "app_id=" + key;
+std::string OxrRequestUrl(const std::string& url, const std::string& key)
+{
+    return url + (url.find('?') == std::string::npos ? "?" : "&") + "app_id=" + key;
 }
 
 }  // namespace kelvix::service

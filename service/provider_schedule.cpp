@@ -14,135 +14,156 @@
 namespace kelvix::service {
 namespace {
 
-void Log(ProviderRunner &r, const std::string &name, const std::string &text) {
-  if (!r.log) return;
-  // With one provider the lines read as they always did.
-  std::string tag = r.specs.size() > 1 ? name + ": " : "";
-  std::string line = "refresh: " + tag + text + "\n";
-  std::fwrite(line.data(), 1, line.size(), r.log);
-  std::fflush(r.log);
+void Log(ProviderRunner& r, const std::string& name, const std::string& text)
+{
+    if (!r.log)
+        return;
+    // With one provider the lines read as they always did.
+    std::string tag = r.specs.size() > 1 ? name + ": " : "";
+    std::string line = "refresh: " + tag + text + "\n";
+    std::fwrite(line.data(), 1, line.size(), r.log);
+    std::fflush(r.log);
 }
 
-std::string RequestUrl(const ProviderSpec &spec) {
-  return spec.name == "oxr" ? OxrRequestUrl(spec.url, spec.key) : spec.url;
+std::string RequestUrl(const ProviderSpec& spec)
+{
+    return spec.name == "oxr" ? OxrRequestUrl(spec.url, spec.key) : spec.url;
 }
 
 // Applies a fetched answer; false with error set when it is refused.
-bool ApplyAnswer(ProviderRunner &r, const ProviderSpec &spec, const std::string &body, long long now,
-                 FetchOutcome &outcome, std::string &error) {
-  RateSet set;
-  if (!ParseProviderAnswer(spec.name, body, set, outcome.providerNext, error)) return false;
-  UpdateReport report;
-  int result = ApplyRateSet(*r.store, r.update, spec.name, std::move(set), r.dataDir, now, report);
-  for (const std::string &note : report.notes) Log(r, spec.name, note);
-  if (result == UPDATE_REJECTED) {
-    error = report.error;
-    return false;
-  }
-  std::size_t count = CurrentRates(*r.store)->set.quotes.size();
-  std::string saved = report.saveNote.empty() ? std::string() : "; " + report.saveNote;
-  if (result == UPDATE_UNCHANGED) Log(r, spec.name, "no change; still serving " + std::to_string(count) + " currencies" + saved);
-  else Log(r, spec.name, "now serving " + std::to_string(count) + " currencies" + saved);
-  return true;
+bool ApplyAnswer(ProviderRunner& r, const ProviderSpec& spec, const std::string& body, long long now,
+                 FetchOutcome& outcome, std::string& error)
+{
+    RateSet set;
+    if (!ParseProviderAnswer(spec.name, body, set, outcome.providerNext, error))
+        return false;
+    UpdateReport report;
+    int result = ApplyRateSet(*r.store, r.update, spec.name, std::move(set), r.dataDir, now, report);
+    for (const std::string& note : report.notes)
+        Log(r, spec.name, note);
+    if (result == UPDATE_REJECTED) {
+        error = report.error;
+        return false;
+    }
+    std::size_t count = CurrentRates(*r.store)->set.quotes.size();
+    std::string saved = report.saveNote.empty() ? std::string() : "; " + report.saveNote;
+    if (result == UPDATE_UNCHANGED)
+        Log(r, spec.name, "no change; still serving " + std::to_string(count) + " currencies" + saved);
+    else
+        Log(r, spec.name, "now serving " + std::to_string(count) + " currencies" + saved);
+    return true;
 }
 
 }  // namespace
 
-int ParseProviderAnswer(const std::string &name, std::string_view body, RateSet &set, long long &nextUpdate,
-                        std::string &error) {
-  nextUpdate = 0;
-  if (name == "oxr") return ParseOxrLatest(body, set, error);
-  if (name == "erapi") return ParseErApiLatest(body, set, nextUpdate, error);
-  if (ParseEcbFeed(body, set)) return 1;
-  error = "feed is not a valid reference rates document";
-  return 0;
+int ParseProviderAnswer(const std::string& name, std::string_view body, RateSet& set, long long& nextUpdate,
+                        std::string& error)
+{
+    nextUpdate = 0;
+    if (name == "oxr")
+        return ParseOxrLatest(body, set, error);
+    if (name == "erapi")
+        return ParseErApiLatest(body, set, nextUpdate, error);
+    if (ParseEcbFeed(body, set))
+        return 1;
+    error = "feed is not a valid reference rates document";
+    return 0;
 }
 
-long long NextFetchTime(const ProviderSpec &spec, int failuresInRow, const FetchOutcome &outcome, long long now) {
-  const ProviderKind *kind = FindProviderKind(spec.name);
-  long long spacing = kind ? kind->minSpacing : 60;
-  long long wait = spec.intervalSeconds;
-  if (outcome.ok) {
-    if (outcome.providerNext > now) wait = outcome.providerNext + 60 - now;
-  } else {
-    int doublings = std::clamp(failuresInRow - 1, 0, 20);
-    wait = std::min<long long>(wait, (long long)FIRST_RETRY_SECONDS << doublings);
-    if (outcome.status == 429)
-      wait = std::max<long long>(wait, outcome.retryAfter >= 0 ? outcome.retryAfter : spec.intervalSeconds);
-  }
-  return now + std::clamp<long long>(wait, spacing, MAX_WAIT_SECONDS);
+long long NextFetchTime(const ProviderSpec& spec, int failuresInRow, const FetchOutcome& outcome, long long now)
+{
+    const ProviderKind* kind = FindProviderKind(spec.name);
+    long long spacing = kind ? kind->minSpacing : 60;
+    long long wait = spec.intervalSeconds;
+    if (outcome.ok) {
+        if (outcome.providerNext > now)
+            wait = outcome.providerNext + 60 - now;
+    } else {
+        int doublings = std::clamp(failuresInRow - 1, 0, 20);
+        wait = std::min<long long>(wait, (long long)FIRST_RETRY_SECONDS << doublings);
+        if (outcome.status == 429)
+            wait = std::max<long long>(wait, outcome.retryAfter >= 0 ? outcome.retryAfter : spec.intervalSeconds);
+    }
+    return now + std::clamp<long long>(wait, spacing, MAX_WAIT_SECONDS);
 }
 
-void InitProviders(ProviderRunner &r, long long now) {
-  std::lock_guard<std::mutex> lock(r.mutex);
-  r.status.clear();
-  for (const ProviderSpec &spec : r.specs) {
-    ProviderStatus status;
-    status.name = spec.name;
-    status.nextFetch = now;
-    r.status.push_back(status);
-  }
-  InstallProviderStatus(*r.store, r.status);
-}
-
-FetchOutcome RefreshProvider(ProviderRunner &r, std::size_t index, long long now) {
-  const ProviderSpec &spec = r.specs[index];
-  FetchResult fetched;
-  FetchOutcome outcome;
-  int got = FetchUrl(RequestUrl(spec), fetched, &r.stopping);
-  outcome.status = fetched.status;
-  std::lock_guard<std::mutex> lock(r.mutex);
-  std::string error = fetched.error;
-  if (got) {
-    outcome.ok = ApplyAnswer(r, spec, fetched.body, now, outcome, error);
-    if (!outcome.ok) error = "rejected (" + error + ")";
-  } else {
-    if (fetched.status == 429) outcome.retryAfter = RetryAfterSeconds(fetched.retryAfter, now);
-    error = "fetch failed (" + error + ")";
-  }
-  CountRefresh(spec.name, outcome.ok ? "ok" : got ? "rejected" : fetched.status == 429 ? "throttled" : "failed");
-  ProviderStatus &status = r.status[index];
-  if (outcome.ok) {
-    status.lastSuccess = now;
-    status.failuresInRow = 0;
-  } else {
-    status.lastFailure = now;
-    status.lastError = error;
-    ++status.failuresInRow;
-    Log(r, spec.name, error + "; keeping the current rates");
-  }
-  status.nextFetch = NextFetchTime(spec, status.failuresInRow, outcome, now);
-  InstallProviderStatus(*r.store, r.status);
-  return outcome;
-}
-
-void StartProviders(ProviderRunner &r) {
-  for (std::size_t i = 0; i < r.specs.size(); ++i) {
-    r.threads.emplace_back([&r, i] {
-      std::unique_lock<std::mutex> lock(r.mutex);
-      while (!r.stopping) {
-        long long wait = r.status[i].nextFetch - std::time(nullptr);
-        if (wait > 0) {
-          r.wake.wait_for(lock, std::chrono::seconds(wait), [&r] { return r.stopping.load(); });
-          continue;  // woken early or on time: look again
-        }
-        lock.unlock();
-        RefreshProvider(r, i, std::time(nullptr));
-        lock.lock();
-      }
-    });
-  }
-}
-
-void StopProviders(ProviderRunner &r) {
-  {
+void InitProviders(ProviderRunner& r, long long now)
+{
     std::lock_guard<std::mutex> lock(r.mutex);
-    r.stopping = true;
-  }
-  r.wake.notify_all();
-  for (std::thread &thread : r.threads)
-    if (thread.joinable()) thread.join();
-  r.threads.clear();
+    r.status.clear();
+    for (const ProviderSpec& spec : r.specs) {
+        ProviderStatus status;
+        status.name = spec.name;
+        status.nextFetch = now;
+        r.status.push_back(status);
+    }
+    InstallProviderStatus(*r.store, r.status);
+}
+
+FetchOutcome RefreshProvider(ProviderRunner& r, std::size_t index, long long now)
+{
+    const ProviderSpec& spec = r.specs[index];
+    FetchResult fetched;
+    FetchOutcome outcome;
+    int got = FetchUrl(RequestUrl(spec), fetched, &r.stopping);
+    outcome.status = fetched.status;
+    std::lock_guard<std::mutex> lock(r.mutex);
+    std::string error = fetched.error;
+    if (got) {
+        outcome.ok = ApplyAnswer(r, spec, fetched.body, now, outcome, error);
+        if (!outcome.ok)
+            error = "rejected (" + error + ")";
+    } else {
+        if (fetched.status == 429)
+            outcome.retryAfter = RetryAfterSeconds(fetched.retryAfter, now);
+        error = "fetch failed (" + error + ")";
+    }
+    CountRefresh(spec.name, outcome.ok ? "ok" : got ? "rejected" : fetched.status == 429 ? "throttled" : "failed");
+    ProviderStatus& status = r.status[index];
+    if (outcome.ok) {
+        status.lastSuccess = now;
+        status.failuresInRow = 0;
+    } else {
+        status.lastFailure = now;
+        status.lastError = error;
+        ++status.failuresInRow;
+        Log(r, spec.name, error + "; keeping the current rates");
+    }
+    status.nextFetch = NextFetchTime(spec, status.failuresInRow, outcome, now);
+    InstallProviderStatus(*r.store, r.status);
+    return outcome;
+}
+
+void StartProviders(ProviderRunner& r)
+{
+    for (std::size_t i = 0; i < r.specs.size(); ++i) {
+        r.threads.emplace_back([&r, i] {
+            std::unique_lock<std::mutex> lock(r.mutex);
+            while (!r.stopping) {
+                long long wait = r.status[i].nextFetch - std::time(nullptr);
+                if (wait > 0) {
+                    r.wake.wait_for(lock, std::chrono::seconds(wait), [&r] { return r.stopping.load(); });
+                    continue;  // woken early or on time: look again
+                }
+                lock.unlock();
+                RefreshProvider(r, i, std::time(nullptr));
+                lock.lock();
+            }
+        });
+    }
+}
+
+void StopProviders(ProviderRunner& r)
+{
+    {
+        std::lock_guard<std::mutex> lock(r.mutex);
+        r.stopping = true;
+    }
+    r.wake.notify_all();
+    for (std::thread& thread : r.threads)
+        if (thread.joinable())
+            thread.join();
+    r.threads.clear();
 }
 
 }  // namespace kelvix::service

@@ -19,22 +19,22 @@
 namespace kelvix::service {
 
 struct ProviderSpec {
-  std::string name;  // a ProviderKind's name
-  std::string url;
-  std::string key;   // the provider's key, when it needs one; never logged
-  long intervalSeconds = 0;
+    std::string name;  // a ProviderKind's name
+    std::string url;
+    std::string key;  // the provider's key, when it needs one; never logged
+    long intervalSeconds = 0;
 };
 
 // A provider's answer as a set; nextUpdate gets the provider's announced next
 // update (0 when it announces none). Nonzero on success; else error says why.
-int ParseProviderAnswer(const std::string &name, std::string_view body, RateSet &set, long long &nextUpdate,
-                        std::string &error);
+int ParseProviderAnswer(const std::string& name, std::string_view body, RateSet& set, long long& nextUpdate,
+                        std::string& error);
 
 struct FetchOutcome {
-  bool ok = false;            // the answer was fetched, parsed and applied (changed or not)
-  long status = 0;            // HTTP status; 429 asks to slow down
-  long long retryAfter = -1;  // seconds the 429 asked to wait; -1 when it said nothing usable
-  long long providerNext = 0; // the provider's announced next update, 0 when none
+    bool ok = false;             // the answer was fetched, parsed and applied (changed or not)
+    long status = 0;             // HTTP status; 429 asks to slow down
+    long long retryAfter = -1;   // seconds the 429 asked to wait; -1 when it said nothing usable
+    long long providerNext = 0;  // the provider's announced next update, 0 when none
 };
 
 // The back-off after the first failure, doubled after each further one up to
@@ -46,29 +46,29 @@ constexpr long long MAX_WAIT_SECONDS = 7 * 86400;
 // minute), else after the interval. Failure: after the back-off; a 429 waits at
 // least its Retry-After (or the interval when it gives none). Never sooner than
 // the provider's minimum spacing, never later than MAX_WAIT_SECONDS.
-long long NextFetchTime(const ProviderSpec &spec, int failuresInRow, const FetchOutcome &outcome, long long now);
+long long NextFetchTime(const ProviderSpec& spec, int failuresInRow, const FetchOutcome& outcome, long long now);
 
 struct ProviderRunner {
-  RateStore *store = nullptr;
-  std::string dataDir;
-  std::FILE *log = nullptr;
-  UpdateState update;  // guarded by mutex, as is status
-  std::vector<ProviderSpec> specs;
-  std::vector<ProviderStatus> status;
+    RateStore* store = nullptr;
+    std::string dataDir;
+    std::FILE* log = nullptr;
+    UpdateState update;  // guarded by mutex, as is status
+    std::vector<ProviderSpec> specs;
+    std::vector<ProviderStatus> status;
 
-  std::mutex mutex;
-  std::condition_variable wake;
-  std::atomic<bool> stopping{false};
-  std::vector<std::thread> threads;
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::atomic<bool> stopping{false};
+    std::vector<std::thread> threads;
 };
 
 // Sets up the status of every provider (first fetch due at now) and shows it.
-void InitProviders(ProviderRunner &runner, long long now);
+void InitProviders(ProviderRunner& runner, long long now);
 // One fetch of provider index and what follows: the answer applied, its
 // status and next fetch time updated and installed. Returns the outcome.
-FetchOutcome RefreshProvider(ProviderRunner &runner, std::size_t index, long long now);
+FetchOutcome RefreshProvider(ProviderRunner& runner, std::size_t index, long long now);
 
-void StartProviders(ProviderRunner &runner);
-void StopProviders(ProviderRunner &runner);
+void StartProviders(ProviderRunner& runner);
+void StopProviders(ProviderRunner& runner);
 
 }  // namespace kelvix::service

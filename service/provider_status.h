@@ -9,25 +9,25 @@
 namespace kelvix::service {
 
 struct ProviderKind {
-  const char *name;         // as written in the configuration and the saved set
-  const char *title;        // who publishes the rates
-  const char *attribution;  // the credit the provider asks for
-  const char *defaultUrl;
-  long defaultInterval;     // seconds between fetches when it announces no next update
-  long minSpacing;          // never asked more often than this, whatever the configuration
-  bool needsKey;
+    const char* name;         // as written in the configuration and the saved set
+    const char* title;        // who publishes the rates
+    const char* attribution;  // the credit the provider asks for
+    const char* defaultUrl;
+    long defaultInterval;  // seconds between fetches when it announces no next update
+    long minSpacing;       // never asked more often than this, whatever the configuration
+    bool needsKey;
 };
 
 // The provider of that name, or null.
-const ProviderKind *FindProviderKind(std::string_view name);
+const ProviderKind* FindProviderKind(std::string_view name);
 
 struct ProviderStatus {
-  std::string name;           // a ProviderKind's name
-  long long lastSuccess = 0;  // unix seconds of the last good answer; 0: none yet
-  long long lastFailure = 0;  // unix seconds of the last failed fetch or refused answer
-  std::string lastError;      // why it failed (never holds a key)
-  long long nextFetch = 0;    // unix seconds of the next fetch
-  int failuresInRow = 0;
+    std::string name;           // a ProviderKind's name
+    long long lastSuccess = 0;  // unix seconds of the last good answer; 0: none yet
+    long long lastFailure = 0;  // unix seconds of the last failed fetch or refused answer
+    std::string lastError;      // why it failed (never holds a key)
+    long long nextFetch = 0;    // unix seconds of the next fetch
+    int failuresInRow = 0;
 };
 
 }  // namespace kelvix::service

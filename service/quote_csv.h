@@ -22,7 +22,7 @@ std::string FormatPrice(double rate);
 // The symbols of the query's s key, percent-decoded and split at commas.
 // An absent or empty s gives no symbols. Nonzero on success, 0 when there are
 // more than MAX_SYMBOLS.
-int ParseQuoteSymbols(std::string_view rawQuery, std::vector<std::string> &symbols);
+int ParseQuoteSymbols(std::string_view rawQuery, std::vector<std::string>& symbols);
 
 // The symbol as it may be echoed inside double quotes: printable ASCII only,
 // no '"' or ',', at most MAX_ECHOED_SYMBOL bytes.
@@ -30,10 +30,10 @@ std::string EchoSymbol(std::string_view symbol);
 
 // One line, CR LF ended: the quote of "USD<code>=X", or the N/A form for an
 // unknown or malformed symbol.
-void AppendQuoteLine(const RateSet &set, std::string_view symbol, std::string &out);
+void AppendQuoteLine(const RateSet& set, std::string_view symbol, std::string& out);
 
 // The whole response body for a raw query; nonzero on success, 0 when the
 // request asks for too many symbols (the body is then an error text).
-int BuildQuoteCsv(const RateSet &set, std::string_view rawQuery, std::string &body);
+int BuildQuoteCsv(const RateSet& set, std::string_view rawQuery, std::string& body);
 
 }  // namespace kelvix::service

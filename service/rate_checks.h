@@ -20,9 +20,9 @@ constexpr double MAX_JUMP_FACTOR = 10;
 constexpr double CONFIRM_TOLERANCE = 0.05;
 
 struct SetRules {
-  long long now = 0;                                // seconds since 1970, UTC
-  const std::set<std::string> *operatorCodes = nullptr;  // codes of the operator's names list
-  const RateSet *served = nullptr;                  // the set being served, if any
+    long long now = 0;                                     // seconds since 1970, UTC
+    const std::set<std::string>* operatorCodes = nullptr;  // codes of the operator's names list
+    const RateSet* served = nullptr;                       // the set being served, if any
 };
 
 // Checks a normalised incoming set: nonzero when it may go on to the merge.
@@ -30,17 +30,17 @@ struct SetRules {
 // MAX_DAYS_AHEAD after the current UTC date. Otherwise removes every code that
 // is neither a known ISO code, nor in the operator's list, nor already served,
 // and adds one line to notes that counts them and names the first few.
-int CheckIncomingSet(RateSet &set, const SetRules &rules, std::vector<std::string> &notes, std::string &error);
+int CheckIncomingSet(RateSet& set, const SetRules& rules, std::vector<std::string>& notes, std::string& error);
 
 // The codes of a names list ({"CODE": "Name", ...}) and those a saved set
 // names itself (a name other than the bare code came from such a list).
-std::set<std::string> CodesWithNames(const RateSet &set);
+std::set<std::string> CodesWithNames(const RateSet& set);
 
 // A new level seen once, waiting to be confirmed.
 struct HeldQuote {
-  double rate = 0;
-  std::string date;  // "M/D/YYYY" of the quote held back
-  std::string provider;
+    double rate = 0;
+    std::string date;  // "M/D/YYYY" of the quote held back
+    std::string provider;
 };
 
 using HeldQuotes = std::map<std::string, HeldQuote>;
@@ -51,7 +51,7 @@ using HeldQuotes = std::map<std::string, HeldQuote>;
 // provider with a later quote date (fetching one document twice confirms
 // nothing), or from another provider. A sighting at the old level forgets
 // the held one. One note per held or confirmed quote.
-void HoldBackJumps(RateSet &incoming, const RateSet &served, const std::string &provider, HeldQuotes &held,
-                   std::vector<std::string> &notes);
+void HoldBackJumps(RateSet& incoming, const RateSet& served, const std::string& provider, HeldQuotes& held,
+                   std::vector<std::string>& notes);
 
 }  // namespace kelvix::service

@@ -20,16 +20,16 @@ constexpr double MAX_RATE = 1e12;
 constexpr std::size_t MAX_RATE_DOCUMENT_BYTES = 4 * 1024 * 1024;
 
 struct CurrencyQuote {
-  std::string code;  // three upper-case ASCII letters
-  std::string name;  // plain ASCII, no '<', '>', '"', '&' or control bytes
-  double rate = 0;   // units of this currency that one US dollar buys
-  std::string date;  // "M/D/YYYY"
-  std::string time;  // "h:mmam" or "h:mmpm"
-  std::string provider;  // where the quote came from ("ecb", "oxr", ...); empty when unknown
+    std::string code;      // three upper-case ASCII letters
+    std::string name;      // plain ASCII, no '<', '>', '"', '&' or control bytes
+    double rate = 0;       // units of this currency that one US dollar buys
+    std::string date;      // "M/D/YYYY"
+    std::string time;      // "h:mmam" or "h:mmpm"
+    std::string provider;  // where the quote came from ("ecb", "oxr", ...); empty when unknown
 };
 
 struct RateSet {
-  std::vector<CurrencyQuote> quotes;  // sorted by code, codes unique, USD present
+    std::vector<CurrencyQuote> quotes;  // sorted by code, codes unique, USD present
 };
 
 // Three upper-case ASCII letters.
@@ -47,7 +47,7 @@ std::string FormatQuoteTime(int hour, int minute);
 // "YYYY-MM-DD" to "M/D/YYYY"; empty when the text is not such a date.
 std::string QuoteDateFromIso(std::string_view iso);
 // Seconds since 1970 (UTC) to date and time texts; nonzero on success.
-int QuoteDateTimeFromUnix(long long seconds, std::string &date, std::string &time);
+int QuoteDateTimeFromUnix(long long seconds, std::string& date, std::string& time);
 // "M/D/YYYY" as the number YYYYMMDD, which orders dates; 0 when not such a date.
 long QuoteDateKey(std::string_view date);
 // Date and time texts as YYYYMMDDHHMM, which orders quotes; 0 when either is bad.
@@ -64,19 +64,19 @@ bool IsQuoteTime(std::string_view text);
 // every quote. Nonzero when the set may be served: 1 to MAX_CURRENCIES
 // currencies, valid unique codes, rates from MIN_RATE to MAX_RATE, USD
 // present at exactly 1, well-formed date and time texts.
-int NormaliseRateSet(RateSet &set);
+int NormaliseRateSet(RateSet& set);
 
 // The quote of a code, or null.
-const CurrencyQuote *FindQuote(const RateSet &set, std::string_view code);
+const CurrencyQuote* FindQuote(const RateSet& set, std::string_view code);
 
 // The previous set with the update's quotes applied (both sorted by code, as
 // NormaliseRateSet leaves them): new codes are added, a
 // quote is replaced unless the previous one is later (date and time), and
 // names already served are kept. A feed covering fewer currencies therefore never
 // shrinks the list, and a stale feed never turns quotes back in time.
-RateSet MergeRateSets(const RateSet &previous, const RateSet &update);
+RateSet MergeRateSets(const RateSet& previous, const RateSet& update);
 
 // Same codes, names, rates, dates, times and providers.
-bool SameRateSets(const RateSet &a, const RateSet &b);
+bool SameRateSets(const RateSet& a, const RateSet& b);
 
 }  // namespace kelvix::service

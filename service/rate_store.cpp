@@ -6,71 +6,81 @@
 
 namespace kelvix::service {
 
-std::shared_ptr<const RateSnapshot> MakeSnapshot(RateSet set) {
-  auto snapshot = std::make_shared<RateSnapshot>();
-  snapshot->page = BuildCurrencyPage(set);
-  snapshot->set = std::move(set);
-  return snapshot;
+std::shared_ptr<const RateSnapshot> MakeSnapshot(RateSet set)
+{
+    auto snapshot = std::make_shared<RateSnapshot>();
+    snapshot->page = BuildCurrencyPage(set);
+    snapshot->set = std::move(set);
+    return snapshot;
 }
 
-std::shared_ptr<const RateSnapshot> CurrentRates(const RateStore &store) {
-  std::lock_guard<std::mutex> lock(store.mutex);
-  return store.current;
-}
-
-void InstallRates(RateStore &store, std::shared_ptr<const RateSnapshot> snapshot) {
-  std::shared_ptr<const RateSnapshot> old;
-  {
+std::shared_ptr<const RateSnapshot> CurrentRates(const RateStore& store)
+{
     std::lock_guard<std::mutex> lock(store.mutex);
-    old = std::move(store.current);
-    store.current = std::move(snapshot);
-  }
-  // The old set is freed here (or by its last reader), outside the lock.
+    return store.current;
 }
 
-void InstallProviderStatus(RateStore &store, std::vector<ProviderStatus> providers) {
-  std::shared_ptr<const RateSnapshot> current = CurrentRates(store);
-  auto next = std::make_shared<RateSnapshot>(*current);
-  next->providers = std::move(providers);
-  InstallRates(store, std::move(next));
+void InstallRates(RateStore& store, std::shared_ptr<const RateSnapshot> snapshot)
+{
+    std::shared_ptr<const RateSnapshot> old;
+    {
+        std::lock_guard<std::mutex> lock(store.mutex);
+        old = std::move(store.current);
+        store.current = std::move(snapshot);
+    }
+    // The old set is freed here (or by its last reader), outside the lock.
 }
 
-int ApplyRateSet(RateStore &store, UpdateState &state, const std::string &provider, RateSet incoming,
-                 const std::string &dataDir, long long now, UpdateReport &report) {
-  std::shared_ptr<const RateSnapshot> previous = CurrentRates(store);
-  for (CurrencyQuote &q : incoming.quotes) q.provider = provider;
-  SetRules rules{now, &state.operatorCodes, previous ? &previous->set : nullptr};
-  if (!CheckIncomingSet(incoming, rules, report.notes, report.error)) return UPDATE_REJECTED;
-  if (previous) HoldBackJumps(incoming, previous->set, provider, state.held, report.notes);
-  RateSet merged = previous ? MergeRateSets(previous->set, incoming) : std::move(incoming);
-  if (!NormaliseRateSet(merged)) {
-    report.error = "merged set fails the checks";
-    return UPDATE_REJECTED;
-  }
-  bool changed = !previous || !SameRateSets(previous->set, merged);
-  if (changed) {
-    auto next = std::const_pointer_cast<RateSnapshot>(MakeSnapshot(merged));
-    if (previous) next->providers = previous->providers;
+void InstallProviderStatus(RateStore& store, std::vector<ProviderStatus> providers)
+{
+    std::shared_ptr<const RateSnapshot> current = CurrentRates(store);
+    auto next = std::make_shared<RateSnapshot>(*current);
+    next->providers = std::move(providers);
     InstallRates(store, std::move(next));
-  }
-  // An unchanged set is not written again, unless its last save failed.
-  if (!dataDir.empty() && (changed || state.unsaved)) {
-    std::string why;
-    int saved = SaveRateSetFile(dataDir, merged, why);
-    state.unsaved = !saved;
-    report.saveNote = DescribeSave(dataDir, saved, why);
-  }
-  return changed ? UPDATE_INSTALLED : UPDATE_UNCHANGED;
 }
 
-int ApplyFeed(RateStore &store, UpdateState &state, std::string_view body, const std::string &dataDir, long long now,
-              UpdateReport &report) {
-  RateSet feed;
-  if (!ParseEcbFeed(body, feed)) {
-    report.error = "feed is not a valid reference rates document";
-    return UPDATE_REJECTED;
-  }
-  return ApplyRateSet(store, state, "ecb", std::move(feed), dataDir, now, report);
+int ApplyRateSet(RateStore& store, UpdateState& state, const std::string& provider, RateSet incoming,
+                 const std::string& dataDir, long long now, UpdateReport& report)
+{
+    std::shared_ptr<const RateSnapshot> previous = CurrentRates(store);
+    for (CurrencyQuote& q : incoming.quotes)
+        q.provider = provider;
+    SetRules rules{now, &state.operatorCodes, previous ? &previous->set : nullptr};
+    if (!CheckIncomingSet(incoming, rules, report.notes, report.error))
+        return UPDATE_REJECTED;
+    if (previous)
+        HoldBackJumps(incoming, previous->set, provider, state.held, report.notes);
+    RateSet merged = previous ? MergeRateSets(previous->set, incoming) : std::move(incoming);
+    if (!NormaliseRateSet(merged)) {
+        report.error = "merged set fails the checks";
+        return UPDATE_REJECTED;
+    }
+    bool changed = !previous || !SameRateSets(previous->set, merged);
+    if (changed) {
+        auto next = std::const_pointer_cast<RateSnapshot>(MakeSnapshot(merged));
+        if (previous)
+            next->providers = previous->providers;
+        InstallRates(store, std::move(next));
+    }
+    // An unchanged set is not written again, unless its last save failed.
+    if (!dataDir.empty() && (changed || state.unsaved)) {
+        std::string why;
+        int saved = SaveRateSetFile(dataDir, merged, why);
+        state.unsaved = !saved;
+        report.saveNote = DescribeSave(dataDir, saved, why);
+    }
+    return changed ? UPDATE_INSTALLED : UPDATE_UNCHANGED;
+}
+
+int ApplyFeed(RateStore& store, UpdateState& state, std::string_view body, const std::string& dataDir, long long now,
+              UpdateReport& report)
+{
+    RateSet feed;
+    if (!ParseEcbFeed(body, feed)) {
+        report.error = "feed is not a valid reference rates document";
+        return UPDATE_REJECTED;
+    }
+    return ApplyRateSet(store, state, "ecb", std::move(feed), dataDir, now, report);
 }
 
 }  // namespace kelvix::service

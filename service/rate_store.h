@@ -17,34 +17,34 @@
 namespace kelvix::service {
 
 struct RateSnapshot {
-  RateSet set;
-  std::string page;  // the currency page for this set, built once
-  std::vector<ProviderStatus> providers;  // the configured providers, for the status page
+    RateSet set;
+    std::string page;                       // the currency page for this set, built once
+    std::vector<ProviderStatus> providers;  // the configured providers, for the status page
 };
 
 struct RateStore {
-  mutable std::mutex mutex;  // guards only the pointer swap and copy
-  std::shared_ptr<const RateSnapshot> current;
+    mutable std::mutex mutex;  // guards only the pointer swap and copy
+    std::shared_ptr<const RateSnapshot> current;
 };
 
 std::shared_ptr<const RateSnapshot> MakeSnapshot(RateSet set);
-std::shared_ptr<const RateSnapshot> CurrentRates(const RateStore &store);
-void InstallRates(RateStore &store, std::shared_ptr<const RateSnapshot> snapshot);
+std::shared_ptr<const RateSnapshot> CurrentRates(const RateStore& store);
+void InstallRates(RateStore& store, std::shared_ptr<const RateSnapshot> snapshot);
 // Installs the current set again with new provider states (the set is not touched).
-void InstallProviderStatus(RateStore &store, std::vector<ProviderStatus> providers);
+void InstallProviderStatus(RateStore& store, std::vector<ProviderStatus> providers);
 
 // What the updates of one running service carry from one set to the next.
 struct UpdateState {
-  std::set<std::string> operatorCodes;  // codes of the operator's names list
-  HeldQuotes held;                      // jumps waiting for confirmation
-  bool unsaved = false;                 // the served set is not yet in the data folder
+    std::set<std::string> operatorCodes;  // codes of the operator's names list
+    HeldQuotes held;                      // jumps waiting for confirmation
+    bool unsaved = false;                 // the served set is not yet in the data folder
 };
 
 // How an update went; notes hold skipped codes and held or confirmed quotes.
 struct UpdateReport {
-  std::vector<std::string> notes;
-  std::string error;      // why the set was rejected
-  std::string saveNote;   // where the set was saved, or why it could not be
+    std::vector<std::string> notes;
+    std::string error;     // why the set was rejected
+    std::string saveNote;  // where the set was saved, or why it could not be
 };
 
 enum UpdateResult { UPDATE_REJECTED = 0, UPDATE_INSTALLED = 1, UPDATE_UNCHANGED = 2 };
@@ -54,11 +54,11 @@ enum UpdateResult { UPDATE_REJECTED = 0, UPDATE_INSTALLED = 1, UPDATE_UNCHANGED 
 // of incoming sets, the held-back jumps, the merge into the current set, then
 // install and save. A merge that changes nothing installs and saves nothing.
 // Returns an UpdateResult; after a rejection the previous set stays.
-int ApplyRateSet(RateStore &store, UpdateState &state, const std::string &provider, RateSet incoming,
-                 const std::string &dataDir, long long now, UpdateReport &report);
+int ApplyRateSet(RateStore& store, UpdateState& state, const std::string& provider, RateSet incoming,
+                 const std::string& dataDir, long long now, UpdateReport& report);
 
 // ApplyRateSet for a fetched euro reference rates document.
-int ApplyFeed(RateStore &store, UpdateState &state, std::string_view body, const std::string &dataDir, long long now,
-              UpdateReport &report);
+int ApplyFeed(RateStore& store, UpdateState& state, std::string_view body, const std::string& dataDir, long long now,
+              UpdateReport& report);
 
 }  // namespace kelvix::service

@@ -12,125 +12,158 @@ namespace {
 
 using nlohmann::json;
 
-int Fail(std::string &error, std::string why) {
-  error = std::move(why);
-  return 0;
+int Fail(std::string& error, std::string why)
+{
+    error = std::move(why);
+    return 0;
 }
 
 // Every key of object is one of allowed; else error names the first other one.
-bool OnlyKnownKeys(const json &object, std::initializer_list<const char *> allowed, const std::string &where,
-                   std::string &error) {
-  for (const auto &item : object.items()) {
-    const std::string &key = item.key();
-    if (std::none_of(allowed.begin(), allowed.end(), [&](const char *k) { return key == k; })) {
-      error = "unknown key \"" + key.substr(0, 32) + "\" in " + where;
-      return false;
+bool OnlyKnownKeys(const json& object, std::initializer_list<const char*> allowed, const std::string& where,
+                   std::string& error)
+{
+    for (const auto& item : object.items()) {
+        const std::string& key = item.key();
+        if (std::none_of(allowed.begin(), allowed.end(), [&](const char* k) { return key == k; })) {
+            error = "unknown key \"" + key.substr(0, 32) + "\" in " + where;
+            return false;
+        }
     }
-  }
-  return true;
+    return true;
 }
 
 // A string member of at most maxLength bytes, left empty when absent.
-bool TextMember(const json &object, const char *key, std::size_t maxLength, std::string &out, std::string &error) {
-  const json *value = Member(object, key);
-  if (!value) return true;
-  if (!value->is_string() || value->get_ref<const std::string &>().empty() ||
-      value->get_ref<const std::string &>().size() > maxLength) {
-    error = std::string("\"") + key + "\" must be a text of 1 to " + std::to_string(maxLength) + " bytes";
-    return false;
-  }
-  out = value->get<std::string>();
-  return true;
+bool TextMember(const json& object, const char* key, std::size_t maxLength, std::string& out, std::string& error)
+{
+    const json* value = Member(object, key);
+    if (!value)
+        return true;
+    if (!value->is_string() || value->get_ref<const std::string&>().empty() ||
+        value->get_ref<const std::string&>().size() > maxLength) {
+        error = std::string("\"") + key + "\" must be a text of 1 to " + std::to_string(maxLength) + " bytes";
+        return false;
+    }
+    out = value->get<std::string>();
+    return true;
 }
 
-bool IsEnvName(const std::string &name) {
-  return !name.empty() && !(name[0] >= '0' && name[0] <= '9') &&
-         std::all_of(name.begin(), name.end(), [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'; });
+bool IsEnvName(const std::string& name)
+{
+    return !name.empty() && !(name[0] >= '0' && name[0] <= '9') && std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    });
 }
 
 // A key is a short token: it goes into a request address unescaped.
-bool IsKeyText(const std::string &key) {
-  return !key.empty() && key.size() <= MAX_KEY_LENGTH &&
-         std::all_of(key.begin(), key.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_'; });
+bool IsKeyText(const std::string& key)
+{
+    return !key.empty() && key.size() <= MAX_KEY_LENGTH && std::all_of(key.begin(), key.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_';
+    });
 }
 
-int ParseProvider(const json &item, ProviderConfig &p, std::string &error) {
-  if (!item.is_object()) return Fail(error, "a provider is not an object");
-  if (!TextMember(item, "name", 16, p.name, error)) return 0;
-  const ProviderKind *kind = FindProviderKind(p.name);
-  if (!kind) return Fail(error, "unknown provider \"" + p.name + "\" (ecb, oxr or erapi)");
-  std::string where = "provider " + p.name;
-  if (!OnlyKnownKeys(item, {"name", "url", "refresh_seconds", "key_file", "key_env"}, where, error)) return 0;
-  if (!TextMember(item, "url", 2048, p.url, error) || !TextMember(item, "key_file", 4096, p.keyFile, error) ||
-      !TextMember(item, "key_env", 64, p.keyEnv, error))
-    return Fail(error, where + ": " + error);
-  if (!p.url.empty() && p.url.rfind("http://", 0) != 0 && p.url.rfind("https://", 0) != 0)
-    return Fail(error, where + ": url must be http or https");
-  if (const json *interval = Member(item, "refresh_seconds")) {
-    if (!interval->is_number_integer() || interval->get<long long>() < kind->minSpacing ||
-        interval->get<long long>() > 9999999)
-      return Fail(error, where + ": refresh_seconds must be a whole number from " + std::to_string(kind->minSpacing) +
-                             " to 9999999");
-    p.intervalSeconds = long(interval->get<long long>());
-  }
-  if (!p.keyEnv.empty() && !IsEnvName(p.keyEnv)) return Fail(error, where + ": key_env is not a variable name");
-  int sources = !p.keyFile.empty() + !p.keyEnv.empty();
-  if (kind->needsKey && sources != 1) return Fail(error, where + " needs one of key_file or key_env");
-  if (!kind->needsKey && sources != 0) return Fail(error, where + " takes no key");
-  return 1;
+int ParseProvider(const json& item, ProviderConfig& p, std::string& error)
+{
+    if (!item.is_object())
+        return Fail(error, "a provider is not an object");
+    if (!TextMember(item, "name", 16, p.name, error))
+        return 0;
+    const ProviderKind* kind = FindProviderKind(p.name);
+    if (!kind)
+        return Fail(error, "unknown provider \"" + p.name + "\" (ecb, oxr or erapi)");
+    std::string where = "provider " + p.name;
+    if (!OnlyKnownKeys(item, {"name", "url", "refresh_seconds", "key_file", "key_env"}, where, error))
+        return 0;
+    if (!TextMember(item, "url", 2048, p.url, error) || !TextMember(item, "key_file", 4096, p.keyFile, error) ||
+        !TextMember(item, "key_env", 64, p.keyEnv, error))
+        return Fail(error, where + ": " + error);
+    if (!p.url.empty() && p.url.rfind("http://", 0) != 0 && p.url.rfind("https://", 0) != 0)
+        return Fail(error, where + ": url must be http or https");
+    if (const json* interval = Member(item, "refresh_seconds")) {
+        if (!interval->is_number_integer() || interval->get<long long>() < kind->minSpacing ||
+            interval->get<long long>() > 9999999)
+            return Fail(error,
+                        where + ": refresh_seconds must be a whole number from " + std::to_string(kind->minSpacing) +
+                            " to 9999999");
+        p.intervalSeconds = long(interval->get<long long>());
+    }
+    if (!p.keyEnv.empty() && !IsEnvName(p.keyEnv))
+        return Fail(error, where + ": key_env is not a variable name");
+    int sources = !p.keyFile.empty() + !p.keyEnv.empty();
+    if (kind->needsKey && sources != 1)
+        return Fail(error, where + " needs one of key_file or key_env");
+    if (!kind->needsKey && sources != 0)
+        return Fail(error, where + " takes no key");
+    return 1;
 }
 
 }  // namespace
 
-int ParseServiceConfig(std::string_view text, ServiceConfig &config, std::string &error) {
-  config = ServiceConfig{};
-  if (text.size() > MAX_CONFIG_BYTES) return Fail(error, "larger than " + std::to_string(MAX_CONFIG_BYTES) + " bytes");
-  json doc = ParseJsonNoRepeats(text);
-  if (!doc.is_object()) return Fail(error, "not a JSON object (or a key given twice)");
-  if (!OnlyKnownKeys(doc, {"listen", "data_dir", "offline", "providers"}, "the configuration", error)) return 0;
-  if (!TextMember(doc, "listen", 300, config.listen, error) || !TextMember(doc, "data_dir", 4096, config.dataDir, error))
-    return 0;
-  if (const json *offline = Member(doc, "offline")) {
-    if (!offline->is_boolean()) return Fail(error, "\"offline\" must be true or false");
-    config.offline = offline->get<bool>();
-  }
-  if (const json *providers = Member(doc, "providers")) {
-    if (!providers->is_array() || providers->size() > 8) return Fail(error, "\"providers\" must be a list of at most 8");
-    config.hasProviders = true;
-    std::set<std::string> seen;
-    for (const json &item : *providers) {
-      ProviderConfig p;
-      if (!ParseProvider(item, p, error)) return 0;
-      if (!seen.insert(p.name).second) return Fail(error, "provider " + p.name + " given twice");
-      config.providers.push_back(std::move(p));
+int ParseServiceConfig(std::string_view text, ServiceConfig& config, std::string& error)
+{
+    config = ServiceConfig{};
+    if (text.size() > MAX_CONFIG_BYTES)
+        return Fail(error, "larger than " + std::to_string(MAX_CONFIG_BYTES) + " bytes");
+    json doc = ParseJsonNoRepeats(text);
+    if (!doc.is_object())
+        return Fail(error, "not a JSON object (or a key given twice)");
+    if (!OnlyKnownKeys(doc, {"listen", "data_dir", "offline", "providers"}, "the configuration", error))
+        return 0;
+    if (!TextMember(doc, "listen", 300, config.listen, error) ||
+        !TextMember(doc, "data_dir", 4096, config.dataDir, error))
+        return 0;
+    if (const json* offline = Member(doc, "offline")) {
+        if (!offline->is_boolean())
+            return Fail(error, "\"offline\" must be true or false");
+        config.offline = offline->get<bool>();
     }
-  }
-  return 1;
+    if (const json* providers = Member(doc, "providers")) {
+        if (!providers->is_array() || providers->size() > 8)
+            return Fail(error, "\"providers\" must be a list of at most 8");
+        config.hasProviders = true;
+        std::set<std::string> seen;
+        for (const json& item : *providers) {
+            ProviderConfig p;
+            if (!ParseProvider(item, p, error))
+                return 0;
+            if (!seen.insert(p.name).second)
+                return Fail(error, "provider " + p.name + " given twice");
+            config.providers.push_back(std::move(p));
+        }
+    }
+    return 1;
 }
 
-int ProviderSpecsFromConfig(const std::vector<ProviderConfig> &providers, GetEnv getenv, std::vector<ProviderSpec> &specs,
-                            std::string &error) {
-  specs.clear();
-  for (const ProviderConfig &p : providers) {
-    const ProviderKind *kind = FindProviderKind(p.name);
-    if (!kind) return Fail(error, "unknown provider " + p.name);
-    ProviderSpec spec{p.name, p.url.empty() ? kind->defaultUrl : p.url, {},
-                      p.intervalSeconds ? p.intervalSeconds : kind->defaultInterval};
-    if (!p.keyFile.empty()) {
-      if (!ReadSmallFile(p.keyFile, MAX_KEY_LENGTH + 2, spec.key))
-        return Fail(error, "cannot read the key of " + p.name + " from " + p.keyFile);
-      while (!spec.key.empty() && (spec.key.back() == '\n' || spec.key.back() == '\r')) spec.key.pop_back();
-    } else if (!p.keyEnv.empty()) {
-      const char *value = getenv(p.keyEnv.c_str());
-      if (!value) return Fail(error, "the key of " + p.name + ": " + p.keyEnv + " is not set");
-      spec.key = std::string(value).substr(0, MAX_KEY_LENGTH + 1);
+int ProviderSpecsFromConfig(const std::vector<ProviderConfig>& providers, GetEnv getenv,
+                            std::vector<ProviderSpec>& specs, std::string& error)
+{
+    specs.clear();
+    for (const ProviderConfig& p : providers) {
+        const ProviderKind* kind = FindProviderKind(p.name);
+        if (!kind)
+            return Fail(error, "unknown provider " + p.name);
+        ProviderSpec spec{p.name,
+                          p.url.empty() ? kind->defaultUrl : p.url,
+                          {},
+                          p.intervalSeconds ? p.intervalSeconds : kind->defaultInterval};
+        if (!p.keyFile.empty()) {
+            if (!ReadSmallFile(p.keyFile, MAX_KEY_LENGTH + 2, spec.key))
+                return Fail(error, "cannot read the key of " + p.name + " from " + p.keyFile);
+            while (!spec.key.empty() && (spec.key.back() == '\n' || spec.key.back() == '\r'))
+                spec.key.pop_back();
+        } else if (!p.keyEnv.empty()) {
+            const char* value = getenv(p.keyEnv.c_str());
+            if (!value)
+                return Fail(error, "the key of " + p.name + ": " + p.keyEnv + " is not set");
+            spec.key = std::string(value).substr(0, MAX_KEY_LENGTH + 1);
+        }
+        if (kind->needsKey && !IsKeyText(spec.key))
+            return Fail(error,
+                        "the key of " + p.name + " (from " + (p.keyFile.empty() ? p.keyEnv : p.keyFile) +
+                            ") is not 1 to " + std::to_string(MAX_KEY_LENGTH) + " letters, digits, '-' or '_'");
+        specs.push_back(std::move(spec));
     }
-    if (kind->needsKey && !IsKeyText(spec.key))
-      return Fail(error, "the key of " + p.name + " (from " + (p.keyFile.empty() ? p.keyEnv : p.keyFile) +
-                             ") is not 1 to " + std::to_string(MAX_KEY_LENGTH) + " letters, digits, '-' or '_'");
-    specs.push_back(std::move(spec));
-  }
-  return 1;
+    return 1;
 }
 
 }  // namespace kelvix::service

@@ -16,29 +16,29 @@ constexpr std::size_t MAX_CONFIG_BYTES = 64 * 1024;
 constexpr std::size_t MAX_KEY_LENGTH = 128;
 
 struct ProviderConfig {
-  std::string name;            // a ProviderKind's name
-  std::string url;             // empty: the provider's own address
-  long intervalSeconds = 0;    // 0: the provider's own interval
-  std::string keyFile;         // the key is the file's text...
-  std::string keyEnv;          // ...or this environment variable's value
+    std::string name;          // a ProviderKind's name
+    std::string url;           // empty: the provider's own address
+    long intervalSeconds = 0;  // 0: the provider's own interval
+    std::string keyFile;       // the key is the file's text...
+    std::string keyEnv;        // ...or this environment variable's value
 };
 
 struct ServiceConfig {
-  std::string listen;   // "HOST:PORT"; empty when not given
-  std::string dataDir;  // empty when not given
-  bool offline = false;
-  bool hasProviders = false;  // false: the default provider (the euro reference rates)
-  std::vector<ProviderConfig> providers;
+    std::string listen;   // "HOST:PORT"; empty when not given
+    std::string dataDir;  // empty when not given
+    bool offline = false;
+    bool hasProviders = false;  // false: the default provider (the euro reference rates)
+    std::vector<ProviderConfig> providers;
 };
 
 // Nonzero when json is a valid configuration; else error says why.
-int ParseServiceConfig(std::string_view json, ServiceConfig &config, std::string &error);
+int ParseServiceConfig(std::string_view json, ServiceConfig& config, std::string& error);
 
 // The providers to run, keys read from their files or the environment (getenv
 // stands for std::getenv). Nonzero on success; error names the provider and
 // the key's source, never the key.
-using GetEnv = const char *(*)(const char *);
-int ProviderSpecsFromConfig(const std::vector<ProviderConfig> &providers, GetEnv getenv, std::vector<ProviderSpec> &specs,
-                            std::string &error);
+using GetEnv = const char* (*)(const char*);
+int ProviderSpecsFromConfig(const std::vector<ProviderConfig>& providers, GetEnv getenv,
+                            std::vector<ProviderSpec>& specs, std::string& error);
 
 }  // namespace kelvix::service

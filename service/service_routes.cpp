@@ -11,95 +11,113 @@
 namespace kelvix::service {
 namespace {
 
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
-  }
-  return true;
+bool StartsWithNoCase(std::string_view text, std::string_view prefix)
+{
+    if (text.size() < prefix.size())
+        return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i])
+            return false;
+    }
+    return true;
 }
 
 }  // namespace
 
-int SplitTarget(std::string_view target, std::string_view &path, std::string_view &query) {
-  std::string_view rest = target;
-  if (rest.empty()) return 0;
-  if (rest[0] != '/') {
-    std::size_t scheme = StartsWithNoCase(rest, "http://") ? 7 : StartsWithNoCase(rest, "https://") ? 8 : 0;
-    if (scheme == 0) return 0;
-    rest.remove_prefix(scheme);
-    std::size_t end = rest.find_first_of("/?");
-    if (end == 0) return 0;  // no authority
-    rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end);
-  }
-  std::size_t mark = rest.find('?');
-  path = rest.substr(0, mark);
-  query = mark == std::string_view::npos ? std::string_view{} : rest.substr(mark + 1);
-  if (path.empty()) path = "/";
-  return 1;
+int SplitTarget(std::string_view target, std::string_view& path, std::string_view& query)
+{
+    std::string_view rest = target;
+    if (rest.empty())
+        return 0;
+    if (rest[0] != '/') {
+        std::size_t scheme = StartsWithNoCase(rest, "http://") ? 7 : StartsWithNoCase(rest, "https://") ? 8 : 0;
+        if (scheme == 0)
+            return 0;
+        rest.remove_prefix(scheme);
+        std::size_t end = rest.find_first_of("/?");
+        if (end == 0)
+            return 0;  // no authority
+        rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end);
+    }
+    std::size_t mark = rest.find('?');
+    path = rest.substr(0, mark);
+    query = mark == std::string_view::npos ? std::string_view{} : rest.substr(mark + 1);
+    if (path.empty())
+        path = "/";
+    return 1;
 }
 
-ServiceReply AnswerRequest(const RateSnapshot &rates, std::string_view target) {
-  ServiceReply reply;
-  std::string_view path, query;
-  if (!SplitTarget(target, path, query)) {
-    reply.status = 400;
-    reply.body = "Bad request target.\n";
-  } else if (path == "/currency") {
-    reply.status = 200;
-    reply.body = rates.page;
-    reply.contentType = "text/html";
-  } else if (path == "/d/quotes.csv") {
-    reply.status = BuildQuoteCsv(rates.set, query, reply.body) ? 200 : 400;
-    reply.contentType = reply.status == 200 ? "text/csv" : "text/plain";
-  } else if (path == "/status") {
-    reply.status = 200;
-    reply.body = BuildStatusPage(rates, std::time(nullptr));
-    reply.contentType = "application/json";
-  } else {
-    reply.body = "Not found.\n";
-  }
-  return reply;
+ServiceReply AnswerRequest(const RateSnapshot& rates, std::string_view target)
+{
+    ServiceReply reply;
+    std::string_view path, query;
+    if (!SplitTarget(target, path, query)) {
+        reply.status = 400;
+        reply.body = "Bad request target.\n";
+    } else if (path == "/currency") {
+        reply.status = 200;
+        reply.body = rates.page;
+        reply.contentType = "text/html";
+    } else if (path == "/d/quotes.csv") {
+        reply.status = BuildQuoteCsv(rates.set, query, reply.body) ? 200 : 400;
+        reply.contentType = reply.status == 200 ? "text/csv" : "text/plain";
+    } else if (path == "/status") {
+        reply.status = 200;
+        reply.body = BuildStatusPage(rates, std::time(nullptr));
+        reply.contentType = "application/json";
+    } else {
+        reply.body = "Not found.\n";
+    }
+    return reply;
 }
 
-std::shared_ptr<const ServiceReply> CachedAnswer(AnswerCache &cache, const std::shared_ptr<const RateSnapshot> &rates,
-                                                 std::string_view target) {
-  static const auto badTarget = std::make_shared<const ServiceReply>(ServiceReply{400, "Bad request target.\n"});
-  static const auto notFound = std::make_shared<const ServiceReply>(ServiceReply{404, "Not found.\n"});
-  std::string_view path, query;
-  if (!SplitTarget(target, path, query)) return badTarget;
-  // The status page tells ages and the providers' last fetches: never cached.
-  if (path == "/status") return std::make_shared<const ServiceReply>(AnswerRequest(*rates, target));
-  bool page = path == "/currency";
-  if (!page && path != "/d/quotes.csv") return notFound;
+std::shared_ptr<const ServiceReply> CachedAnswer(AnswerCache& cache, const std::shared_ptr<const RateSnapshot>& rates,
+                                                 std::string_view target)
+{
+    static const auto badTarget = std::make_shared<const ServiceReply>(ServiceReply{400, "Bad request target.\n"});
+    static const auto notFound = std::make_shared<const ServiceReply>(ServiceReply{404, "Not found.\n"});
+    std::string_view path, query;
+    if (!SplitTarget(target, path, query))
+        return badTarget;
+    // The status page tells ages and the providers' last fetches: never cached.
+    if (path == "/status")
+        return std::make_shared<const ServiceReply>(AnswerRequest(*rates, target));
+    bool page = path == "/currency";
+    if (!page && path != "/d/quotes.csv")
+        return notFound;
 
-  std::lock_guard<std::mutex> lock(cache.mutex);
-  if (cache.rates != rates) {
-    cache.rates = rates;
-    cache.setTag = RateSetTag(rates->set);
-    cache.page.reset();
-    cache.quotes.clear();
-    cache.bytes = 0;
-  }
-  if (page && cache.page) return cache.page;
-  if (!page) {
-    auto found = cache.quotes.find(query);
-    if (found != cache.quotes.end()) return found->second;
-  }
-  ServiceReply built = AnswerRequest(*rates, target);
-  if (built.status == 200) built.etag = AnswerTag(cache.setTag, built.body);
-  auto reply = std::make_shared<const ServiceReply>(std::move(built));
-  ++cache.renders;
-  if (page) return cache.page = reply;
-  std::size_t size = query.size() + reply->body.size();
-  if (query.size() > cache.limits.maxKeyBytes || size > cache.limits.maxBytes) return reply;
-  if (cache.quotes.size() >= cache.limits.maxEntries || cache.bytes + size > cache.limits.maxBytes) {
-    cache.quotes.clear();
-    cache.bytes = 0;
-  }
-  cache.quotes.emplace(std::string(query), reply);
-  cache.bytes += size;
-  return reply;
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    if (cache.rates != rates) {
+        cache.rates = rates;
+        cache.setTag = RateSetTag(rates->set);
+        cache.page.reset();
+        cache.quotes.clear();
+        cache.bytes = 0;
+    }
+    if (page && cache.page)
+        return cache.page;
+    if (!page) {
+        auto found = cache.quotes.find(query);
+        if (found != cache.quotes.end())
+            return found->second;
+    }
+    ServiceReply built = AnswerRequest(*rates, target);
+    if (built.status == 200)
+        built.etag = AnswerTag(cache.setTag, built.body);
+    auto reply = std::make_shared<const ServiceReply>(std::move(built));
+    ++cache.renders;
+    if (page)
+        return cache.page = reply;
+    std::size_t size = query.size() + reply->body.size();
+    if (query.size() > cache.limits.maxKeyBytes || size > cache.limits.maxBytes)
+        return reply;
+    if (cache.quotes.size() >= cache.limits.maxEntries || cache.bytes + size > cache.limits.maxBytes) {
+        cache.quotes.clear();
+        cache.bytes = 0;
+    }
+    cache.quotes.emplace(std::string(query), reply);
+    cache.bytes += size;
+    return reply;
 }
 
 }  // namespace kelvix::service

@@ -17,19 +17,19 @@
 namespace kelvix::service {
 
 struct ServiceReply {
-  int status = 404;
-  std::string body;
-  const char *contentType = "text/plain";
-  std::string etag;  // for a 200 answer of the page or the quotes, from the set and the body
+    int status = 404;
+    std::string body;
+    const char* contentType = "text/plain";
+    std::string etag;  // for a 200 answer of the page or the quotes, from the set and the body
 };
 
 // Splits a target into path and query (without the '?'). An absolute-form
 // target loses its scheme and authority; an absolute URL without a path has
 // the path "/". Nonzero on success; 0 for other forms ("*", "host:port").
-int SplitTarget(std::string_view target, std::string_view &path, std::string_view &query);
+int SplitTarget(std::string_view target, std::string_view& path, std::string_view& query);
 
 // The reply for a GET of target with the given rates.
-ServiceReply AnswerRequest(const RateSnapshot &rates, std::string_view target);
+ServiceReply AnswerRequest(const RateSnapshot& rates, std::string_view target);
 
 // Answers rendered once per rate set: the page and each distinct quote query
 // (its symbol list) are built on first request and shared afterwards. The
@@ -37,29 +37,29 @@ ServiceReply AnswerRequest(const RateSnapshot &rates, std::string_view target);
 // when the bounds are reached the entries are dropped and refilled, so
 // queries made up to fill the cache cost one render each and no memory.
 struct AnswerCacheLimits {
-  std::size_t maxEntries = 512;
-  std::size_t maxBytes = 8 * 1024 * 1024;  // bodies and keys
-  std::size_t maxKeyBytes = 4096;          // longer queries are answered uncached
+    std::size_t maxEntries = 512;
+    std::size_t maxBytes = 8 * 1024 * 1024;  // bodies and keys
+    std::size_t maxKeyBytes = 4096;          // longer queries are answered uncached
 };
 
 struct StringHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
 };
 
 struct AnswerCache {
-  AnswerCacheLimits limits;
-  std::mutex mutex;
-  std::shared_ptr<const RateSnapshot> rates;  // the set the entries were rendered from
-  std::uint64_t setTag = 0;                   // its identity, part of every entity tag
-  std::shared_ptr<const ServiceReply> page;
-  std::unordered_map<std::string, std::shared_ptr<const ServiceReply>, StringHash, std::equal_to<>> quotes;
-  std::size_t bytes = 0;
-  long renders = 0;  // answers built, cached or not
+    AnswerCacheLimits limits;
+    std::mutex mutex;
+    std::shared_ptr<const RateSnapshot> rates;  // the set the entries were rendered from
+    std::uint64_t setTag = 0;                   // its identity, part of every entity tag
+    std::shared_ptr<const ServiceReply> page;
+    std::unordered_map<std::string, std::shared_ptr<const ServiceReply>, StringHash, std::equal_to<>> quotes;
+    std::size_t bytes = 0;
+    long renders = 0;  // answers built, cached or not
 };
 
 // The reply for a GET of target with rates, from the cache when it holds it.
-std::shared_ptr<const ServiceReply> CachedAnswer(AnswerCache &cache, const std::shared_ptr<const RateSnapshot> &rates,
+std::shared_ptr<const ServiceReply> CachedAnswer(AnswerCache& cache, const std::shared_ptr<const RateSnapshot>& rates,
                                                  std::string_view target);
 
 }  // namespace kelvix::service

@@ -13,6 +13,6 @@ namespace kelvix::service {
 // A quote older than this counts as stale on the status page.
 constexpr long long STALE_AFTER_SECONDS = 3 * 86400;
 
-std::string BuildStatusPage(const RateSnapshot &snapshot, long long now);
+std::string BuildStatusPage(const RateSnapshot& snapshot, long long now);
 
 }  // namespace kelvix::service

@@ -35,9 +35,8 @@ void ReadValue(HKEY key, const SettingsValue& value)
     BYTE data[sizeof Settings.RecentPairs];
     DWORD type = 0;
     DWORD size = value.size;
-    if (value.size <= sizeof data &&
-        RegQueryValueExA(key, value.name, nullptr, &type, data, &size) == ERROR_SUCCESS && type == value.type &&
-        size == value.size)
+    if (value.size <= sizeof data && RegQueryValueExA(key, value.name, nullptr, &type, data, &size) == ERROR_SUCCESS &&
+        type == value.type && size == value.size)
         std::memcpy(value.field, data, value.size);
 }
 
@@ -59,8 +58,8 @@ void SaveSettings()
 {
     HKEY key;
     char noClass[] = "";
-    if (RegCreateKeyExA(HKEY_CURRENT_USER, SETTINGS_KEY, 0, noClass, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
-                        nullptr, &key, nullptr) != ERROR_SUCCESS)
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, SETTINGS_KEY, 0, noClass, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
+                        &key, nullptr) != ERROR_SUCCESS)
         return;
     for (const SettingsValue& value : SETTINGS_VALUES)
         RegSetValueExA(key, value.name, 0, value.type, static_cast<const BYTE*>(value.field), value.size);

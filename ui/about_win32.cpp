@@ -4,9 +4,7 @@
 INT_PTR CALLBACK AboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
 {
     switch (message) {
-    case WM_INITDIALOG:
-        CenterWindow(dialog, GetParent(dialog));
-        return TRUE;
+    case WM_INITDIALOG: CenterWindow(dialog, GetParent(dialog)); return TRUE;
     case WM_COMMAND:
         if (wParam != IDOK && wParam != IDCANCEL)
             return FALSE;

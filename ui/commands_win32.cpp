@@ -74,7 +74,7 @@ void ShowAbout(HWND window)
     DialogBoxParamA(ModuleInstance, MAKEINTRESOURCEA(IDD_ABOUT), window, AboutDialogProc, 0);
 }
 
-} // namespace
+}  // namespace
 
 LRESULT OnMenuCommand(HWND window, WORD id)
 {
@@ -82,13 +82,17 @@ LRESULT OnMenuCommand(HWND window, WORD id)
     case IDM_UPDATE_RATES: UpdateExchangeRate(window); break;
     case IDM_EXIT: DestroyWindow(window); break;
     case IDM_SET_DOMESTIC: SelectDomesticDefault(); break;
-    case IDM_PAIR_1: case IDM_PAIR_2: case IDM_PAIR_3: case IDM_PAIR_4: case IDM_PAIR_5:
-        SelectRecentPair(id);
-        break;
-    case IDM_DECIMALS_0: case IDM_DECIMALS_1: case IDM_DECIMALS_2: case IDM_DECIMALS_3:
-    case IDM_DECIMALS_4: case IDM_DECIMALS_MORE:
-        SelectDecimalPlace(window, id);
-        break;
+    case IDM_PAIR_1:
+    case IDM_PAIR_2:
+    case IDM_PAIR_3:
+    case IDM_PAIR_4:
+    case IDM_PAIR_5: SelectRecentPair(id); break;
+    case IDM_DECIMALS_0:
+    case IDM_DECIMALS_1:
+    case IDM_DECIMALS_2:
+    case IDM_DECIMALS_3:
+    case IDM_DECIMALS_4:
+    case IDM_DECIMALS_MORE: SelectDecimalPlace(window, id); break;
     case IDM_SAVE_DOMESTIC: SaveDomesticCurrency(window); break;
     case IDM_SAVE_PAIR: SaveCurrencyPair(window); break;
     case IDM_ABOUT: ShowAbout(window); break;

@@ -10,12 +10,10 @@ namespace {
 
 constexpr int AMOUNT_TEXT_LIMIT = 20;
 
-HWND CreateControl(HWND parent, const char* className, int id, int x, int y, int width,
-                   int height, DWORD extraStyle)
+HWND CreateControl(HWND parent, const char* className, int id, int x, int y, int width, int height, DWORD extraStyle)
 {
-    return CreateWindowExA(0, className, nullptr, WS_CHILD | WS_VISIBLE | extraStyle, x, y, width,
-                           height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                           ModuleInstance, nullptr);
+    return CreateWindowExA(0, className, nullptr, WS_CHILD | WS_VISIBLE | extraStyle, x, y, width, height, parent,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), ModuleInstance, nullptr);
 }
 
 HWND CreateAmountBox(HWND parent, int id, int x)
@@ -46,7 +44,7 @@ void SetTabOrder()
         SetWindowPos(control, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
-} // namespace
+}  // namespace
 
 void CreateControls(HWND window)
 {

@@ -17,6 +17,6 @@ void AddName(void*, const char* name)
     SendMessageA(ForeignList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
 }
 
-} // namespace
+}  // namespace
 
 const CurrencyListHooks CURRENCY_LISTS{nullptr, ResetLists, AddName};

@@ -22,7 +22,7 @@ void AppendCode(char* label, int* length, CurrencyCode code)
     Append(label, length, text);
 }
 
-} // namespace
+}  // namespace
 
 void ComposeDomesticLabel(CurrencyCode domestic, char label[MENU_LABEL_SIZE])
 {
@@ -50,4 +50,4 @@ uint32_t DecimalPlaceForCommand(uint32_t id)
     return id == IDM_DECIMALS_MORE ? 16 : id - IDM_DECIMALS_0;
 }
 
-} // namespace ui
+}  // namespace ui

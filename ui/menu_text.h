@@ -23,6 +23,6 @@ uint32_t DecimalMenuId(uint32_t decimalPlace);
 // The DecimalPlace a decimal-place command stores: id - 64 for 64 to 68, 16 for 69.
 uint32_t DecimalPlaceForCommand(uint32_t id);
 
-} // namespace ui
+}  // namespace ui
 
 #endif

@@ -30,7 +30,7 @@ void OnEditFocus(WPARAM wParam, LPARAM lParam)
         OnAmountBoxFocus(reinterpret_cast<HWND>(lParam));
 }
 
-} // namespace
+}  // namespace
 
 ConversionControls MainConversionControls()
 {

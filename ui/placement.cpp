@@ -3,8 +3,7 @@
 
 namespace ui {
 
-int32_t CenteredPosition(int32_t referenceStart, int32_t referenceSize, int32_t windowSize,
-                         int32_t screenSize)
+int32_t CenteredPosition(int32_t referenceStart, int32_t referenceSize, int32_t windowSize, int32_t screenSize)
 {
     // Arithmetic shift: halves toward minus infinity, as the placement needs.
     int32_t position = referenceStart + ((referenceSize - windowSize) >> 1);
@@ -16,4 +15,4 @@ int32_t CenteredPosition(int32_t referenceStart, int32_t referenceSize, int32_t 
     return position;
 }
 
-} // namespace ui
+}  // namespace ui

@@ -11,9 +11,8 @@ namespace ui {
 // Centred (halving toward minus infinity), never negative, and never beyond
 // screen - size; that last bound is compared unsigned, so a window larger than
 // the screen keeps its centred (non-negative) position at the edge.
-int32_t CenteredPosition(int32_t referenceStart, int32_t referenceSize, int32_t windowSize,
-                         int32_t screenSize);
+int32_t CenteredPosition(int32_t referenceStart, int32_t referenceSize, int32_t windowSize, int32_t screenSize);
 
-} // namespace ui
+}  // namespace ui
 
 #endif

@@ -18,7 +18,7 @@ int SelectedIndex(HWND list)
     return index;
 }
 
-} // namespace
+}  // namespace
 
 void SelectCurrencyByCode(HWND list, CurrencyCode code)
 {

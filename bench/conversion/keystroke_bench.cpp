@@ -57,7 +57,7 @@ void StrtodSnprintfKeystroke(benchmark::State& run)
 }
 BENCHMARK(StrtodSnprintfKeystroke);
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -65,8 +65,7 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     RatioReporter::PrintProcessor();
-    reporter.PrintRatio("KelvixKeystroke", "StrtodSnprintfKeystroke",
-                        "One keystroke / strtod + snprintf", 0.8);
+    reporter.PrintRatio("KelvixKeystroke", "StrtodSnprintfKeystroke", "One keystroke / strtod + snprintf", 0.8);
     benchmark::Shutdown();
     return 0;
 }

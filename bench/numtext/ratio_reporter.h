@@ -62,12 +62,11 @@ public:
         const auto b = figures_.find(peer);
         if (a == figures_.end() || b == figures_.end())
             return;
-        std::printf("%s: %.1f ns vs %.1f ns, ratio %.2fx (target <= %.1fx)", label,
-                    a->second.nanoseconds, b->second.nanoseconds,
-                    a->second.nanoseconds / b->second.nanoseconds, target);
+        std::printf("%s: %.1f ns vs %.1f ns, ratio %.2fx (target <= %.1fx)", label, a->second.nanoseconds,
+                    b->second.nanoseconds, a->second.nanoseconds / b->second.nanoseconds, target);
         if (a->second.fromMedian)
-            std::printf(", medians of %d runs, variation %.1f%% and %.1f%%", a->second.runs,
-                        100 * a->second.variation, 100 * b->second.variation);
+            std::printf(", medians of %d runs, variation %.1f%% and %.1f%%", a->second.runs, 100 * a->second.variation,
+                        100 * b->second.variation);
         std::printf("\n");
     }
 

@@ -58,8 +58,9 @@ void BM_LoadRateTable(benchmark::State& state)
     RateTableRecord table;
     for (auto _ : state) {
         std::memcpy(workArea.data(), snapshot.workArea.data(), workArea.size());  // the parse writes in place
-        uint32_t loaded = LoadRateTableFromWorkArea(table, workArea.data(), static_cast<uint32_t>(snapshot.currency.size()),
-                                                    static_cast<uint32_t>(snapshot.rate.size()), hooks);
+        uint32_t loaded =
+            LoadRateTableFromWorkArea(table, workArea.data(), static_cast<uint32_t>(snapshot.currency.size()),
+                                      static_cast<uint32_t>(snapshot.rate.size()), hooks);
         benchmark::DoNotOptimize(loaded);
         benchmark::DoNotOptimize(table.records);
         ReleaseRateTableBlock(table, hooks);
@@ -98,8 +99,8 @@ void BM_GetlineSplitStrtod(benchmark::State& state)
             while (std::getline(split, field, ','))
                 fields.push_back(field);
             if (fields.size() >= 4)
-                records.push_back(PeerRecord{std::strtod(fields[1].c_str(), nullptr), Unquoted(fields[2]),
-                                             Unquoted(fields[3])});
+                records.push_back(
+                    PeerRecord{std::strtod(fields[1].c_str(), nullptr), Unquoted(fields[2]), Unquoted(fields[3])});
         }
         benchmark::DoNotOptimize(records.data());
         if (records.size() != 169)

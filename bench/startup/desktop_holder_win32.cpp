@@ -4,8 +4,8 @@
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 {
-    CreateWindowExA(0, "STATIC", "startup benchmark desktop holder", WS_POPUP, 0, 0, 1, 1, nullptr,
-                    nullptr, instance, nullptr);
+    CreateWindowExA(0, "STATIC", "startup benchmark desktop holder", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, instance,
+                    nullptr);
     MSG message = {};
     while (GetMessageA(&message, nullptr, 0, 0) > 0)
         DispatchMessageA(&message);

@@ -32,9 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const char* const end = begin + page.size();
     for (uint32_t i = 0; i < count; ++i) {
         const CurrencyOption& entry = CurrencyOptionAt(listTop, i);
-        if (entry.CodeText < begin || entry.CodeText + 3 >= end || entry.NameText < begin ||
-            entry.NameLength == 0 || entry.NameText + entry.NameLength > end ||
-            entry.NameText[entry.NameLength - 1] != '\0' ||
+        if (entry.CodeText < begin || entry.CodeText + 3 >= end || entry.NameText < begin || entry.NameLength == 0 ||
+            entry.NameText + entry.NameLength > end || entry.NameText[entry.NameLength - 1] != '\0' ||
             std::memchr(entry.NameText, '\0', entry.NameLength) != entry.NameText + entry.NameLength - 1 ||
             !std::memchr(entry.CodeText, '\0', end - entry.CodeText)) {
             std::abort();

@@ -10,15 +10,20 @@
 
 using namespace kelvix::service;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  std::string text(reinterpret_cast<const char *>(data), size);
-  RateSet set;
-  if (ParseEcbFeed(text, set)) CheckServable(set);
-  std::string error;
-  if (ParseSeed(text, SeedOptions{}, set, error)) CheckServable(set);
-  SeedOptions named;
-  named.namesJson = &text;  // the same document as its own names list
-  if (ParseSeed(text, named, set, error)) CheckServable(set);
-  if (ParseSavedRateSet(text, set)) CheckServable(set);
-  return 0;
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    std::string text(reinterpret_cast<const char*>(data), size);
+    RateSet set;
+    if (ParseEcbFeed(text, set))
+        CheckServable(set);
+    std::string error;
+    if (ParseSeed(text, SeedOptions{}, set, error))
+        CheckServable(set);
+    SeedOptions named;
+    named.namesJson = &text;  // the same document as its own names list
+    if (ParseSeed(text, named, set, error))
+        CheckServable(set);
+    if (ParseSavedRateSet(text, set))
+        CheckServable(set);
+    return 0;
 }

@@ -9,16 +9,22 @@
 
 namespace kelvix::service {
 
-inline void CheckServable(const RateSet &set) {
-  if (set.quotes.empty() || set.quotes.size() > MAX_CURRENCIES) std::abort();
-  const CurrencyQuote *usd = FindQuote(set, "USD");
-  if (!usd || usd->rate != 1.0) std::abort();
-  for (std::size_t i = 0; i < set.quotes.size(); ++i) {
-    const CurrencyQuote &q = set.quotes[i];
-    if (i > 0 && !(set.quotes[i - 1].code < q.code)) std::abort();
-    if (q.name.empty() || q.name.find_first_of("<>\"&") != std::string::npos) std::abort();
-    if (!IsQuoteDate(q.date) || !IsQuoteTime(q.time) || !(q.rate >= MIN_RATE && q.rate <= MAX_RATE)) std::abort();
-  }
+inline void CheckServable(const RateSet& set)
+{
+    if (set.quotes.empty() || set.quotes.size() > MAX_CURRENCIES)
+        std::abort();
+    const CurrencyQuote* usd = FindQuote(set, "USD");
+    if (!usd || usd->rate != 1.0)
+        std::abort();
+    for (std::size_t i = 0; i < set.quotes.size(); ++i) {
+        const CurrencyQuote& q = set.quotes[i];
+        if (i > 0 && !(set.quotes[i - 1].code < q.code))
+            std::abort();
+        if (q.name.empty() || q.name.find_first_of("<>\"&") != std::string::npos)
+            std::abort();
+        if (!IsQuoteDate(q.date) || !IsQuoteTime(q.time) || !(q.rate >= MIN_RATE && q.rate <= MAX_RATE))
+            std::abort();
+    }
 }
 
 }  // namespace kelvix::service

@@ -43,4 +43,4 @@ TEST(KelvixWindow, OpensAsRegisteredCentredAndClosesWithExitCodeZero)
     DeleteProfile();
 }
 
-} // namespace
+}  // namespace

@@ -51,9 +51,8 @@ std::string TextOf(HWND window)
 
 HWND MakeChild(HWND parent, const char* className, DWORD style, int id, const char* text)
 {
-    return CreateWindowExA(0, className, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 120, 200,
-                           parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                           GetModuleHandleA(nullptr), nullptr);
+    return CreateWindowExA(0, className, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 120, 200, parent,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleA(nullptr), nullptr);
 }
 
 class AmountBoxes : public ::testing::Test {
@@ -65,9 +64,8 @@ protected:
         windowClass.hInstance = GetModuleHandleA(nullptr);
         windowClass.lpszClassName = "ConversionTestWindow";
         RegisterClassA(&windowClass);
-        parent_ = CreateWindowExA(0, "ConversionTestWindow", "conversion test", WS_OVERLAPPEDWINDOW,
-                                  0, 0, 400, 300, nullptr, nullptr, GetModuleHandleA(nullptr),
-                                  nullptr);
+        parent_ = CreateWindowExA(0, "ConversionTestWindow", "conversion test", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300,
+                                  nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
         ASSERT_NE(parent_, nullptr);
         DomesticList = MakeChild(parent_, "COMBOBOX", CBS_DROPDOWNLIST, IDC_DOMESTIC, "");
         ForeignList = MakeChild(parent_, "COMBOBOX", CBS_DROPDOWNLIST, IDC_FOREIGN, "");
@@ -123,9 +121,10 @@ TEST_F(AmountBoxes, SelectionsSetTheInformationTextAndTheBoxStates)
     EXPECT_FALSE(IsWindowEnabled(ForeignAmountBox));
 
     Select(ForeignList, IDC_FOREIGN, "JPY");
-    EXPECT_EQ(TextOf(InfoBox), "Exchange Rate:\r\n1 EUR =  132.032500 JPY\r\nLast updated: \r\n"
-                               "EUR on 6/9/2008 at 4:05pm;\r\nJPY on 6/10/2008 at 4:10pm."
-                               "\r\nSource: Yahoo! Finance\r\nURL: " CURRENCY_PAGE_URL);
+    EXPECT_EQ(TextOf(InfoBox),
+              "Exchange Rate:\r\n1 EUR =  132.032500 JPY\r\nLast updated: \r\n"
+              "EUR on 6/9/2008 at 4:05pm;\r\nJPY on 6/10/2008 at 4:10pm."
+              "\r\nSource: Yahoo! Finance\r\nURL: " CURRENCY_PAGE_URL);
     EXPECT_TRUE(IsWindowEnabled(DomesticAmountBox));
     EXPECT_TRUE(IsWindowEnabled(ForeignAmountBox));
     EXPECT_EQ(TextOf(ForeignAmountBox), "0");
@@ -148,9 +147,11 @@ TEST_F(AmountBoxes, InformationTextLongerThanTheUsualBufferIsShownWhole)
     Select(ForeignList, IDC_FOREIGN, "JPY");
     std::string shown(GetWindowTextLengthA(InfoBox) + 1, '\0');
     shown.resize(GetWindowTextA(InfoBox, shown.data(), static_cast<int>(shown.size())));
-    EXPECT_EQ(shown, "Exchange Rate:\r\n1 EUR =  132.032500 JPY\r\nLast updated: \r\n"
-                     "EUR on " + rows[1].date + " at 4:05pm;\r\nJPY on 6/10/2008 at " +
-                         rows[2].time + ".\r\nSource: Yahoo! Finance\r\nURL: " CURRENCY_PAGE_URL);
+    EXPECT_EQ(shown,
+              "Exchange Rate:\r\n1 EUR =  132.032500 JPY\r\nLast updated: \r\n"
+              "EUR on " +
+                  rows[1].date + " at 4:05pm;\r\nJPY on 6/10/2008 at " + rows[2].time +
+                  ".\r\nSource: Yahoo! Finance\r\nURL: " CURRENCY_PAGE_URL);
     EXPECT_TRUE(IsWindowEnabled(ForeignAmountBox));
 }
 
@@ -217,4 +218,4 @@ TEST_F(AmountBoxes, DecimalChangeRewritesBothBoxes)
     EXPECT_EQ(TextOf(DomesticAmountBox), " 100.0000");
 }
 
-} // namespace
+}  // namespace

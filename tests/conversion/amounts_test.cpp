@@ -48,8 +48,7 @@ TEST(TypedAmount, ConvertsIntoTheOtherBox)
         {DOMESTIC_SIDE, "0.5", 0, " 0.", 0.5, 0.40615},
         {DOMESTIC_SIDE, "100", 16, " 81.23000000000000", 100, 81.23},  // 16 acts as 15
         // 18 digits convert.
-        {DOMESTIC_SIDE, "1234567890.12345678", 2, " 1002839497.14", 1234567890.12345678,
-         1002839497.1472839},
+        {DOMESTIC_SIDE, "1234567890.12345678", 2, " 1002839497.14", 1234567890.12345678, 1002839497.1472839},
         // Texts that do not convert pass into the other box as filtered, and
         // the held amounts keep their values...
         {DOMESTIC_SIDE, nineteen, 2, nineteen, 3, 4},
@@ -61,8 +60,7 @@ TEST(TypedAmount, ConvertsIntoTheOtherBox)
         {DOMESTIC_SIDE, "EUR", 2, "", 0, 0},
     };
     for (const Typed& c : cases) {
-        SCOPED_TRACE("box " + std::to_string(c.box) + " \"" + c.typed + "\" decimals " +
-                     std::to_string(c.decimals));
+        SCOPED_TRACE("box " + std::to_string(c.box) + " \"" + c.typed + "\" decimals " + std::to_string(c.decimals));
         ConversionStateRecord state = StateAtRate(0.8123);
         char text[AMOUNT_TEXT_CAPACITY] = {};
         std::memcpy(text, c.typed.c_str(), c.typed.size() + 1);
@@ -151,8 +149,17 @@ TEST(AmountEdit, KeepDigitsAndPoint)
         const char* text;
         const char* kept;
     } cases[] = {
-        {"1,250.50 EUR", "1250.50"}, {"-5", "5"}, {"1e3", "13"}, {" +.\t", "."},
-        {"\xA3" "1\xB5" "2\xFF", "12"}, {"", ""}, {"abc", ""}, {"0123456789.", "0123456789."},
+        {"1,250.50 EUR", "1250.50"},
+        {"-5", "5"},
+        {"1e3", "13"},
+        {" +.\t", "."},
+        {"\xA3"
+         "1\xB5"
+         "2\xFF",
+         "12"},
+        {"", ""},
+        {"abc", ""},
+        {"0123456789.", "0123456789."},
     };
     for (const auto& c : cases) {
         char text[32];
@@ -205,10 +212,10 @@ TEST(Reformat, TypedAmountsSurviveADecimalChange)
         const char* foreignShown;
     };
     const Case cases[] = {
-        {"USD", "GBP", DOMESTIC_SIDE, "100", " 100.0000", " 73.1840"},   // was " 99.9999"
+        {"USD", "GBP", DOMESTIC_SIDE, "100", " 100.0000", " 73.1840"},    // was " 99.9999"
         {"USD", "KGS", DOMESTIC_SIDE, "100", " 100.0000", " 8723.1900"},  // was " 8723.1899" too
         {"AMD", "USD", DOMESTIC_SIDE, "100", " 100.0000", " 0.2597"},
-        {"USD", "AED", FOREIGN_SIDE, "1", " 0.2722", " 1.0000"},          // was " 0.9999"
+        {"USD", "AED", FOREIGN_SIDE, "1", " 0.2722", " 1.0000"},  // was " 0.9999"
         {"USD", "PKR", FOREIGN_SIDE, "100", " 0.3517", " 100.0000"},
         {"AUD", "USD", FOREIGN_SIDE, "1", " 1.5353", " 1.0000"},
     };
@@ -242,4 +249,4 @@ TEST(Recompute, AfterRejectedTextTheHeldAmountsAreUsed)
     EXPECT_STREQ(RecomputeForeign(state, 2).text, "0");
 }
 
-} // namespace
+}  // namespace

@@ -19,8 +19,8 @@ const char* const NOT_AVAILABLE = "Exchange Rate:\r\nNOT AVAILABLE";
 
 // Selects the domestic currency, then the foreign one, as the window does at
 // start; returns what the second selection asks of the window.
-SelectionOutcome SelectPair(ConversionStateRecord& state, const RateTableFixture& fixture,
-                            const char* domestic, const char* foreign)
+SelectionOutcome SelectPair(ConversionStateRecord& state, const RateTableFixture& fixture, const char* domestic,
+                            const char* foreign)
 {
     SelectCurrency(state, fixture.table, DOMESTIC_SIDE, fixture.IndexOf(domestic), 2);
     return SelectCurrency(state, fixture.table, FOREIGN_SIDE, fixture.IndexOf(foreign), 2);
@@ -134,8 +134,8 @@ TEST(ExchangeRate, LongDateAndTimeTextsAreShownWhole)
     const SelectionOutcome outcome = SelectPair(state, fixture, "EUR", "JPY");
     EXPECT_EQ(InformationOf(fixture.table, state, outcome),
               "Exchange Rate:\r\n1 EUR =  132.032500 JPY\r\nLast updated: \r\n"
-                                   "EUR on " + date + " at " + time + ";\r\nJPY on " + date +
-                                       " at " + time + "." SOURCE);
+              "EUR on " +
+                  date + " at " + time + ";\r\nJPY on " + date + " at " + time + "." SOURCE);
 }
 
 TEST(ExchangeRate, RecordTextsAreReadNoFurtherThanTheirLength)
@@ -169,8 +169,7 @@ TEST(ExchangeRate, InformationTextIsCutToTheBufferItIsGiven)
         SCOPED_TRACE(capacity);
         // Guard bytes after the given capacity must stay as they are.
         std::vector<char> buffer(capacity + 8, '#');
-        EXPECT_EQ(ComposeInformationText(fixture.table, state, outcome.rate, buffer.data(), capacity),
-                  whole.size());
+        EXPECT_EQ(ComposeInformationText(fixture.table, state, outcome.rate, buffer.data(), capacity), whole.size());
         const size_t kept = capacity == 0 ? 0 : std::min(whole.size(), capacity - 1);
         EXPECT_EQ(std::string(buffer.data(), kept), whole.substr(0, kept));
         if (capacity != 0) {
@@ -184,8 +183,7 @@ TEST(CurrencySelection, FirstSelectionFindsTheOtherSideUnselected)
 {
     const RateTableFixture fixture(ExampleQuotes());
     ConversionStateRecord state;
-    const SelectionOutcome outcome =
-        SelectCurrency(state, fixture.table, DOMESTIC_SIDE, fixture.IndexOf("EUR"), 2);
+    const SelectionOutcome outcome = SelectCurrency(state, fixture.table, DOMESTIC_SIDE, fixture.IndexOf("EUR"), 2);
     EXPECT_TRUE(outcome.handled);
     EXPECT_FALSE(outcome.rateAvailable);
     EXPECT_EQ(InformationOf(fixture.table, state, outcome), NOT_AVAILABLE);
@@ -199,9 +197,8 @@ TEST(CurrencySelection, FirstSelectionFindsTheOtherSideUnselected)
 bool SameState(const ConversionStateRecord& a, const ConversionStateRecord& b)
 {
     return a.DomesticIndex == b.DomesticIndex && a.ForeignIndex == b.ForeignIndex &&
-           a.DomesticCodeRef == b.DomesticCodeRef && a.ForeignCodeRef == b.ForeignCodeRef &&
-           a.CurrentRate == b.CurrentRate && a.DomesticAmount == b.DomesticAmount &&
-           a.ForeignAmount == b.ForeignAmount;
+        a.DomesticCodeRef == b.DomesticCodeRef && a.ForeignCodeRef == b.ForeignCodeRef &&
+        a.CurrentRate == b.CurrentRate && a.DomesticAmount == b.DomesticAmount && a.ForeignAmount == b.ForeignAmount;
 }
 
 TEST(CurrencySelection, NotificationsThatChangeNothing)
@@ -256,13 +253,11 @@ TEST(CurrencySelection, OtherSideIsFoundByCodeInAReloadedTable)
 
     ConversionStateRecord state;
     SelectPair(state, first, "EUR", "JPY");
-    SelectionOutcome outcome =
-        SelectCurrency(state, reordered.table, DOMESTIC_SIDE, reordered.IndexOf("EUR"), 2);
+    SelectionOutcome outcome = SelectCurrency(state, reordered.table, DOMESTIC_SIDE, reordered.IndexOf("EUR"), 2);
     EXPECT_TRUE(outcome.rateAvailable);
     EXPECT_EQ(state.ForeignIndex, 0);
     EXPECT_DOUBLE_EQ(state.CurrentRate, 135.0);
-    EXPECT_EQ(InformationOf(reordered.table, state, outcome)
-                  .rfind("Exchange Rate:\r\n1 EUR =  135.000000 JPY\r\n", 0),
+    EXPECT_EQ(InformationOf(reordered.table, state, outcome).rfind("Exchange Rate:\r\n1 EUR =  135.000000 JPY\r\n", 0),
               0u);
 
     state = ConversionStateRecord();
@@ -284,8 +279,7 @@ TEST(CurrencySelection, ChangedSideIsRecomputedFromTheOtherSidesHeldAmount)
     state.ForeignAmount = 81.23;
 
     // Foreign JPY: the foreign amount becomes 100 x 107.25; the domestic stays.
-    SelectionOutcome outcome =
-        SelectCurrency(state, fixture.table, FOREIGN_SIDE, fixture.IndexOf("JPY"), 2);
+    SelectionOutcome outcome = SelectCurrency(state, fixture.table, FOREIGN_SIDE, fixture.IndexOf("JPY"), 2);
     EXPECT_EQ(outcome.amount.box, FOREIGN_SIDE);
     EXPECT_STREQ(outcome.amount.text, " 10725.00");
     EXPECT_EQ(state.DomesticAmount, 100);
@@ -311,4 +305,4 @@ TEST(CurrencySelection, ChangedSideIsRecomputedFromTheOtherSidesHeldAmount)
     EXPECT_EQ(state.ForeignAmount, domestic);
 }
 
-} // namespace
+}  // namespace

@@ -117,7 +117,7 @@ void DeleteFolder(const std::string& folder)
     RemoveDirectoryA(folder.c_str());
 }
 
-} // namespace
+}  // namespace
 
 std::string WindowsPath(const std::string& unixPath)
 {
@@ -151,8 +151,7 @@ bool RunScript(const std::string& script, const std::string& work, const std::st
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
-    if (!CreateProcessA(nullptr, mutableLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &process))
+    if (!CreateProcessA(nullptr, mutableLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
         return false;
     if (process.hProcess)
         CloseHandle(process.hProcess);
@@ -269,11 +268,10 @@ std::string CodeBytes(const char* code)
 void WriteSetting(const char* name, DWORD type, const std::string& bytes)
 {
     HKEY key;
-    if (RegCreateKeyExA(HKEY_CURRENT_USER, SETTINGS_KEY, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                        nullptr) != ERROR_SUCCESS)
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, SETTINGS_KEY, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
+        ERROR_SUCCESS)
         return;
-    RegSetValueExA(key, name, 0, type, reinterpret_cast<const BYTE*>(bytes.data()),
-                   static_cast<DWORD>(bytes.size()));
+    RegSetValueExA(key, name, 0, type, reinterpret_cast<const BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size()));
     RegCloseKey(key);
 }
 
@@ -292,8 +290,8 @@ bool LaunchProgram(Kelvix& kelvix, const std::string& unixPath, const std::strin
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     kelvix = Kelvix{};
-    return CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, inherited,
-                          nullptr, &startup, &kelvix.process) != 0;
+    return CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, inherited, nullptr, &startup,
+                          &kelvix.process) != 0;
 }
 
 HWND FindMainWindow(const Kelvix& kelvix, bool visibleOnly)
@@ -356,19 +354,17 @@ std::vector<std::string> ChildTexts(HWND window, const char* className)
 
 Controls FindControls(HWND mainWindow)
 {
-    return Controls{FindChild(mainWindow, "ComboBox", IDC_DOMESTIC),
-                    FindChild(mainWindow, "ComboBox", IDC_FOREIGN),
-                    FindChild(mainWindow, "Edit", IDC_DOMESTIC),
-                    FindChild(mainWindow, "Edit", IDC_FOREIGN),
+    return Controls{FindChild(mainWindow, "ComboBox", IDC_DOMESTIC), FindChild(mainWindow, "ComboBox", IDC_FOREIGN),
+                    FindChild(mainWindow, "Edit", IDC_DOMESTIC), FindChild(mainWindow, "Edit", IDC_FOREIGN),
                     FindChild(mainWindow, "Edit", IDC_INFO)};
 }
 
 bool WaitForDialog(const Kelvix& kelvix, DialogView& view, DWORD timeoutMs)
 {
     view = DialogView{};
-    if (!WaitUntil([&] { return (view.window = FindProcessWindow(kelvix.process.dwProcessId, "#32770",
-                                                                  true)) != nullptr; },
-                   timeoutMs))
+    if (!WaitUntil(
+            [&] { return (view.window = FindProcessWindow(kelvix.process.dwProcessId, "#32770", true)) != nullptr; },
+            timeoutMs))
         return false;
     view.caption = Text(view.window);
     if (HWND message = GetDlgItem(view.window, 0xFFFF))
@@ -421,8 +417,7 @@ std::string ItemText(HWND list, int index)
 void Choose(HWND mainWindow, HWND list, int index)
 {
     SendMessageA(list, CB_SETCURSEL, index, 0);
-    SendMessageA(mainWindow, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(list), CBN_SELCHANGE),
-                 reinterpret_cast<LPARAM>(list));
+    SendMessageA(mainWindow, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(list), CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
 }
 
 void Focus(HWND mainWindow, HWND control)
@@ -579,10 +574,10 @@ bool Screenshot(HWND window, const std::string& output)
     if (!GetWindowRect(window, &frame))
         return false;
     char arguments[512];
-    std::snprintf(arguments, sizeof arguments, "\"%s\" %ld %ld %ld %ld", output.c_str(), frame.left,
-                  frame.top, frame.right - frame.left, frame.bottom - frame.top);
+    std::snprintf(arguments, sizeof arguments, "\"%s\" %ld %ld %ld %ld", output.c_str(), frame.left, frame.top,
+                  frame.right - frame.left, frame.bottom - frame.top);
     RunHelper("screenshot", arguments);
     return FileExists(WindowsPath(output));
 }
 
-} // namespace e2e
+}  // namespace e2e

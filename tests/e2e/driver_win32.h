@@ -156,6 +156,6 @@ std::string WaitForText(HWND window, const std::string& expected, DWORD timeoutM
 // Writes the screen rectangle of window as a PNG file (a Unix path).
 bool Screenshot(HWND window, const std::string& unixPath);
 
-} // namespace e2e
+}  // namespace e2e
 
 #endif

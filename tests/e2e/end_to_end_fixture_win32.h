@@ -16,15 +16,14 @@
 
 namespace e2e {
 
-
 // The seed's quotes are dated 2025-06-25 21:00 UTC; the source line names the
 // built-in service address (the proxy only reroutes the requests).
 inline const char* const SOURCE_LINES = "\r\nSource: Yahoo! Finance\r\nURL: " KELVIX_SERVICE_ADDRESS "/currency?u";
 inline const char* const QUOTE_STAMP = "6/25/2025 at 9:00pm";
 inline std::string OneQuoteText(const char* domestic, const char* rate, const char* foreign, const char* dated)
 {
-    return std::string("Exchange Rate:\r\n1 ") + domestic + " = " + rate + " " + foreign +
-           "\r\nLast updated: \r\n" + dated + " on " + QUOTE_STAMP + "." + SOURCE_LINES;
+    return std::string("Exchange Rate:\r\n1 ") + domestic + " = " + rate + " " + foreign + "\r\nLast updated: \r\n" +
+        dated + " on " + QUOTE_STAMP + "." + SOURCE_LINES;
 }
 
 inline std::string Hex(const std::string& bytes)
@@ -60,7 +59,7 @@ inline std::string Dword(DWORD value)
 inline const std::string DEFAULT_PAIRS = Pairs({"USD", "EUR", "USD", "GBP", "USD", "JPY", "USD", "AUD", "USD", "CAD"});
 
 inline void ExpectSettings(DWORD decimals, const char* domestic, const char* lastDomestic, const char* lastForeign,
-                    const std::string& pairs)
+                           const std::string& pairs)
 {
     ExpectSetting("DecimalPlace", REG_DWORD, Dword(decimals));
     ExpectSetting("DomesticCurrency", REG_DWORD, CodeBytes(domestic));
@@ -131,6 +130,6 @@ protected:
     Controls controls = {};
 };
 
-} // namespace e2e
+}  // namespace e2e
 
 #endif

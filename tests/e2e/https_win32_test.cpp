@@ -38,10 +38,8 @@ public:
     {
         store_ = CertOpenStore(CERT_STORE_PROV_SYSTEM_A, 0, 0, CERT_SYSTEM_STORE_LOCAL_MACHINE, "Root");
         if (store_)
-            CertAddEncodedCertificateToStore(store_, X509_ASN_ENCODING,
-                                             reinterpret_cast<const BYTE*>(der.data()),
-                                             static_cast<DWORD>(der.size()),
-                                             CERT_STORE_ADD_REPLACE_EXISTING, &added_);
+            CertAddEncodedCertificateToStore(store_, X509_ASN_ENCODING, reinterpret_cast<const BYTE*>(der.data()),
+                                             static_cast<DWORD>(der.size()), CERT_STORE_ADD_REPLACE_EXISTING, &added_);
         // Written through now, so that Kelvix (another process) sees it.
         if (added_)
             CertControlStore(store_, 0, CERT_STORE_CTRL_COMMIT, nullptr);
@@ -115,4 +113,4 @@ TEST_F(KelvixOverHttps, UpdatesThroughTheFrontAndRefusesAnUnverifiedCertificate)
     EXPECT_EQ(WaitForExit(kelvix), 0);
 }
 
-} // namespace
+}  // namespace

@@ -35,8 +35,10 @@ protected:
     void ExpectWholeTextSelected(HWND box)
     {
         const int length = static_cast<int>(Text(box).size());
-        EXPECT_TRUE(WaitUntil([&] { return EditSelection(box) == EditRange{0, length}; }))
-            << "selection " << EditSelection(box).start << "-" << EditSelection(box).end << " of " << length;
+        EXPECT_TRUE(WaitUntil([&] {
+            return EditSelection(box) == EditRange{0, length};
+        })) << "selection "
+            << EditSelection(box).start << "-" << EditSelection(box).end << " of " << length;
     }
 };
 
@@ -82,8 +84,8 @@ TEST_F(KelvixInput, TabMovesThroughTheControlsAndArrowsChangeTheCurrency)
 {
     StartInFront();
     ASSERT_TRUE(WaitForFocus(kelvix.window, controls.domesticBox));
-    for (HWND next : {controls.foreignList, controls.foreignBox, controls.infoBox, controls.domesticList,
-                      controls.domesticBox}) {
+    for (HWND next :
+         {controls.foreignList, controls.foreignBox, controls.infoBox, controls.domesticList, controls.domesticBox}) {
         PressKeys({VK_TAB});
         EXPECT_TRUE(WaitForFocus(kelvix.window, next)) << "Tab went to " << FocusedControl(kelvix.window);
     }
@@ -102,9 +104,8 @@ TEST_F(KelvixInput, TabMovesThroughTheControlsAndArrowsChangeTheCurrency)
     const std::string next = CurrencyFileCodes()[static_cast<size_t>(usd) + 1];
     PressKeys({VK_DOWN});
     EXPECT_TRUE(WaitUntil([&] { return Selection(controls.domesticList) == usd + 1; }));
-    EXPECT_TRUE(WaitUntil([&] {
-        return Text(controls.infoBox).rfind("Exchange Rate:\r\n1 " + next + " = ", 0) == 0;
-    })) << Text(controls.infoBox);
+    EXPECT_TRUE(WaitUntil([&] { return Text(controls.infoBox).rfind("Exchange Rate:\r\n1 " + next + " = ", 0) == 0; }))
+        << Text(controls.infoBox);
     EXPECT_EQ(Text(controls.foreignBox), "100");  // the foreign amount stays
     EXPECT_NE(Text(controls.domesticBox), " 116.59") << "the domestic amount was not converted again";
     CloseAndExpectCleanExit();
@@ -192,11 +193,11 @@ TEST_F(KelvixInput, ChoicesSurviveTheEndOfTheSession)
     ExpectNoDialog(kelvix);
 
     DWORD_PTR answer = 0;
-    ASSERT_TRUE(SendMessageTimeoutA(kelvix.window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG,
-                                    WAIT_MS, &answer));
+    ASSERT_TRUE(SendMessageTimeoutA(kelvix.window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, WAIT_MS,
+                                    &answer));
     EXPECT_EQ(answer, TRUE) << "the session must be allowed to end";
-    ASSERT_TRUE(SendMessageTimeoutA(kelvix.window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG,
-                                    WAIT_MS, &answer));
+    ASSERT_TRUE(
+        SendMessageTimeoutA(kelvix.window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, WAIT_MS, &answer));
     ASSERT_TRUE(TerminateProcess(kelvix.process.hProcess, 0));
     WaitForExit(kelvix);
     Release(kelvix);
@@ -205,4 +206,4 @@ TEST_F(KelvixInput, ChoicesSurviveTheEndOfTheSession)
                    Pairs({"GBP", "CHF", "USD", "EUR", "USD", "GBP", "USD", "JPY", "USD", "AUD"}));
 }
 
-} // namespace
+}  // namespace

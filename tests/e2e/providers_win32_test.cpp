@@ -14,8 +14,7 @@ namespace {
 
 bool StartMergedService()
 {
-    RunScript(E2E_PROVIDERS_HELPER, E2E_PROVIDERS_WORK, "start",
-              "\"" E2E_SERVICE "\" \"" E2E_SOURCE_DIR "\"");
+    RunScript(E2E_PROVIDERS_HELPER, E2E_PROVIDERS_WORK, "start", "\"" E2E_SERVICE "\" \"" E2E_SOURCE_DIR "\"");
     return ReadSmallFile(WindowsPath(E2E_PROVIDERS_WORK "/service.state")).rfind("up ", 0) == 0;
 }
 
@@ -60,9 +59,8 @@ TEST_F(MergedProviders, EachCurrencyShowsTheQuoteTimeOfItsProvider)
     Select(controls.domesticList, "EUR");
     Select(controls.foreignList, "BTC");
     std::string info = Text(controls.infoBox);
-    EXPECT_NE(info.find("\r\nEUR on 6/26/2025 at 12:00am;\r\nBTC on 6/25/2025 at 9:00pm."), std::string::npos)
-        << info;
+    EXPECT_NE(info.find("\r\nEUR on 6/26/2025 at 12:00am;\r\nBTC on 6/25/2025 at 9:00pm."), std::string::npos) << info;
     CloseAndExpectCleanExit();
 }
 
-} // namespace
+}  // namespace

@@ -20,11 +20,10 @@ struct BoxKind {
     const char* text;
     std::vector<int> buttons;
 };
-inline const BoxKind NO_DATA_BOX = {
-    "no data",
-    "There is currently no exchange rate \r\non your computer. Do you want to \r\n"
-    "download the exchange rate from \r\nthe Internet now?",
-    {IDYES, IDNO}};
+inline const BoxKind NO_DATA_BOX = {"no data",
+                                    "There is currently no exchange rate \r\non your computer. Do you want to \r\n"
+                                    "download the exchange rate from \r\nthe Internet now?",
+                                    {IDYES, IDNO}};
 inline const BoxKind CONFIRM_BOX = {
     "update confirmation",
     "Click OK to update the currency \r\nexchange rate now or click CANCEL to \r\nabort the operation.",
@@ -66,16 +65,16 @@ struct WindowState {
 
 inline void PrintTo(const WindowState& s, std::ostream* out)
 {
-    *out << "lists " << s.domesticCount << "/" << s.foreignCount << " selected " << s.domesticSelection
-         << "/" << s.foreignSelection << " amounts \"" << s.domesticAmount << "\" \"" << s.foreignAmount
-         << "\" info \"" << s.info << "\"";
+    *out << "lists " << s.domesticCount << "/" << s.foreignCount << " selected " << s.domesticSelection << "/"
+         << s.foreignSelection << " amounts \"" << s.domesticAmount << "\" \"" << s.foreignAmount << "\" info \""
+         << s.info << "\"";
 }
 
 inline WindowState ReadWindow(HWND window)
 {
     Controls c = FindControls(window);
     return WindowState{ItemCount(c.domesticList), ItemCount(c.foreignList), Selection(c.domesticList),
-                       Selection(c.foreignList),   Text(c.infoBox),         Text(c.domesticBox),
+                       Selection(c.foreignList),  Text(c.infoBox),          Text(c.domesticBox),
                        Text(c.foreignBox)};
 }
 
@@ -98,6 +97,6 @@ inline void LaunchQuietly(Kelvix& kelvix, Controls& controls, const std::string&
     controls = FindControls(kelvix.window);
 }
 
-} // namespace e2e
+}  // namespace e2e
 
 #endif

@@ -107,8 +107,8 @@ TEST_F(KelvixEndToEnd, FirstStartDownloadsThenConvertsAndSavesChoices)
     EXPECT_EQ(Text(controls.domesticBox), " 85.7649");
     EXPECT_EQ(Text(controls.foreignBox), " 14524.4000");  // not converted back from the cut text
     EXPECT_EQ(Text(controls.infoBox),
-              std::string("Exchange Rate:\r\n1 EUR =  169.351331 JPY\r\nLast updated: \r\nEUR on ") +
-                  QUOTE_STAMP + ";\r\nJPY on " + QUOTE_STAMP + "." + SOURCE_LINES);
+              std::string("Exchange Rate:\r\n1 EUR =  169.351331 JPY\r\nLast updated: \r\nEUR on ") + QUOTE_STAMP +
+                  ";\r\nJPY on " + QUOTE_STAMP + "." + SOURCE_LINES);
 
     PostMenuCommand(kelvix.window, IDM_SAVE_PAIR);
     PostMenuCommand(kelvix.window, IDM_SAVE_DOMESTIC);
@@ -244,4 +244,4 @@ TEST_F(KelvixEndToEnd, AboutBoxClosesWithOkEnterAndEscape)
     ExpectCleanExit();
 }
 
-} // namespace
+}  // namespace

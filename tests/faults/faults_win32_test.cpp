@@ -85,7 +85,7 @@ bool SetSettingsKeyAccess(const char* sddl, REGSAM open)
         return false;
     PSECURITY_DESCRIPTOR descriptor = nullptr;
     bool set = ConvertStringSecurityDescriptorToSecurityDescriptorA(sddl, SDDL_REVISION_1, &descriptor, nullptr) &&
-               RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, descriptor) == ERROR_SUCCESS;
+        RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, descriptor) == ERROR_SUCCESS;
     LocalFree(descriptor);
     RegCloseKey(key);
     return set;
@@ -252,8 +252,8 @@ TEST_F(KelvixFaults, DataFolderThatCannotTakeTheUpdateKeepsTheFormerData)
         case FolderSetup::ReadOnly: state = FolderHelper("readonly"); break;
         case FolderSetup::NewRateFileIsAFolder: CreateDirectoryA(DataFile(NEW_RATE_FILE_NAME).c_str(), nullptr); break;
         case FolderSetup::FileHeldOpen:
-            held = CreateFileA(DataFile(f.argument).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                               0, nullptr);
+            held = CreateFileA(DataFile(f.argument).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                               nullptr);
             ASSERT_NE(held, INVALID_HANDLE_VALUE);
             break;
         }
@@ -350,18 +350,22 @@ TEST_F(KelvixFaults, ReplacementStoppedAtAnyStepIsFinishedAtTheNextStart)
     };
     const Planted states[] = {
         {"stopped after rate.dat went aside",
-         {{CURRENCY_FILE_NAME, former.currency}, {OLD_RATE_FILE_NAME, former.rates},
-          {NEW_CURRENCY_FILE_NAME, fresh.currency}, {NEW_RATE_FILE_NAME, fresh.rates}}},
+         {{CURRENCY_FILE_NAME, former.currency},
+          {OLD_RATE_FILE_NAME, former.rates},
+          {NEW_CURRENCY_FILE_NAME, fresh.currency},
+          {NEW_RATE_FILE_NAME, fresh.rates}}},
         {"stopped with the new rates beside the old currency list",
-         {{CURRENCY_FILE_NAME, former.currency}, {OLD_RATE_FILE_NAME, former.rates},
-          {NEW_CURRENCY_FILE_NAME, fresh.currency}, {RATE_FILE_NAME, fresh.rates}}},
+         {{CURRENCY_FILE_NAME, former.currency},
+          {OLD_RATE_FILE_NAME, former.rates},
+          {NEW_CURRENCY_FILE_NAME, fresh.currency},
+          {RATE_FILE_NAME, fresh.rates}}},
         {"stopped before rate.old was removed",
          {{CURRENCY_FILE_NAME, fresh.currency}, {RATE_FILE_NAME, fresh.rates}, {OLD_RATE_FILE_NAME, former.rates}}},
     };
     for (const Planted& state : states) {
         SCOPED_TRACE(state.what);
-        for (const char* name : {CURRENCY_FILE_NAME, RATE_FILE_NAME, NEW_CURRENCY_FILE_NAME, NEW_RATE_FILE_NAME,
-                                 OLD_RATE_FILE_NAME})
+        for (const char* name :
+             {CURRENCY_FILE_NAME, RATE_FILE_NAME, NEW_CURRENCY_FILE_NAME, NEW_RATE_FILE_NAME, OLD_RATE_FILE_NAME})
             DeleteFileA(DataFile(name).c_str());
         for (const auto& [name, bytes] : state.files)
             WriteFileBytes(DataFile(name), bytes);
@@ -458,8 +462,7 @@ TEST_F(KelvixFaults, SettingsKeyUnwritableAtExit)
 {
     const KeyFault faults[] = {
         {"key readable, not writable", KeySetup::ReadOnly, "GBP", "CHF"},
-        {"key missing, its parent volatile (a lasting subkey cannot be made)", KeySetup::ParentVolatile, "USD",
-         "EUR"},
+        {"key missing, its parent volatile (a lasting subkey cannot be made)", KeySetup::ParentVolatile, "USD", "EUR"},
     };
     for (const KeyFault& f : faults) {
         SCOPED_TRACE(f.what);

@@ -38,19 +38,50 @@ std::vector<long double> ValuesOfEveryClass()
 {
     const long double inf = std::numeric_limits<long double>::infinity();
     std::vector<long double> values = {
-        0.0L, -0.0L, 0.3L, 0.5L, 1.5L, 2.5L, 3.5L, 1.0L, 7.0L,
-        Extended(1, 0), Extended(0x7FFFFFFFFFFFFFFF, 0),            // denormals
-        Extended(0x8000000000000001, 0),                             // pseudo-denormal
-        std::numeric_limits<long double>::min(), std::numeric_limits<long double>::max(),
-        1e15L - 0.5L, 1e15L, 1e16L - 1.5L, 1e16L - 0.5L, 1e16L, 1e16L + 0.5L,
-        1e17L, 1e18L - 1.0L, 1e18L - 0.5L, 999999999999999998.5L, 1e18L, 1e18L + 1.0L,
-        1e19L, 9223372036854775807.0L, 9223372036854775808.0L, 18446744073709551615.0L,
-        1e-4917L, 1e-4918L, 1e4932L, 1e24L, 1e-6L, 0.001L, 59770.3305, 123456789012345.6,
-        inf, std::numeric_limits<long double>::quiet_NaN(),
+        0.0L,
+        -0.0L,
+        0.3L,
+        0.5L,
+        1.5L,
+        2.5L,
+        3.5L,
+        1.0L,
+        7.0L,
+        Extended(1, 0),
+        Extended(0x7FFFFFFFFFFFFFFF, 0),  // denormals
+        Extended(0x8000000000000001, 0),  // pseudo-denormal
+        std::numeric_limits<long double>::min(),
+        std::numeric_limits<long double>::max(),
+        1e15L - 0.5L,
+        1e15L,
+        1e16L - 1.5L,
+        1e16L - 0.5L,
+        1e16L,
+        1e16L + 0.5L,
+        1e17L,
+        1e18L - 1.0L,
+        1e18L - 0.5L,
+        999999999999999998.5L,
+        1e18L,
+        1e18L + 1.0L,
+        1e19L,
+        9223372036854775807.0L,
+        9223372036854775808.0L,
+        18446744073709551615.0L,
+        1e-4917L,
+        1e-4918L,
+        1e4932L,
+        1e24L,
+        1e-6L,
+        0.001L,
+        59770.3305,
+        123456789012345.6,
+        inf,
+        std::numeric_limits<long double>::quiet_NaN(),
         std::numeric_limits<long double>::signaling_NaN(),
-        Extended(0x4000000000000000, 0x3FFF),                        // unnormal
-        Extended(0, 0x7FFF),                                         // pseudo-infinity
-        Extended(0x4000000000000001, 0x7FFF),                        // pseudo-NaN
+        Extended(0x4000000000000000, 0x3FFF),  // unnormal
+        Extended(0, 0x7FFF),                   // pseudo-infinity
+        Extended(0x4000000000000001, 0x7FFF),  // pseudo-NaN
     };
     const size_t count = values.size();
     for (size_t i = 0; i < count; ++i)
@@ -90,7 +121,8 @@ PackedDecimal RandomPacked(std::mt19937_64& random)
 TEST(PackedPath, LoadsTheSameValues)
 {
     std::vector<PackedDecimal> cases = {
-        {{0}}, {{0, 0, 0, 0, 0, 0, 0, 0, 0, 0x80}},                          // zero, negative zero
+        {{0}},
+        {{0, 0, 0, 0, 0, 0, 0, 0, 0, 0x80}},  // zero, negative zero
         {{0x99, 0x99, 0x99, 0x99, 0x99, 0x99, 0x99, 0x99, 0x99, 0x00}},
         {{0x99, 0x99, 0x99, 0x99, 0x99, 0x99, 0x99, 0x99, 0x99, 0x80}},
         {{0x78, 0x56, 0x34, 0x12, 0x90, 0x78, 0x56, 0x34, 0x12, 0x00}},
@@ -192,10 +224,26 @@ std::string RandomText(std::mt19937_64& random)
 
 TEST(PackedPath, TextToRealGivesTheSameBits)
 {
-    for (const char* text : {"0", "-0", "1", "12.5", "-.25", "59770.3305", "000000000000000001",
-                             "999999999999999999", "-999999999999999999", "123456789012345678.",
-                             "0.00000000000000001", "1e4931", "99e4931", "-99e4931", "1e-4931",
-                             "9e-4931", "1e-0", "", "1e4932", "1234567890123456789"})
+    for (const char* text : {"0",
+                             "-0",
+                             "1",
+                             "12.5",
+                             "-.25",
+                             "59770.3305",
+                             "000000000000000001",
+                             "999999999999999999",
+                             "-999999999999999999",
+                             "123456789012345678.",
+                             "0.00000000000000001",
+                             "1e4931",
+                             "99e4931",
+                             "-99e4931",
+                             "1e-4931",
+                             "9e-4931",
+                             "1e-0",
+                             "",
+                             "1e4932",
+                             "1234567890123456789"})
         ExpectSameValue(text);
     std::mt19937_64 random(18);
     for (int i = 0; i < RANDOM_COUNT; ++i)
@@ -211,8 +259,7 @@ void ExpectSameText(long double x, int32_t decimals, uint32_t flags)
     const uint32_t result = RealToText(x, decimals, actual, flags);
     ASSERT_EQ(result != 0, expectedResult != 0) << ExtendedHex(x);
     ASSERT_EQ(std::memcmp(actual, expected, sizeof actual), 0)
-        << ExtendedHex(x) << " " << decimals << ": " << std::string(actual, 25) << " vs "
-        << std::string(expected, 25);
+        << ExtendedHex(x) << " " << decimals << ": " << std::string(actual, 25) << " vs " << std::string(expected, 25);
 }
 
 // Values around every power of ten, both as PowerOfTen gives it and

@@ -109,8 +109,7 @@ TEST(RealToText, WritesTheExpectedTexts)
 {
     for (const TextCase& c : kTextCases) {
         EXPECT_EQ(Format(c.value, c.decimals, c.flags), c.expected)
-            << static_cast<double>(c.value) << " with " << c.decimals << " decimals, flags 0x"
-            << std::hex << c.flags;
+            << static_cast<double>(c.value) << " with " << c.decimals << " decimals, flags 0x" << std::hex << c.flags;
     }
 }
 
@@ -126,8 +125,7 @@ TEST(RealToText, ExactPowersOfTenKeepTheirDigits)
             EXPECT_EQ(Format(power, 0, VALUE), regular) << k;
         }
         EXPECT_EQ(Format(power, 2, SCIENTIFIC), std::string(" 1.00E+") + exponent) << k;
-        EXPECT_EQ(Format(1.0L / power, 2, SCIENTIFIC),
-                  std::string(k == 0 ? " 1.00E+" : " 1.00E-") + exponent) << k;
+        EXPECT_EQ(Format(1.0L / power, 2, SCIENTIFIC), std::string(k == 0 ? " 1.00E+" : " 1.00E-") + exponent) << k;
     }
 }
 
@@ -143,9 +141,9 @@ TEST(RealToText, Failures)
         {-nan, SCIENTIFIC},
         {infinity, VALUE},
         {-infinity, SCIENTIFIC},
-        {1e-4918L, VALUE},                                   // below 10^-4917
+        {1e-4918L, VALUE},  // below 10^-4917
         {std::numeric_limits<long double>::denorm_min(), SCIENTIFIC},
-        {1.0L, RTT_DECIMALS_BY_VALUE},                       // no source bit
+        {1.0L, RTT_DECIMALS_BY_VALUE},  // no source bit
         {0.0L, RTT_SCIENTIFIC | RTT_DECIMALS_BY_REF},
         {1.0L, 0},
     };

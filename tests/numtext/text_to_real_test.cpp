@@ -79,19 +79,53 @@ TEST(TextToReal, ExtendedResults)
 
 const char* const kRefusedTexts[] = {
     // nothing but spaces
-    "", "   ",
+    "",
+    "   ",
     // no digit before the end or the exponent
-    ".", "+", "-", "-.", "e5", ".e5", "+e1",
+    ".",
+    "+",
+    "-",
+    "-.",
+    "e5",
+    ".e5",
+    "+e1",
     // a 19th digit, leading zeros and zeros after the point included
-    "1234567890123456789", "0.000000000000000001", "0000000000000000001", "123456789012345678.0",
+    "1234567890123456789",
+    "0.000000000000000001",
+    "0000000000000000001",
+    "123456789012345678.0",
     // a second point
-    "1.2.3", "1..2",
+    "1.2.3",
+    "1..2",
     // anything but spaces, one leading sign, digits, one point and the exponent
-    "1 ", "1,5", "--1", "+-1", "- 1", "0x10", "1a", "\t1", "\r\n1", "1\n", "1-", "1e5e5", "inf", "nan",
+    "1 ",
+    "1,5",
+    "--1",
+    "+-1",
+    "- 1",
+    "0x10",
+    "1a",
+    "\t1",
+    "\r\n1",
+    "1\n",
+    "1-",
+    "1e5e5",
+    "inf",
+    "nan",
     // an exponent without digits or with any other character
-    "1e", "1e+", "1E-", "1e5.5", "1e 5", "1e+-5", "1e5 ", "1e.5",
+    "1e",
+    "1e+",
+    "1E-",
+    "1e5.5",
+    "1e 5",
+    "1e+-5",
+    "1e5 ",
+    "1e.5",
     // an exponent beyond 4931
-    "1e4932", "1e-4932", "1e00004932", "1e99999999999",
+    "1e4932",
+    "1e-4932",
+    "1e00004932",
+    "1e99999999999",
 };
 
 TEST(TextToReal, RefusesAndLeavesTheDestinationAlone)

@@ -47,11 +47,8 @@ TEST(CurrencyFile, StopsAtTheFirstFailedWriteAndRefusesAnEmptyList)
         int calls;
     };
     const Case cases[] = {
-        {"all five fields", 2, 0, 1, 5},
-        {"count fails", 2, 1, 0, 1},
-        {"second code fails", 2, 3, 0, 3},
-        {"last name fails", 2, 5, 0, 5},
-        {"empty list", 0, 0, 0, 0},
+        {"all five fields", 2, 0, 1, 5}, {"count fails", 2, 1, 0, 1}, {"second code fails", 2, 3, 0, 3},
+        {"last name fails", 2, 5, 0, 5}, {"empty list", 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

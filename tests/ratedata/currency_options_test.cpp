@@ -50,49 +50,76 @@ struct Case {
 
 const Case CASES[] = {
     {"worked example",
-     FORM + "<select name=\"from\"><option value=\"AED\">UAE Dirham</option>"
-            "<option value=\"USD\" selected>U.S. Dollar</option></select></form>",
-     true, {"AED", "USD"}, {"UAE Dirham", "U.S. Dollar"}},
+     FORM +
+         "<select name=\"from\"><option value=\"AED\">UAE Dirham</option>"
+         "<option value=\"USD\" selected>U.S. Dollar</option></select></form>",
+     true,
+     {"AED", "USD"},
+     {"UAE Dirham", "U.S. Dollar"}},
     {"empty name", FORM + "<select><option value=\"EUR\"></option></select>\n", true, {"EUR"}, {""}},
-    {"space after the list end", FORM + "<select><option value=\"EUR\">Euro</option></select> <p>",
-     true, {"EUR"}, {"Euro"}},
-    {"tag right after the list end", FORM + "<select><option value=\"EUR\">Euro</option></select><p>",
-     true, {"EUR"}, {"Euro"}},
-    {"last name runs into the list end", FORM + "<select><option value=\"GBP\">Pound</select>\n",
-     true, {"GBP"}, {"Pound"}},
-    {"list end is the last bytes", FORM + "<select><option value=\"GBP\">Pound</option></select>",
-     false, {}, {}},
+    {"space after the list end",
+     FORM + "<select><option value=\"EUR\">Euro</option></select> <p>",
+     true,
+     {"EUR"},
+     {"Euro"}},
+    {"tag right after the list end",
+     FORM + "<select><option value=\"EUR\">Euro</option></select><p>",
+     true,
+     {"EUR"},
+     {"Euro"}},
+    {"last name runs into the list end",
+     FORM + "<select><option value=\"GBP\">Pound</select>\n",
+     true,
+     {"GBP"},
+     {"Pound"}},
+    {"list end is the last bytes", FORM + "<select><option value=\"GBP\">Pound</option></select>", false, {}, {}},
     {"empty page", "", false, {}, {}},
     {"no marker, ends with <", "<select><option value=\"GBP\">Pound</option></select> <", false, {}, {}},
-    {"marker with other spacing", "<form  action=\"/currency/convert\"><option value=\"GBP\">P</select> ",
-     false, {}, {}},
-    {"no option start in the region", FORM + "<select><option>x</option></select> ", false, {}, {}},
-    {"option start only after the list end", FORM + "<select></select> <option value=\"EUR\">Euro<", false,
-     {}, {}},
-    {"options without a value give none", FORM + "<select><option selected>x</option></select> ", true, {},
+    {"marker with other spacing",
+     "<form  action=\"/currency/convert\"><option value=\"GBP\">P</select> ",
+     false,
+     {},
      {}},
+    {"no option start in the region", FORM + "<select><option>x</option></select> ", false, {}, {}},
+    {"option start only after the list end", FORM + "<select></select> <option value=\"EUR\">Euro<", false, {}, {}},
+    {"options without a value give none", FORM + "<select><option selected>x</option></select> ", true, {}, {}},
     {"value in another tag counts, option without value does not",
-     FORM + "<select><option value=\"AAA\">A</option><option selected>skip</option>"
-            "<span value=\"BBB\">B</span></select> ",
-     true, {"AAA", "BBB"}, {"A", "B"}},
+     FORM +
+         "<select><option value=\"AAA\">A</option><option selected>skip</option>"
+         "<span value=\"BBB\">B</span></select> ",
+     true,
+     {"AAA", "BBB"},
+     {"A", "B"}},
     {"options after the list end or in a second form are not taken",
      FORM + "<select><option value=\"AAA\">A</option></select> <option value=\"BBB\">B</option>" + FORM_MARKER +
          "<select><option value=\"CCC\">C</option></select> ",
-     true, {"AAA"}, {"A"}},
+     true,
+     {"AAA"},
+     {"A"}},
     {"entities and line breaks kept",
-     FORM + "<select><option value=\"ANG\">Cura&ccedil;ao\r\n Guilder </option></select> ", true, {"ANG"},
+     FORM + "<select><option value=\"ANG\">Cura&ccedil;ao\r\n Guilder </option></select> ",
+     true,
+     {"ANG"},
      {"Cura&ccedil;ao\r\n Guilder "}},
-    {"a NUL inside a name ends it", FORM + std::string(NUL_IN_NAME, sizeof NUL_IN_NAME - 1), true,
-     {"EUR", "JPY"}, {"Eu", "Yen"}},
-    {"longer code kept whole", FORM + "<select><option value=\"EURO\">Euro</option></select> ", true,
-     {"EURO"}, {"Euro"}},
+    {"a NUL inside a name ends it",
+     FORM + std::string(NUL_IN_NAME, sizeof NUL_IN_NAME - 1),
+     true,
+     {"EUR", "JPY"},
+     {"Eu", "Yen"}},
+    {"longer code kept whole",
+     FORM + "<select><option value=\"EURO\">Euro</option></select> ",
+     true,
+     {"EURO"},
+     {"Euro"}},
     {"empty, short and unusable codes are passed over, pairing kept",
-     FORM + "<select><option value=\"\">none</option><option value=\"A\">one</option>"
-            "<option value=\"AB\">two</option><option value=\"A,B\">comma</option>"
-            "<option value=\"U D\">blank</option><option value=\"JPY\">Yen</option></select> ",
-     true, {"JPY"}, {"Yen"}},
-    {"code without its closing quote in the region", FORM + "<select><option value=\"USD>x</select> \"",
-     false, {}, {}},
+     FORM +
+         "<select><option value=\"\">none</option><option value=\"A\">one</option>"
+         "<option value=\"AB\">two</option><option value=\"A,B\">comma</option>"
+         "<option value=\"U D\">blank</option><option value=\"JPY\">Yen</option></select> ",
+     true,
+     {"JPY"},
+     {"Yen"}},
+    {"code without its closing quote in the region", FORM + "<select><option value=\"USD>x</select> \"", false, {}, {}},
     {"no tag end after the code", FORM + "<select><option value=\"USD</select>\"", false, {}, {}},
     {"no name end after the tag end", FORM + "<select><option value=\"USD\"</select>>", false, {}, {}},
 };
@@ -119,8 +146,9 @@ TEST(ExtractCurrencyOptions, PageShapes)
 
 TEST(ExtractCurrencyOptions, WorkedExampleTerminatesInPlace)
 {
-    std::string page = FORM + "<select><option value=\"AED\">UAE Dirham</option>"
-                              "<option value=\"USD\" selected>U.S. Dollar</option></select> ";
+    std::string page = FORM +
+        "<select><option value=\"AED\">UAE Dirham</option>"
+        "<option value=\"USD\" selected>U.S. Dollar</option></select> ";
     const std::string before = page;
     ASSERT_TRUE(Extract(page).result);
     std::string expected = before;

@@ -151,7 +151,7 @@ TEST(DataPair, FailuresKeepOneWholePair)
         std::string failMove, failRemove;
         uint32_t updated;
         const char* pairAfterUpdate;
-        bool filesLeftForRecovery;  // rate.old and the new files still there
+        bool filesLeftForRecovery;      // rate.old and the new files still there
         const char* pairAfterRecovery;  // at the next start, the fault gone
     };
     const std::string rates = std::string(RATE_FILE_NAME) + ">" + OLD_RATE_FILE_NAME;

@@ -60,9 +60,9 @@ TEST(HttpFetch, BodiesAgainstCapacity)
 {
     struct Case {
         const char* what;
-        const char* query;    // /test/body?...
+        const char* query;  // /test/body?...
         uint32_t capacity;
-        uint32_t size;        // received bytes expected
+        uint32_t size;  // received bytes expected
     };
     const Case cases[] = {
         {"exactly capacity - 1", "len=100", 101, 100},

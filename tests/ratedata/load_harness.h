@@ -66,8 +66,8 @@ struct LoadHarness {
         workArea.assign(currency.begin(), currency.end());
         workArea.push_back('#');
         workArea.insert(workArea.end(), rate.begin(), rate.end());
-        return load(table, workArea.data(), static_cast<uint32_t>(currency.size()),
-                    static_cast<uint32_t>(rate.size()), Hooks());
+        return load(table, workArea.data(), static_cast<uint32_t>(currency.size()), static_cast<uint32_t>(rate.size()),
+                    Hooks());
     }
 
     // True when p lies inside the current block.

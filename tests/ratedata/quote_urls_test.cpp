@@ -132,8 +132,7 @@ TEST(BuildQuoteUrls, CodesInThePageBeingOverwritten)
     std::memcpy(area, page.data(), page.size());
     CurrencyOption* const listTop = reinterpret_cast<CurrencyOption*>(area + sizeof area);
     uint32_t count = 0;
-    ASSERT_TRUE(ExtractCurrencyOptions(area, static_cast<uint32_t>(page.size()), FORM_MARKER, listTop, COUNT,
-                                       &count));
+    ASSERT_TRUE(ExtractCurrencyOptions(area, static_cast<uint32_t>(page.size()), FORM_MARKER, listTop, COUNT, &count));
     ASSERT_EQ(count, COUNT);
 
     ASSERT_NE(BuildQuoteUrls(area, reinterpret_cast<char*>(listTop - count), listTop, count), nullptr);

@@ -167,9 +167,9 @@ TEST(RateLoad, StoresRatesAndTextsInTheBlock)
 {
     const std::vector<std::string> codes = {"AED", "USD", "EUR", "JPY", "GBP", "XAU", "XAG", "XPT", "XPD"};
     const std::string rate = AED_LINE + USD_LINE + QuoteLine("EUR", "0.00") +
-                             QuoteLine("GBP", "144.5", "Jun 25, 2025", "4:59pm") +  // another currency's symbol
-                             QuoteLine("GBP", "N/A") + QuoteLine("XAU", "3.1415926535897932") +
-                             QuoteLine("XAG", "-3.5") + QuoteLine("XPT", "1e400") + QuoteLine("XPD", "1e5000");
+        QuoteLine("GBP", "144.5", "Jun 25, 2025", "4:59pm") +  // another currency's symbol
+        QuoteLine("GBP", "N/A") + QuoteLine("XAU", "3.1415926535897932") + QuoteLine("XAG", "-3.5") +
+        QuoteLine("XPT", "1e400") + QuoteLine("XPD", "1e5000");
     struct Expected {
         double rate;
         const char* date;
@@ -251,7 +251,9 @@ TEST(RateLoad, ListsGetTheNamesTheAreaHolds)
         std::vector<std::string> names;
     };
     const Case cases[] = {
-        {"last name without its NUL ends with the area", {"AED", "USD"}, std::string("Dirham\0Dollar", 13),
+        {"last name without its NUL ends with the area",
+         {"AED", "USD"},
+         std::string("Dirham\0Dollar", 13),
          {"Dirham", "Dollar"}},
         {"empty names", {"AED", "USD"}, std::string("\0\0", 2), {"", ""}},
         {"bytes after the N-th name", {"USD"}, std::string("Dirham\0junk", 11), {"Dirham"}},
@@ -287,13 +289,11 @@ TEST(RateLoad, DownloadedPairNamesItsSymbolsAndHasARate)
     };
     const Case cases[] = {
         {"the symbols asked for, in order", aed + usd + eur + eur, true},
-        {"bare symbols in lower case", "usdaed=x,3.67246,\"6/25/2025\",\"9:00pm\",N/A,N/A\r\n" + usd + eur + eur,
-         true},
+        {"bare symbols in lower case", "usdaed=x,3.67246,\"6/25/2025\",\"9:00pm\",N/A,N/A\r\n" + usd + eur + eur, true},
         {"some currencies not available", notAvailable("AED") + usd + eur + notAvailable("EUR"), true},
         {"the dollar's own line not available", aed + notAvailable("USD") + eur + eur, true},
-        {"every line not available", notAvailable("AED") + notAvailable("USD") + notAvailable("EUR") +
-                                         notAvailable("EUR"),
-         false},
+        {"every line not available",
+         notAvailable("AED") + notAvailable("USD") + notAvailable("EUR") + notAvailable("EUR"), false},
         {"only the dollar has a rate", notAvailable("AED") + usd + notAvailable("EUR") + notAvailable("EUR"), false},
         {"lines in another order", usd + aed + eur + eur, false},
         {"another currency's symbol", aed + usd + QuoteLine("GBP", "0.73") + eur, false},

@@ -20,8 +20,8 @@ namespace {
 
 const char* const UNINSTALL_KEY = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Kelvix";
 const char* const DATA_FILES[] = {"currency.dat", "rate.dat"};
-const char* const SETTING_NAMES[] = {"DecimalPlace", "DomesticCurrency", "LastDomesticCurrency",
-                                     "LastForeignCurrency", "CurrencyPair"};
+const char* const SETTING_NAMES[] = {"DecimalPlace", "DomesticCurrency", "LastDomesticCurrency", "LastForeignCurrency",
+                                     "CurrencyPair"};
 // Installing and uninstalling take a few seconds under Wine; allow many.
 constexpr DWORD SETUP_MS = 60000;
 
@@ -36,12 +36,18 @@ struct Mode {
     const char* programFilesTail;
     const char* chosenFolder;  // ...unless one is chosen with /D=
 };
-const Mode ALL_USERS = {"AllUsers", "AllUsers", "", HKEY_LOCAL_MACHINE, CSIDL_COMMON_PROGRAMS,
-                        CSIDL_PROGRAM_FILES, "", nullptr};
-const Mode CURRENT_USER = {"CurrentUser", "CurrentUser", " /CurrentUser", HKEY_CURRENT_USER, CSIDL_PROGRAMS,
-                           CSIDL_LOCAL_APPDATA, "\\Programs", nullptr};
-const Mode CHOSEN_FOLDER = {"ChosenFolder", "AllUsers", " /D=C:\\Tools\\Kelvix Converter", HKEY_LOCAL_MACHINE,
-                            CSIDL_COMMON_PROGRAMS, 0, "", "C:\\Tools\\Kelvix Converter"};
+const Mode ALL_USERS = {"AllUsers",          "AllUsers", "",     HKEY_LOCAL_MACHINE, CSIDL_COMMON_PROGRAMS,
+                        CSIDL_PROGRAM_FILES, "",         nullptr};
+const Mode CURRENT_USER = {"CurrentUser",  "CurrentUser",       " /CurrentUser", HKEY_CURRENT_USER,
+                           CSIDL_PROGRAMS, CSIDL_LOCAL_APPDATA, "\\Programs",    nullptr};
+const Mode CHOSEN_FOLDER = {"ChosenFolder",
+                            "AllUsers",
+                            " /D=C:\\Tools\\Kelvix Converter",
+                            HKEY_LOCAL_MACHINE,
+                            CSIDL_COMMON_PROGRAMS,
+                            0,
+                            "",
+                            "C:\\Tools\\Kelvix Converter"};
 
 std::string Folder(int csidl)
 {
@@ -87,8 +93,7 @@ long RunAndWait(const std::string& commandLine)
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
-    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &process))
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
         return -1;
     DWORD code = static_cast<DWORD>(-1);
     if (WaitForSingleObject(process.hProcess, SETUP_MS) == WAIT_OBJECT_0)
@@ -112,8 +117,7 @@ bool UninstallSilently(const Mode& mode)
     std::string command = EntryText(mode.entryRoot, "UninstallString");
     if (command.empty() || RunAndWait(command + " /S") != 0)
         return false;
-    return WaitUntil([&] { return !EntryExists(mode.entryRoot) && !FileExists(InstallFolder(mode)); },
-                     SETUP_MS);
+    return WaitUntil([&] { return !EntryExists(mode.entryRoot) && !FileExists(InstallFolder(mode)); }, SETUP_MS);
 }
 
 // The path a shortcut starts ("" when it cannot be read).
@@ -127,8 +131,7 @@ std::string ShortcutTarget(const std::string& link)
     IPersistFile* file = nullptr;
     WCHAR wide[MAX_PATH];
     if (SUCCEEDED(shellLink->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file))) &&
-        MultiByteToWideChar(CP_ACP, 0, link.c_str(), -1, wide, MAX_PATH) &&
-        SUCCEEDED(file->Load(wide, STGM_READ))) {
+        MultiByteToWideChar(CP_ACP, 0, link.c_str(), -1, wide, MAX_PATH) && SUCCEEDED(file->Load(wide, STGM_READ))) {
         char path[MAX_PATH] = {};
         if (SUCCEEDED(shellLink->GetPath(path, MAX_PATH, nullptr, 0)))
             target = path;
@@ -173,8 +176,8 @@ void WriteProfile()
     CreateDirectoryA((Folder(CSIDL_APPDATA) + "\\Morvane").c_str(), nullptr);
     CreateDirectoryA(DataFolder().c_str(), nullptr);
     for (const char* name : DATA_FILES) {
-        HANDLE file = CreateFileA((DataFolder() + "\\" + name).c_str(), GENERIC_WRITE, 0, nullptr,
-                                  CREATE_ALWAYS, 0, nullptr);
+        HANDLE file =
+            CreateFileA((DataFolder() + "\\" + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
         ASSERT_NE(file, INVALID_HANDLE_VALUE) << name;
         std::string bytes = std::string("kept ") + name;
         DWORD written = 0;
@@ -268,7 +271,7 @@ protected:
     }
 };
 
-class SilentInstall : public Installer, public ::testing::WithParamInterface<const Mode*> {};
+class SilentInstall : public Installer, public ::testing::WithParamInterface<const Mode*> { };
 
 TEST_P(SilentInstall, InstallsRunsAndUninstallsKeepingTheUsersData)
 {
@@ -384,4 +387,4 @@ TEST_F(Installer, UninstallRemovesTheUsersDataOnlyWhenTheBoxIsTicked)
     EXPECT_NE(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Morvane", 0, KEY_READ, &maker), ERROR_SUCCESS);
 }
 
-} // namespace
+}  // namespace

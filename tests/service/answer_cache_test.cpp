@@ -8,7 +8,7 @@
 namespace kelvix::service::test {
 namespace {
 
-const char *const TARGETS[] = {
+const char* const TARGETS[] = {
     "/currency?u",
     "/currency",
     "/d/quotes.csv?s=USDEUR=X,USDJPY=X&f=sl1d1t1ba&e=.csv",
@@ -20,65 +20,69 @@ const char *const TARGETS[] = {
     "*",
 };
 
-TEST(AnswerCache, AnswersAreTheRenderedOnesAndRenderedOncePerSet) {
-  auto rates = MakeSnapshot(MakeSet({{"EUR", 0.9}, {"JPY", 150}, {"USD", 1}}));
-  AnswerCache cache;
-  for (int round = 0; round < 2; ++round) {
-    for (const char *target : TARGETS) {
-      SCOPED_TRACE(target);
-      ServiceReply fresh = AnswerRequest(*rates, target);
-      std::shared_ptr<const ServiceReply> cached = CachedAnswer(cache, rates, target);
-      EXPECT_EQ(cached->status, fresh.status);
-      EXPECT_EQ(cached->body, fresh.body);
-      EXPECT_STREQ(cached->contentType, fresh.contentType);
-    }
-  }
-  // The page and four distinct queries (the absolute form shares the first
-  // query's entry); 404 and 400 are fixed texts.
-  EXPECT_EQ(cache.renders, 5);
-
-  // The status page (ages, the providers' last fetches) is built afresh each time.
-  std::shared_ptr<const ServiceReply> status = CachedAnswer(cache, rates, "/status");
-  EXPECT_EQ(status->status, 200);
-  EXPECT_STREQ(status->contentType, "application/json");
-  EXPECT_NE(CachedAnswer(cache, rates, "/status"), status);
-  EXPECT_EQ(cache.renders, 5);
-}
-
-TEST(AnswerCache, ASwapDropsEveryAnswerOfTheOldSet) {
-  auto before = MakeSnapshot(MakeSet({{"EUR", 0.9}, {"USD", 1}}, "1/1/2020"));
-  auto after = MakeSnapshot(MakeSet({{"EUR", 0.8}, {"GBP", 0.7}, {"USD", 1}}, "2/2/2021"));
-  AnswerCache cache;
-  const char *quote = "/d/quotes.csv?s=USDEUR=X,USDGBP=X";
-  CachedAnswer(cache, before, quote);
-  CachedAnswer(cache, before, "/currency?u");
-  EXPECT_EQ(CachedAnswer(cache, after, quote)->body, AnswerRequest(*after, quote).body);
-  EXPECT_EQ(CachedAnswer(cache, after, "/currency?u")->body, after->page);
-}
-
-TEST(AnswerCache, StaysWithinItsBoundsAndStillAnswers) {
-  struct Case {
-    const char *what;
-    AnswerCacheLimits limits;
-    std::size_t queryPadding;
-  };
-  const Case cases[] = {
-      {"entries", {4, 1 << 20, 4096}, 0},
-      {"bytes", {1000, 600, 4096}, 0},
-      {"key length", {1000, 1 << 20, 64}, 100},
-  };
-  auto rates = MakeSnapshot(MakeSet({{"EUR", 0.9}, {"USD", 1}}));
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.what);
+TEST(AnswerCache, AnswersAreTheRenderedOnesAndRenderedOncePerSet)
+{
+    auto rates = MakeSnapshot(MakeSet({{"EUR", 0.9}, {"JPY", 150}, {"USD", 1}}));
     AnswerCache cache;
-    cache.limits = c.limits;
-    for (int i = 0; i < 50; ++i) {
-      std::string target = "/d/quotes.csv?s=USDEUR=X,X" + std::to_string(i) + "&p=" + std::string(c.queryPadding, 'p');
-      EXPECT_EQ(CachedAnswer(cache, rates, target)->body, AnswerRequest(*rates, target).body);
-      EXPECT_LE(cache.quotes.size(), c.limits.maxEntries);
-      EXPECT_LE(cache.bytes, c.limits.maxBytes);
+    for (int round = 0; round < 2; ++round) {
+        for (const char* target : TARGETS) {
+            SCOPED_TRACE(target);
+            ServiceReply fresh = AnswerRequest(*rates, target);
+            std::shared_ptr<const ServiceReply> cached = CachedAnswer(cache, rates, target);
+            EXPECT_EQ(cached->status, fresh.status);
+            EXPECT_EQ(cached->body, fresh.body);
+            EXPECT_STREQ(cached->contentType, fresh.contentType);
+        }
     }
-  }
+    // The page and four distinct queries (the absolute form shares the first
+    // query's entry); 404 and 400 are fixed texts.
+    EXPECT_EQ(cache.renders, 5);
+
+    // The status page (ages, the providers' last fetches) is built afresh each time.
+    std::shared_ptr<const ServiceReply> status = CachedAnswer(cache, rates, "/status");
+    EXPECT_EQ(status->status, 200);
+    EXPECT_STREQ(status->contentType, "application/json");
+    EXPECT_NE(CachedAnswer(cache, rates, "/status"), status);
+    EXPECT_EQ(cache.renders, 5);
+}
+
+TEST(AnswerCache, ASwapDropsEveryAnswerOfTheOldSet)
+{
+    auto before = MakeSnapshot(MakeSet({{"EUR", 0.9}, {"USD", 1}}, "1/1/2020"));
+    auto after = MakeSnapshot(MakeSet({{"EUR", 0.8}, {"GBP", 0.7}, {"USD", 1}}, "2/2/2021"));
+    AnswerCache cache;
+    const char* quote = "/d/quotes.csv?s=USDEUR=X,USDGBP=X";
+    CachedAnswer(cache, before, quote);
+    CachedAnswer(cache, before, "/currency?u");
+    EXPECT_EQ(CachedAnswer(cache, after, quote)->body, AnswerRequest(*after, quote).body);
+    EXPECT_EQ(CachedAnswer(cache, after, "/currency?u")->body, after->page);
+}
+
+TEST(AnswerCache, StaysWithinItsBoundsAndStillAnswers)
+{
+    struct Case {
+        const char* what;
+        AnswerCacheLimits limits;
+        std::size_t queryPadding;
+    };
+    const Case cases[] = {
+        {"entries", {4, 1 << 20, 4096}, 0},
+        {"bytes", {1000, 600, 4096}, 0},
+        {"key length", {1000, 1 << 20, 64}, 100},
+    };
+    auto rates = MakeSnapshot(MakeSet({{"EUR", 0.9}, {"USD", 1}}));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AnswerCache cache;
+        cache.limits = c.limits;
+        for (int i = 0; i < 50; ++i) {
+            std::string target =
+                "/d/quotes.csv?s=USDEUR=X,X" + std::to_string(i) + "&p=" + std::string(c.queryPadding, 'p');
+            EXPECT_EQ(CachedAnswer(cache, rates, target)->body, AnswerRequest(*rates, target).body);
+            EXPECT_LE(cache.quotes.size(), c.limits.maxEntries);
+            EXPECT_LE(cache.bytes, c.limits.maxBytes);
+        }
+    }
 }
 
 }  // namespace

@@ -34,383 +34,441 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-fs::path FreshDir(const char *name) {
-  fs::path dir = fs::path(::testing::TempDir()) / name;
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
+fs::path FreshDir(const char* name)
+{
+    fs::path dir = fs::path(::testing::TempDir()) / name;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
 }
 
-void WriteText(const fs::path &path, const std::string &text) { std::ofstream(path, std::ios::binary) << text; }
-
-std::string ReadText(const fs::path &path) {
-  std::string text;
-  ReadSmallFile(path.string(), 1 << 20, text);
-  return text;
+void WriteText(const fs::path& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
 }
 
-TEST(DataFolder, SaveNeverWritesThroughAPlantedLinkAndSkipsStaleTemporaries) {
-  fs::path dir = FreshDir("kelvix-planted-temp");
-  WriteText(dir / "victim", "precious");
-  std::string mine = "rates.json.tmp." + std::to_string(::getpid());
-  fs::create_symlink(dir / "victim", dir / "rates.json.tmp");          // the name older versions used
-  fs::create_symlink(dir / "victim", dir / (mine + ".0"));             // this process's first name
-  WriteText(dir / (mine + ".1"), "left by a crash");                   // and its second
-  std::string error;
-  ASSERT_TRUE(SaveRateSetFile(dir.string(), OxrSeedSet(), error)) << error;
-  EXPECT_EQ(ReadText(dir / "victim"), "precious");
-  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / "rates.json")));
-  RateSet back;
-  EXPECT_TRUE(LoadRateSetFile(dir.string(), back, error)) << error;
+std::string ReadText(const fs::path& path)
+{
+    std::string text;
+    ReadSmallFile(path.string(), 1 << 20, text);
+    return text;
+}
 
-  RemoveStaleSaveFiles(dir.string());
-  std::vector<std::string> left;
-  for (const auto &entry : fs::directory_iterator(dir)) left.push_back(entry.path().filename().string());
-  std::sort(left.begin(), left.end());
-  EXPECT_EQ(left, (std::vector<std::string>{"rates.json", "victim"}));
-  EXPECT_EQ(ReadText(dir / "victim"), "precious");
-  fs::remove_all(dir);
+TEST(DataFolder, SaveNeverWritesThroughAPlantedLinkAndSkipsStaleTemporaries)
+{
+    fs::path dir = FreshDir("kelvix-planted-temp");
+    WriteText(dir / "victim", "precious");
+    std::string mine = "rates.json.tmp." + std::to_string(::getpid());
+    fs::create_symlink(dir / "victim", dir / "rates.json.tmp");  // the name older versions used
+    fs::create_symlink(dir / "victim", dir / (mine + ".0"));     // this process's first name
+    WriteText(dir / (mine + ".1"), "left by a crash");           // and its second
+    std::string error;
+    ASSERT_TRUE(SaveRateSetFile(dir.string(), OxrSeedSet(), error)) << error;
+    EXPECT_EQ(ReadText(dir / "victim"), "precious");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / "rates.json")));
+    RateSet back;
+    EXPECT_TRUE(LoadRateSetFile(dir.string(), back, error)) << error;
+
+    RemoveStaleSaveFiles(dir.string());
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(dir))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"rates.json", "victim"}));
+    EXPECT_EQ(ReadText(dir / "victim"), "precious");
+    fs::remove_all(dir);
 }
 
 // Loads rates.json on another thread; a load that blocks is ended by opening
 // the FIFO's other side, so the test itself never hangs.
-int LoadWithin(const fs::path &dir, std::chrono::seconds limit, std::string &error, bool &prompt) {
-  auto load = std::async(std::launch::async, [&] {
-    RateSet set;
-    return LoadRateSetFile(dir.string(), set, error);
-  });
-  prompt = load.wait_for(limit) == std::future_status::ready;
-  if (!prompt) {
-    int fd = ::open((dir / "rates.json").c_str(), O_WRONLY | O_NONBLOCK);
-    if (fd >= 0) ::close(fd);
-  }
-  return load.get();
+int LoadWithin(const fs::path& dir, std::chrono::seconds limit, std::string& error, bool& prompt)
+{
+    auto load = std::async(std::launch::async, [&] {
+        RateSet set;
+        return LoadRateSetFile(dir.string(), set, error);
+    });
+    prompt = load.wait_for(limit) == std::future_status::ready;
+    if (!prompt) {
+        int fd = ::open((dir / "rates.json").c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0)
+            ::close(fd);
+    }
+    return load.get();
 }
 
 struct PlantCase {
-  const char *label;
-  void (*plant)(const fs::path &dir);
-  const char *why;
+    const char* label;
+    void (*plant)(const fs::path& dir);
+    const char* why;
 };
 
-TEST(DataFolder, OnlyARegularRatesFileIsRead) {
-  const PlantCase cases[] = {
-      {"symbolic link to a good set",
-       [](const fs::path &dir) {
-         WriteText(dir / "elsewhere.json", SerialiseRateSet(OxrSeedSet()));
-         fs::create_symlink(dir / "elsewhere.json", dir / "rates.json");
-       },
-       "is a symbolic link"},
-      {"FIFO", [](const fs::path &dir) { ASSERT_EQ(::mkfifo((dir / "rates.json").c_str(), 0600), 0); },
-       "is not a regular file"},
-      {"directory", [](const fs::path &dir) { fs::create_directory(dir / "rates.json"); }, "is not a regular file"},
-      {"damaged file", [](const fs::path &dir) { WriteText(dir / "rates.json", "{\"format\": "); }, "is damaged"},
-      {"no file", [](const fs::path &) {}, nullptr},
-  };
-  for (const PlantCase &c : cases) {
-    SCOPED_TRACE(c.label);
-    fs::path dir = FreshDir("kelvix-planted-rates");
-    c.plant(dir);
-    std::string error;
-    bool prompt = false;
-    EXPECT_FALSE(LoadWithin(dir, 5s, error, prompt));
-    EXPECT_TRUE(prompt);
-    if (c.why) {
-      EXPECT_NE(error.find(c.why), std::string::npos) << error;
-    } else {
-      EXPECT_EQ(error, "");
+TEST(DataFolder, OnlyARegularRatesFileIsRead)
+{
+    const PlantCase cases[] = {
+        {"symbolic link to a good set",
+         [](const fs::path& dir) {
+             WriteText(dir / "elsewhere.json", SerialiseRateSet(OxrSeedSet()));
+             fs::create_symlink(dir / "elsewhere.json", dir / "rates.json");
+         },
+         "is a symbolic link"},
+        {"FIFO", [](const fs::path& dir) { ASSERT_EQ(::mkfifo((dir / "rates.json").c_str(), 0600), 0); },
+         "is not a regular file"},
+        {"directory", [](const fs::path& dir) { fs::create_directory(dir / "rates.json"); }, "is not a regular file"},
+        {"damaged file", [](const fs::path& dir) { WriteText(dir / "rates.json", "{\"format\": "); }, "is damaged"},
+        {"no file", [](const fs::path&) {}, nullptr},
+    };
+    for (const PlantCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::path dir = FreshDir("kelvix-planted-rates");
+        c.plant(dir);
+        std::string error;
+        bool prompt = false;
+        EXPECT_FALSE(LoadWithin(dir, 5s, error, prompt));
+        EXPECT_TRUE(prompt);
+        if (c.why) {
+            EXPECT_NE(error.find(c.why), std::string::npos) << error;
+        } else {
+            EXPECT_EQ(error, "");
+        }
+        // The next save puts a regular file in its place (a link is replaced, its target kept).
+        if (!fs::is_directory(dir / "rates.json")) {
+            ASSERT_TRUE(SaveRateSetFile(dir.string(), MakeSet({{"USD", 1}, {"EUR", 0.9}}), error)) << error;
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / "rates.json")));
+        }
+        if (fs::exists(dir / "elsewhere.json"))
+            EXPECT_EQ(ReadText(dir / "elsewhere.json"), SerialiseRateSet(OxrSeedSet()));
+        fs::remove_all(dir);
     }
-    // The next save puts a regular file in its place (a link is replaced, its target kept).
-    if (!fs::is_directory(dir / "rates.json")) {
-      ASSERT_TRUE(SaveRateSetFile(dir.string(), MakeSet({{"USD", 1}, {"EUR", 0.9}}), error)) << error;
-      EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / "rates.json")));
-    }
-    if (fs::exists(dir / "elsewhere.json")) EXPECT_EQ(ReadText(dir / "elsewhere.json"), SerialiseRateSet(OxrSeedSet()));
-    fs::remove_all(dir);
-  }
 }
 
-TEST(DataFolder, OneLockHolderAtATime) {
-  fs::path dir = FreshDir("kelvix-lock");
-  std::string error;
-  int first = LockDataFolder(dir.string(), error);
-  ASSERT_GE(first, 0) << error;
-  EXPECT_EQ(LockDataFolder(dir.string(), error), LOCK_HELD);
-  EXPECT_NE(error.find("another kelvix-rate-service is using the data directory"), std::string::npos) << error;
-  ::close(first);
-  int again = LockDataFolder(dir.string(), error);
-  EXPECT_GE(again, 0) << error;
-  ::close(again);
+TEST(DataFolder, OneLockHolderAtATime)
+{
+    fs::path dir = FreshDir("kelvix-lock");
+    std::string error;
+    int first = LockDataFolder(dir.string(), error);
+    ASSERT_GE(first, 0) << error;
+    EXPECT_EQ(LockDataFolder(dir.string(), error), LOCK_HELD);
+    EXPECT_NE(error.find("another kelvix-rate-service is using the data directory"), std::string::npos) << error;
+    ::close(first);
+    int again = LockDataFolder(dir.string(), error);
+    EXPECT_GE(again, 0) << error;
+    ::close(again);
 
-  fs::remove(dir / "lock");
-  fs::create_symlink(dir / "victim", dir / "lock");
-  EXPECT_EQ(LockDataFolder(dir.string(), error), LOCK_FAILED);
-  EXPECT_FALSE(fs::exists(dir / "victim"));
-  fs::remove_all(dir);
+    fs::remove(dir / "lock");
+    fs::create_symlink(dir / "victim", dir / "lock");
+    EXPECT_EQ(LockDataFolder(dir.string(), error), LOCK_FAILED);
+    EXPECT_FALSE(fs::exists(dir / "victim"));
+    fs::remove_all(dir);
 }
 
 struct FileId {
-  ino_t inode;
-  long long mtimeNs;
-  bool operator==(const FileId &) const = default;
+    ino_t inode;
+    long long mtimeNs;
+    bool operator==(const FileId&) const = default;
 };
 
-FileId IdOf(const fs::path &path) {
-  struct stat info {};
-  ::stat(path.c_str(), &info);
-  return {info.st_ino, info.st_mtim.tv_sec * 1000000000LL + info.st_mtim.tv_nsec};
+FileId IdOf(const fs::path& path)
+{
+    struct stat info { };
+    ::stat(path.c_str(), &info);
+    return {info.st_ino, info.st_mtim.tv_sec * 1000000000LL + info.st_mtim.tv_nsec};
 }
 
-TEST(DataFolder, AnUnchangedSetIsNotRewritten) {
-  constexpr long long NOW = 1797163200;  // 2026-12-13 12:00 UTC
-  fs::path dir = FreshDir("kelvix-unchanged");
-  std::string feed = SourceFile("tests/fixtures/ecb/ecb-daily-2022-07-08.xml");
-  RateStore store;
-  UpdateState state;
-  UpdateReport first;
-  ASSERT_EQ(ApplyFeed(store, state, feed, dir.string(), NOW, first), UPDATE_INSTALLED) << first.error;
-  EXPECT_EQ(first.saveNote, "saved in " + (dir / "rates.json").string());
-  FileId saved = IdOf(dir / "rates.json");
-  std::shared_ptr<const RateSnapshot> served = CurrentRates(store);
+TEST(DataFolder, AnUnchangedSetIsNotRewritten)
+{
+    constexpr long long NOW = 1797163200;  // 2026-12-13 12:00 UTC
+    fs::path dir = FreshDir("kelvix-unchanged");
+    std::string feed = SourceFile("tests/fixtures/ecb/ecb-daily-2022-07-08.xml");
+    RateStore store;
+    UpdateState state;
+    UpdateReport first;
+    ASSERT_EQ(ApplyFeed(store, state, feed, dir.string(), NOW, first), UPDATE_INSTALLED) << first.error;
+    EXPECT_EQ(first.saveNote, "saved in " + (dir / "rates.json").string());
+    FileId saved = IdOf(dir / "rates.json");
+    std::shared_ptr<const RateSnapshot> served = CurrentRates(store);
 
-  std::this_thread::sleep_for(20ms);  // so that a rewrite would show in the time stamp
-  UpdateReport again;
-  EXPECT_EQ(ApplyFeed(store, state, feed, dir.string(), NOW, again), UPDATE_UNCHANGED);
-  EXPECT_EQ(again.saveNote, "");
-  EXPECT_EQ(IdOf(dir / "rates.json"), saved);
-  EXPECT_EQ(CurrentRates(store), served);  // not installed again either
+    std::this_thread::sleep_for(20ms);  // so that a rewrite would show in the time stamp
+    UpdateReport again;
+    EXPECT_EQ(ApplyFeed(store, state, feed, dir.string(), NOW, again), UPDATE_UNCHANGED);
+    EXPECT_EQ(again.saveNote, "");
+    EXPECT_EQ(IdOf(dir / "rates.json"), saved);
+    EXPECT_EQ(CurrentRates(store), served);  // not installed again either
 
-  // A set whose save failed is saved by the next update, changed or not.
-  state.unsaved = true;
-  UpdateReport retry;
-  EXPECT_EQ(ApplyFeed(store, state, feed, dir.string(), NOW, retry), UPDATE_UNCHANGED);
-  EXPECT_EQ(retry.saveNote, first.saveNote);
-  EXPECT_FALSE(state.unsaved);
-  EXPECT_NE(IdOf(dir / "rates.json"), saved);
-  fs::remove_all(dir);
+    // A set whose save failed is saved by the next update, changed or not.
+    state.unsaved = true;
+    UpdateReport retry;
+    EXPECT_EQ(ApplyFeed(store, state, feed, dir.string(), NOW, retry), UPDATE_UNCHANGED);
+    EXPECT_EQ(retry.saveNote, first.saveNote);
+    EXPECT_FALSE(state.unsaved);
+    EXPECT_NE(IdOf(dir / "rates.json"), saved);
+    fs::remove_all(dir);
 }
 
 // The program started on a data folder; its stderr goes to a file beside it.
 struct Program {
-  pid_t pid = -1;
-  int out = -1;
-  fs::path logPath;
-  bool listened = false;
-  int exitCode = -1;
-  std::string log;
+    pid_t pid = -1;
+    int out = -1;
+    fs::path logPath;
+    bool listened = false;
+    int exitCode = -1;
+    std::string log;
 };
 
-void StartProgram(Program &p, const fs::path &dir, const std::string &logName, std::vector<std::string> extra,
-                  bool offline = true) {
-  std::vector<std::string> args = {KELVIX_SERVICE_PROGRAM, "--listen", "127.0.0.1:0", "--data-dir", dir.string()};
-  if (offline) args.push_back("--offline");
-  args.insert(args.end(), extra.begin(), extra.end());
-  p.logPath = fs::path(::testing::TempDir()) / logName;
-  int out[2];
-  ASSERT_EQ(::pipe(out), 0);
-  p.pid = ::fork();
-  ASSERT_GE(p.pid, 0);
-  if (p.pid == 0) {
-    ::dup2(out[1], 1);
-    int log = ::open(p.logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ::dup2(log, 2);
-    ::close(out[0]);
+void StartProgram(Program& p, const fs::path& dir, const std::string& logName, std::vector<std::string> extra,
+                  bool offline = true)
+{
+    std::vector<std::string> args = {KELVIX_SERVICE_PROGRAM, "--listen", "127.0.0.1:0", "--data-dir", dir.string()};
+    if (offline)
+        args.push_back("--offline");
+    args.insert(args.end(), extra.begin(), extra.end());
+    p.logPath = fs::path(::testing::TempDir()) / logName;
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    p.pid = ::fork();
+    ASSERT_GE(p.pid, 0);
+    if (p.pid == 0) {
+        ::dup2(out[1], 1);
+        int log = ::open(p.logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(log, 2);
+        ::close(out[0]);
+        ::close(out[1]);
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
     ::close(out[1]);
-    std::vector<char *> argv;
-    for (std::string &a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  ::close(out[1]);
-  p.out = out[0];
-  // Wait (at most 10 s) for the line that says it listens, or for its end.
-  pollfd wait{p.out, POLLIN, 0};
-  char text[128] = "";
-  if (::poll(&wait, 1, 10000) == 1) {
-    ssize_t n = ::read(p.out, text, sizeof text - 1);
-    p.listened = n > 0 && std::string(text, std::size_t(n)).rfind("listening on ", 0) == 0;
-  }
+    p.out = out[0];
+    // Wait (at most 10 s) for the line that says it listens, or for its end.
+    pollfd wait{p.out, POLLIN, 0};
+    char text[128] = "";
+    if (::poll(&wait, 1, 10000) == 1) {
+        ssize_t n = ::read(p.out, text, sizeof text - 1);
+        p.listened = n > 0 && std::string(text, std::size_t(n)).rfind("listening on ", 0) == 0;
+    }
 }
 
 // Stops the program with SIGTERM if it listens and collects its exit code and
 // log; a program still running after 10 s is killed.
-void FinishProgram(Program &p) {
-  if (p.listened) ::kill(p.pid, SIGTERM);
-  int status = 0;
-  bool ended = false;
-  for (int i = 0; i < 1000 && !ended; ++i) {
-    ended = ::waitpid(p.pid, &status, WNOHANG) == p.pid;
-    if (!ended) std::this_thread::sleep_for(10ms);
-  }
-  if (!ended) {
-    ::kill(p.pid, SIGKILL);
-    ::waitpid(p.pid, &status, 0);
-  }
-  ::close(p.out);
-  p.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  p.log = ReadText(p.logPath);
-  fs::remove(p.logPath);
+void FinishProgram(Program& p)
+{
+    if (p.listened)
+        ::kill(p.pid, SIGTERM);
+    int status = 0;
+    bool ended = false;
+    for (int i = 0; i < 1000 && !ended; ++i) {
+        ended = ::waitpid(p.pid, &status, WNOHANG) == p.pid;
+        if (!ended)
+            std::this_thread::sleep_for(10ms);
+    }
+    if (!ended) {
+        ::kill(p.pid, SIGKILL);
+        ::waitpid(p.pid, &status, 0);
+    }
+    ::close(p.out);
+    p.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    p.log = ReadText(p.logPath);
+    fs::remove(p.logPath);
 }
 
-TEST(ServiceStart, ASecondInstanceOnTheFolderRefusesToStart) {
-  fs::path dir = FreshDir("kelvix-two-instances");
-  Program first, second;
-  StartProgram(first, dir, "first.log", {});
-  EXPECT_TRUE(first.listened);  // not ASSERT: the program is always stopped below
-  // The same folder under another path.
-  StartProgram(second, dir / ".." / dir.filename(), "second.log", {});
-  FinishProgram(second);
-  FinishProgram(first);
-  EXPECT_FALSE(second.listened);
-  EXPECT_EQ(second.exitCode, 1);
-  EXPECT_NE(second.log.find("cannot start: another kelvix-rate-service is using the data directory"),
-            std::string::npos)
-      << second.log;
-  EXPECT_EQ(first.exitCode, 0);
-  // Once the first has ended, the folder is free again.
-  Program third;
-  StartProgram(third, dir, "third.log", {});
-  FinishProgram(third);
-  EXPECT_TRUE(third.listened) << third.log;
-  fs::remove_all(dir);
+TEST(ServiceStart, ASecondInstanceOnTheFolderRefusesToStart)
+{
+    fs::path dir = FreshDir("kelvix-two-instances");
+    Program first, second;
+    StartProgram(first, dir, "first.log", {});
+    EXPECT_TRUE(first.listened);  // not ASSERT: the program is always stopped below
+    // The same folder under another path.
+    StartProgram(second, dir / ".." / dir.filename(), "second.log", {});
+    FinishProgram(second);
+    FinishProgram(first);
+    EXPECT_FALSE(second.listened);
+    EXPECT_EQ(second.exitCode, 1);
+    EXPECT_NE(second.log.find("cannot start: another kelvix-rate-service is using the data directory"),
+              std::string::npos)
+        << second.log;
+    EXPECT_EQ(first.exitCode, 0);
+    // Once the first has ended, the folder is free again.
+    Program third;
+    StartProgram(third, dir, "third.log", {});
+    FinishProgram(third);
+    EXPECT_TRUE(third.listened) << third.log;
+    fs::remove_all(dir);
 }
 
 struct StartCase {
-  const char *label;
-  void (*plant)(const fs::path &dir);
-  std::vector<std::string> args;
-  int exitCode;
-  std::vector<const char *> logged;  // each "DIR" stands for the data folder
+    const char* label;
+    void (*plant)(const fs::path& dir);
+    std::vector<std::string> args;
+    int exitCode;
+    std::vector<const char*> logged;  // each "DIR" stands for the data folder
 };
 
-std::string Seed(const char *name) { return std::string(KELVIX_SOURCE_DIR) + "/service/seeds/" + name; }
-
-std::string WriteSeed(const char *text) {
-  fs::path path = fs::path(::testing::TempDir()) / "kelvix-start-seed.json";
-  WriteText(path, text);
-  return path.string();
+std::string Seed(const char* name)
+{
+    return std::string(KELVIX_SOURCE_DIR) + "/service/seeds/" + name;
 }
 
-void SaveSet(const fs::path &dir, const RateSet &set) {
-  std::string error;
-  SaveRateSetFile(dir.string(), set, error);
+std::string WriteSeed(const char* text)
+{
+    fs::path path = fs::path(::testing::TempDir()) / "kelvix-start-seed.json";
+    WriteText(path, text);
+    return path.string();
 }
 
-TEST(ServiceStart, LoadsAndSavesAreLogged) {
-  const std::string bundled = Seed("frankfurter-latest-USD-2025-12-17.json");
-  const StartCase cases[] = {
-      {"seed saved", [](const fs::path &) {}, {"--seed", bundled}, 0,
-       {"serving 31 currencies from the seed", "seed: saved in DIR/rates.json"}},
-      {"seed not saved: rates.json is a folder",
-       [](const fs::path &dir) { fs::create_directories(dir / "rates.json" / "x"); }, {"--seed", bundled}, 0,
-       {"seed: could not save the set in DIR (cannot rename the temporary file"}},
-      {"seed already saved",
-       [](const fs::path &dir) {
-         RateSet set;
-         std::string error;
-         ParseSeed(SourceFile("service/seeds/frankfurter-latest-USD-2025-12-17.json"), SeedOptions{}, set, error);
-         SaveSet(dir, set);
-       },
-       {"--seed", bundled}, 0, {"the seed matches the saved set in DIR; not rewritten"}},
-      {"seed dated 9999-12-31", [](const fs::path &) {}, {"--seed", WriteSeed(R"({"date": "9999-12-31", "rates": {"JPY": 150}})")},
-       2, {"rejected the seed: quote of JPY is dated 12/31/9999"}},
-      {"saved set dated 12/31/9999",
-       [](const fs::path &dir) { SaveSet(dir, MakeSet({{"USD", 1}, {"JPY", 1820000}}, "12/31/9999")); }, {}, 0,
-       {"rejected the saved set: quote of", "serving 31 currencies from the bundled snapshot"}},
-      {"saved set with a made-up code",
-       [](const fs::path &dir) {
-         RateSet set = MakeSet({{"USD", 1}, {"JPY", 150}, {"QQQ", 3}});
-         for (CurrencyQuote &q : set.quotes) q.name = q.code;
-         SaveSet(dir, set);
-       },
-       {}, 0, {"saved set: skipped 1 unknown code: QQQ", "serving 2 currencies from the saved set"}},
-      {"FIFO rates.json", [](const fs::path &dir) { ::mkfifo((dir / "rates.json").c_str(), 0600); }, {}, 0,
-       {"ignored the saved set: DIR/rates.json is not a regular file", "from the bundled snapshot"}},
-  };
-  for (const StartCase &c : cases) {
-    SCOPED_TRACE(c.label);
-    fs::path dir = FreshDir("kelvix-start");
-    c.plant(dir);
-    Program p;
-    StartProgram(p, dir, "kelvix-start.log", c.args);
-    FinishProgram(p);
-    EXPECT_EQ(p.listened, c.exitCode == 0);
-    EXPECT_EQ(p.exitCode, c.exitCode);
-    for (std::string fragment : c.logged) {
-      if (std::size_t at = fragment.find("DIR"); at != std::string::npos) fragment.replace(at, 3, dir.string());
-      EXPECT_NE(p.log.find(fragment), std::string::npos) << fragment << "\nin:\n" << p.log;
+void SaveSet(const fs::path& dir, const RateSet& set)
+{
+    std::string error;
+    SaveRateSetFile(dir.string(), set, error);
+}
+
+TEST(ServiceStart, LoadsAndSavesAreLogged)
+{
+    const std::string bundled = Seed("frankfurter-latest-USD-2025-12-17.json");
+    const StartCase cases[] = {
+        {"seed saved",
+         [](const fs::path&) {},
+         {"--seed", bundled},
+         0,
+         {"serving 31 currencies from the seed", "seed: saved in DIR/rates.json"}},
+        {"seed not saved: rates.json is a folder",
+         [](const fs::path& dir) { fs::create_directories(dir / "rates.json" / "x"); },
+         {"--seed", bundled},
+         0,
+         {"seed: could not save the set in DIR (cannot rename the temporary file"}},
+        {"seed already saved",
+         [](const fs::path& dir) {
+             RateSet set;
+             std::string error;
+             ParseSeed(SourceFile("service/seeds/frankfurter-latest-USD-2025-12-17.json"), SeedOptions{}, set, error);
+             SaveSet(dir, set);
+         },
+         {"--seed", bundled},
+         0,
+         {"the seed matches the saved set in DIR; not rewritten"}},
+        {"seed dated 9999-12-31",
+         [](const fs::path&) {},
+         {"--seed", WriteSeed(R"({"date": "9999-12-31", "rates": {"JPY": 150}})")},
+         2,
+         {"rejected the seed: quote of JPY is dated 12/31/9999"}},
+        {"saved set dated 12/31/9999",
+         [](const fs::path& dir) {
+             SaveSet(dir, MakeSet({{"USD", 1}, {"JPY", 1820000}}, "12/31/9999"));
+         },
+         {},
+         0,
+         {"rejected the saved set: quote of", "serving 31 currencies from the bundled snapshot"}},
+        {"saved set with a made-up code",
+         [](const fs::path& dir) {
+             RateSet set = MakeSet({{"USD", 1}, {"JPY", 150}, {"QQQ", 3}});
+             for (CurrencyQuote& q : set.quotes)
+                 q.name = q.code;
+             SaveSet(dir, set);
+         },
+         {},
+         0,
+         {"saved set: skipped 1 unknown code: QQQ", "serving 2 currencies from the saved set"}},
+        {"FIFO rates.json",
+         [](const fs::path& dir) { ::mkfifo((dir / "rates.json").c_str(), 0600); },
+         {},
+         0,
+         {"ignored the saved set: DIR/rates.json is not a regular file", "from the bundled snapshot"}},
+    };
+    for (const StartCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::path dir = FreshDir("kelvix-start");
+        c.plant(dir);
+        Program p;
+        StartProgram(p, dir, "kelvix-start.log", c.args);
+        FinishProgram(p);
+        EXPECT_EQ(p.listened, c.exitCode == 0);
+        EXPECT_EQ(p.exitCode, c.exitCode);
+        for (std::string fragment : c.logged) {
+            if (std::size_t at = fragment.find("DIR"); at != std::string::npos)
+                fragment.replace(at, 3, dir.string());
+            EXPECT_NE(p.log.find(fragment), std::string::npos) << fragment << "\nin:\n" << p.log;
+        }
+        fs::remove_all(dir);
     }
-    fs::remove_all(dir);
-  }
 }
 
 // Answers every connection on a loopback port with one fixed document, until
 // stopped; one connection at a time is plenty for a refresh every second.
 struct FeedServer {
-  int listener = -1;
-  int port = 0;
-  std::atomic<bool> stopping{false};
-  std::thread thread;
+    int listener = -1;
+    int port = 0;
+    std::atomic<bool> stopping{false};
+    std::thread thread;
 
-  void Start(const std::string &body) {
-    listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    if (::bind(listener, reinterpret_cast<sockaddr *>(&address), size) != 0 || ::listen(listener, 8) != 0 ||
-        ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &size) != 0)
-      return;
-    port = ntohs(address.sin_port);
-    thread = std::thread([this, body] {
-      std::string answer = "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: " +
-                           std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
-      while (!stopping) {
-        pollfd ready{listener, POLLIN, 0};
-        if (::poll(&ready, 1, 100) != 1) continue;
-        int client = ::accept(listener, nullptr, nullptr);
-        if (client < 0) continue;
-        char request[4096];
-        ::recv(client, request, sizeof request, 0);  // one read holds a GET of this size
-        ::send(client, answer.data(), answer.size(), MSG_NOSIGNAL);
-        ::close(client);
-      }
-    });
-  }
-  ~FeedServer() {
-    stopping = true;
-    if (thread.joinable()) thread.join();
-    if (listener >= 0) ::close(listener);
-  }
+    void Start(const std::string& body)
+    {
+        listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (::bind(listener, reinterpret_cast<sockaddr*>(&address), size) != 0 || ::listen(listener, 8) != 0 ||
+            ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+            return;
+        port = ntohs(address.sin_port);
+        thread = std::thread([this, body] {
+            std::string answer =
+                "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: " + std::to_string(body.size()) +
+                "\r\nConnection: close\r\n\r\n" + body;
+            while (!stopping) {
+                pollfd ready{listener, POLLIN, 0};
+                if (::poll(&ready, 1, 100) != 1)
+                    continue;
+                int client = ::accept(listener, nullptr, nullptr);
+                if (client < 0)
+                    continue;
+                char request[4096];
+                ::recv(client, request, sizeof request, 0);  // one read holds a GET of this size
+                ::send(client, answer.data(), answer.size(), MSG_NOSIGNAL);
+                ::close(client);
+            }
+        });
+    }
+    ~FeedServer()
+    {
+        stopping = true;
+        if (thread.joinable())
+            thread.join();
+        if (listener >= 0)
+            ::close(listener);
+    }
 };
 
-std::size_t Count(const std::string &text, const std::string &part) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
+std::size_t Count(const std::string& text, const std::string& part)
+{
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
 }
 
-TEST(ServiceStart, ARefreshThatChangesNothingIsNeitherSavedNorAnnounced) {
-  FeedServer feed;
-  feed.Start(SourceFile("tests/fixtures/ecb/ecb-daily-2022-07-08.xml"));
-  ASSERT_GT(feed.port, 0);
-  fs::path dir = FreshDir("kelvix-refresh-unchanged");
-  std::string url = "http://127.0.0.1:" + std::to_string(feed.port) + "/eurofxref-daily.xml";
-  Program p;
-  StartProgram(p, dir, "kelvix-refresh.log", {"--feed-url", url, "--refresh-interval", "1"}, false);
-  EXPECT_TRUE(p.listened);
-  std::string log;
-  for (int i = 0; i < 100 && Count(log, "refresh: no change") < 2; ++i) {
-    std::this_thread::sleep_for(100ms);
-    log = ReadText(p.logPath);
-  }
-  FinishProgram(p);
-  // The bundled 31 currencies and one that only the feed quotes, saved once.
-  EXPECT_EQ(Count(p.log, "refresh: now serving 32 currencies; saved in " + (dir / "rates.json").string()), 1u)
-      << p.log;
-  EXPECT_GE(Count(p.log, "refresh: no change; still serving 32 currencies\n"), 2u) << p.log;
-  fs::remove_all(dir);
+TEST(ServiceStart, ARefreshThatChangesNothingIsNeitherSavedNorAnnounced)
+{
+    FeedServer feed;
+    feed.Start(SourceFile("tests/fixtures/ecb/ecb-daily-2022-07-08.xml"));
+    ASSERT_GT(feed.port, 0);
+    fs::path dir = FreshDir("kelvix-refresh-unchanged");
+    std::string url = "http://127.0.0.1:" + std::to_string(feed.port) + "/eurofxref-daily.xml";
+    Program p;
+    StartProgram(p, dir, "kelvix-refresh.log", {"--feed-url", url, "--refresh-interval", "1"}, false);
+    EXPECT_TRUE(p.listened);
+    std::string log;
+    for (int i = 0; i < 100 && Count(log, "refresh: no change") < 2; ++i) {
+        std::this_thread::sleep_for(100ms);
+        log = ReadText(p.logPath);
+    }
+    FinishProgram(p);
+    // The bundled 31 currencies and one that only the feed quotes, saved once.
+    EXPECT_EQ(Count(p.log, "refresh: now serving 32 currencies; saved in " + (dir / "rates.json").string()), 1u)
+        << p.log;
+    EXPECT_GE(Count(p.log, "refresh: no change; still serving 32 currencies\n"), 2u) << p.log;
+    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -10,19 +10,18 @@
 namespace kelvix::service::test {
 
 struct ExtractedOption {
-  std::string code;
-  std::string name;
+    std::string code;
+    std::string name;
 };
 
 // The options Kelvix's extraction finds in the page, in page order. False
 // where it fails; regionStart is the offset of the list region it reads the
 // codes from.
-bool ExtractOptionsWithKelvix(std::string_view page, std::vector<ExtractedOption> &options,
-                              std::size_t &regionStart);
+bool ExtractOptionsWithKelvix(std::string_view page, std::vector<ExtractedOption>& options, std::size_t& regionStart);
 
 struct LoadedQuote {
-  double rate = 0;  // as the loader stores it: 0 for a text it cannot read
-  std::string date, time;
+    double rate = 0;  // as the loader stores it: 0 for a text it cannot read
+    std::string date, time;
 };
 
 // The quote lines Kelvix's rate-table load takes from text as rate.dat: the

@@ -10,66 +10,74 @@
 
 namespace kelvix::service::test {
 
-int StartLoopbackServer(LoopbackServer &loopback, RateSet set, const ServerLimits &limits) {
-  InstallRates(loopback.store, MakeSnapshot(std::move(set)));
-  loopback.server = CreateServiceServer(loopback.store, limits, nullptr);
-  loopback.port = BindServiceServer(*loopback.server, "127.0.0.1", 0);
-  if (loopback.port <= 0) return 0;
-  loopback.thread = std::thread([&loopback] {
-    RunServiceServer(*loopback.server);
-    loopback.ended = true;
-  });
-  return 1;
-}
-
-void StopLoopbackServer(LoopbackServer &loopback) {
-  if (!loopback.thread.joinable()) return;
-  StopServiceServer(*loopback.server);
-  loopback.thread.join();
-}
-
-LoadResult RunQuoteLoad(int port, int connections, long total, const std::string &target, std::size_t expectedLines) {
-  std::vector<std::vector<double>> latencies(connections);
-  std::vector<long> errors(connections, 0);
-  auto start = std::chrono::steady_clock::now();
-  std::vector<std::thread> threads;
-  for (int c = 0; c < connections; ++c) {
-    long share = total / connections + (c < total % connections ? 1 : 0);
-    threads.emplace_back([&, c, share] {
-      httplib::Client client("127.0.0.1", port);
-      client.set_keep_alive(true);
-      client.set_connection_timeout(5);
-      client.set_read_timeout(5);
-      latencies[c].reserve(share);
-      for (long i = 0; i < share; ++i) {
-        auto t0 = std::chrono::steady_clock::now();
-        auto res = client.Get(target.c_str());
-        auto t1 = std::chrono::steady_clock::now();
-        latencies[c].push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
-        std::size_t lines = 0;
-        if (res) {
-          for (std::size_t at = res->body.find("\r\n"); at != std::string::npos; at = res->body.find("\r\n", at + 2))
-            ++lines;
-        }
-        if (!res || res->status != 200 || lines != expectedLines) ++errors[c];
-      }
+int StartLoopbackServer(LoopbackServer& loopback, RateSet set, const ServerLimits& limits)
+{
+    InstallRates(loopback.store, MakeSnapshot(std::move(set)));
+    loopback.server = CreateServiceServer(loopback.store, limits, nullptr);
+    loopback.port = BindServiceServer(*loopback.server, "127.0.0.1", 0);
+    if (loopback.port <= 0)
+        return 0;
+    loopback.thread = std::thread([&loopback] {
+        RunServiceServer(*loopback.server);
+        loopback.ended = true;
     });
-  }
-  for (std::thread &t : threads) t.join();
-  LoadResult result;
-  result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::vector<double> all;
-  for (int c = 0; c < connections; ++c) {
-    all.insert(all.end(), latencies[c].begin(), latencies[c].end());
-    result.errors += errors[c];
-  }
-  result.requests = long(all.size());
-  if (!all.empty()) {
-    std::sort(all.begin(), all.end());
-    result.p50Micros = all[all.size() / 2];
-    result.p99Micros = all[std::min(all.size() - 1, all.size() * 99 / 100)];
-  }
-  return result;
+    return 1;
+}
+
+void StopLoopbackServer(LoopbackServer& loopback)
+{
+    if (!loopback.thread.joinable())
+        return;
+    StopServiceServer(*loopback.server);
+    loopback.thread.join();
+}
+
+LoadResult RunQuoteLoad(int port, int connections, long total, const std::string& target, std::size_t expectedLines)
+{
+    std::vector<std::vector<double>> latencies(connections);
+    std::vector<long> errors(connections, 0);
+    auto start = std::chrono::steady_clock::now();
+    std::vector<std::thread> threads;
+    for (int c = 0; c < connections; ++c) {
+        long share = total / connections + (c < total % connections ? 1 : 0);
+        threads.emplace_back([&, c, share] {
+            httplib::Client client("127.0.0.1", port);
+            client.set_keep_alive(true);
+            client.set_connection_timeout(5);
+            client.set_read_timeout(5);
+            latencies[c].reserve(share);
+            for (long i = 0; i < share; ++i) {
+                auto t0 = std::chrono::steady_clock::now();
+                auto res = client.Get(target.c_str());
+                auto t1 = std::chrono::steady_clock::now();
+                latencies[c].push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+                std::size_t lines = 0;
+                if (res) {
+                    for (std::size_t at = res->body.find("\r\n"); at != std::string::npos;
+                         at = res->body.find("\r\n", at + 2))
+                        ++lines;
+                }
+                if (!res || res->status != 200 || lines != expectedLines)
+                    ++errors[c];
+            }
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    LoadResult result;
+    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::vector<double> all;
+    for (int c = 0; c < connections; ++c) {
+        all.insert(all.end(), latencies[c].begin(), latencies[c].end());
+        result.errors += errors[c];
+    }
+    result.requests = long(all.size());
+    if (!all.empty()) {
+        std::sort(all.begin(), all.end());
+        result.p50Micros = all[all.size() / 2];
+        result.p99Micros = all[std::min(all.size() - 1, all.size() * 99 / 100)];
+    }
+    return result;
 }
 
 }  // namespace kelvix::service::test

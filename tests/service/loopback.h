@@ -13,27 +13,27 @@
 namespace kelvix::service::test {
 
 struct LoopbackServer {
-  RateStore store;
-  std::unique_ptr<ServiceServer> server;
-  std::thread thread;
-  int port = -1;
-  std::atomic<bool> ended{false};
+    RateStore store;
+    std::unique_ptr<ServiceServer> server;
+    std::thread thread;
+    int port = -1;
+    std::atomic<bool> ended{false};
 };
 
 // Starts serving set on 127.0.0.1 with a free port; nonzero on success.
-int StartLoopbackServer(LoopbackServer &loopback, RateSet set, const ServerLimits &limits = ServerLimits{});
-void StopLoopbackServer(LoopbackServer &loopback);
+int StartLoopbackServer(LoopbackServer& loopback, RateSet set, const ServerLimits& limits = ServerLimits{});
+void StopLoopbackServer(LoopbackServer& loopback);
 
 struct LoadResult {
-  long requests = 0;
-  long errors = 0;
-  double seconds = 0;
-  double p50Micros = 0;
-  double p99Micros = 0;
+    long requests = 0;
+    long errors = 0;
+    double seconds = 0;
+    double p50Micros = 0;
+    double p99Micros = 0;
 };
 
 // total GETs of target spread over connections keep-alive clients; a reply
 // counts as an error unless it is 200 with exactly expectedLines CR LF lines.
-LoadResult RunQuoteLoad(int port, int connections, long total, const std::string &target, std::size_t expectedLines);
+LoadResult RunQuoteLoad(int port, int connections, long total, const std::string& target, std::size_t expectedLines);
 
 }  // namespace kelvix::service::test

@@ -25,254 +25,284 @@ using namespace std::chrono_literals;
 
 // Sends raw bytes on a fresh connection and returns all that comes back
 // until the server closes it (or 5 s pass).
-std::string RawExchange(int port, const std::string &request) {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(uint16_t(port));
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  timeval timeout{5, 0};
-  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-  std::string reply;
-  if (::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0 &&
-      ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == ssize_t(request.size())) {
-    char buffer[65536];
-    ssize_t n;
-    while ((n = ::recv(fd, buffer, sizeof buffer, 0)) > 0) reply.append(buffer, std::size_t(n));
-  }
-  ::close(fd);
-  return reply;
+std::string RawExchange(int port, const std::string& request)
+{
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(uint16_t(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    timeval timeout{5, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    std::string reply;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+        ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == ssize_t(request.size())) {
+        char buffer[65536];
+        ssize_t n;
+        while ((n = ::recv(fd, buffer, sizeof buffer, 0)) > 0)
+            reply.append(buffer, std::size_t(n));
+    }
+    ::close(fd);
+    return reply;
 }
 
-std::string BodyOf(const std::string &reply) {
-  std::size_t at = reply.find("\r\n\r\n");
-  return at == std::string::npos ? std::string() : reply.substr(at + 4);
+std::string BodyOf(const std::string& reply)
+{
+    std::size_t at = reply.find("\r\n\r\n");
+    return at == std::string::npos ? std::string() : reply.substr(at + 4);
 }
 
 class ServiceOverLoopback : public ::testing::Test {
- protected:
-  void SetUp() override { ASSERT_TRUE(StartLoopbackServer(loopback, OxrSeedSet())); }
-  void TearDown() override { StopLoopbackServer(loopback); }
-  LoopbackServer loopback;
+protected:
+    void SetUp() override { ASSERT_TRUE(StartLoopbackServer(loopback, OxrSeedSet())); }
+    void TearDown() override { StopLoopbackServer(loopback); }
+    LoopbackServer loopback;
 };
 
-TEST_F(ServiceOverLoopback, AbsoluteFormTargetsAreServedLikeOriginForm) {
-  const std::string host = "127.0.0.1:" + std::to_string(loopback.port);
-  const char *targets[] = {"/currency?u", "/d/quotes.csv?s=USDEUR=X,USDXYZ=X&f=sl1d1t1ba&e=.csv", "/nothing-here"};
-  for (const char *target : targets) {
-    SCOPED_TRACE(target);
-    std::string origin = RawExchange(loopback.port, std::string("GET ") + target +
-                                                        " HTTP/1.1\r\nHost: " + host + "\r\nConnection: close\r\n\r\n");
-    std::string absolute = RawExchange(loopback.port, "GET http://" + host + target + " HTTP/1.1\r\nHost: " + host +
-                                                          "\r\nConnection: close\r\n\r\n");
-    ASSERT_FALSE(origin.empty());
-    EXPECT_EQ(origin.substr(0, 12), absolute.substr(0, 12));  // "HTTP/1.1 200" or "HTTP/1.1 404"
-    EXPECT_EQ(BodyOf(origin), BodyOf(absolute));
-  }
+TEST_F(ServiceOverLoopback, AbsoluteFormTargetsAreServedLikeOriginForm)
+{
+    const std::string host = "127.0.0.1:" + std::to_string(loopback.port);
+    const char* targets[] = {"/currency?u", "/d/quotes.csv?s=USDEUR=X,USDXYZ=X&f=sl1d1t1ba&e=.csv", "/nothing-here"};
+    for (const char* target : targets) {
+        SCOPED_TRACE(target);
+        std::string origin =
+            RawExchange(loopback.port,
+                        std::string("GET ") + target + " HTTP/1.1\r\nHost: " + host + "\r\nConnection: close\r\n\r\n");
+        std::string absolute =
+            RawExchange(loopback.port,
+                        "GET http://" + host + target + " HTTP/1.1\r\nHost: " + host + "\r\nConnection: close\r\n\r\n");
+        ASSERT_FALSE(origin.empty());
+        EXPECT_EQ(origin.substr(0, 12), absolute.substr(0, 12));  // "HTTP/1.1 200" or "HTTP/1.1 404"
+        EXPECT_EQ(BodyOf(origin), BodyOf(absolute));
+    }
 }
 
-TEST_F(ServiceOverLoopback, PageAndQuotesReadBackAsKelvixReadsThem) {
-  httplib::Client client("127.0.0.1", loopback.port);
-  auto page = client.Get("/currency?u");
-  ASSERT_TRUE(page);
-  ASSERT_EQ(page->status, 200);
-  std::vector<ExtractedOption> options;
-  std::size_t regionStart;
-  ASSERT_TRUE(ExtractOptionsWithKelvix(page->body, options, regionStart));
-  ASSERT_EQ(options.size(), 169u);
-  // Kelvix asks for 64 symbols a request; one request for all 169 also works.
-  std::string all = "/d/quotes.csv?s=";
-  for (const ExtractedOption &o : options) all += "USD" + o.code + "=X,";
-  all.back() = '&';
-  auto quotes = client.Get((all + "f=sl1d1t1ba&e=.csv").c_str());
-  ASSERT_TRUE(quotes);
-  EXPECT_EQ(quotes->status, 200);
-  std::vector<LoadedQuote> lines = LoadQuoteLinesWithKelvix(quotes->body);
-  ASSERT_EQ(lines.size(), 169u);
-  std::size_t at = 0;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    std::string expected = "\"USD" + options[i].code + "=X\",";
-    EXPECT_EQ(quotes->body.compare(at, expected.size(), expected), 0) << options[i].code;
-    EXPECT_NE(lines[i].date, "N/A") << options[i].code;
-    at = quotes->body.find("\r\n", at) + 2;
-  }
-  auto missing = client.Get("/favicon.ico");
-  ASSERT_TRUE(missing);
-  EXPECT_EQ(missing->status, 404);
-  EXPECT_LT(missing->body.size(), 64u);
+TEST_F(ServiceOverLoopback, PageAndQuotesReadBackAsKelvixReadsThem)
+{
+    httplib::Client client("127.0.0.1", loopback.port);
+    auto page = client.Get("/currency?u");
+    ASSERT_TRUE(page);
+    ASSERT_EQ(page->status, 200);
+    std::vector<ExtractedOption> options;
+    std::size_t regionStart;
+    ASSERT_TRUE(ExtractOptionsWithKelvix(page->body, options, regionStart));
+    ASSERT_EQ(options.size(), 169u);
+    // Kelvix asks for 64 symbols a request; one request for all 169 also works.
+    std::string all = "/d/quotes.csv?s=";
+    for (const ExtractedOption& o : options)
+        all += "USD" + o.code + "=X,";
+    all.back() = '&';
+    auto quotes = client.Get((all + "f=sl1d1t1ba&e=.csv").c_str());
+    ASSERT_TRUE(quotes);
+    EXPECT_EQ(quotes->status, 200);
+    std::vector<LoadedQuote> lines = LoadQuoteLinesWithKelvix(quotes->body);
+    ASSERT_EQ(lines.size(), 169u);
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::string expected = "\"USD" + options[i].code + "=X\",";
+        EXPECT_EQ(quotes->body.compare(at, expected.size(), expected), 0) << options[i].code;
+        EXPECT_NE(lines[i].date, "N/A") << options[i].code;
+        at = quotes->body.find("\r\n", at) + 2;
+    }
+    auto missing = client.Get("/favicon.ico");
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(missing->status, 404);
+    EXPECT_LT(missing->body.size(), 64u);
 }
 
-TEST_F(ServiceOverLoopback, OversizedRequestsAreRefusedAndTheServerStaysUp) {
-  std::string symbols = "s=X";
-  for (int i = 0; i < 1000; ++i) symbols += ",X";  // 1001 short symbols, within the URI bound
-  httplib::Client client("127.0.0.1", loopback.port);
-  auto tooMany = client.Get(("/d/quotes.csv?" + symbols).c_str());
-  ASSERT_TRUE(tooMany);
-  EXPECT_EQ(tooMany->status, 400);
-  std::string hugeLine = RawExchange(loopback.port, "GET /currency?" + std::string(100000, 'u') + " HTTP/1.1\r\n\r\n");
-  EXPECT_EQ(hugeLine.find("HTTP/1.1 2"), std::string::npos);
-  std::string hugeHeader =
-      RawExchange(loopback.port, "GET /currency?u HTTP/1.1\r\nX: " + std::string(100000, 'h') + "\r\n\r\n");
-  EXPECT_EQ(hugeHeader.find("HTTP/1.1 2"), std::string::npos);
-  auto after = client.Get("/d/quotes.csv?s=USDEUR=X");
-  ASSERT_TRUE(after);
-  EXPECT_EQ(after->status, 200);
+TEST_F(ServiceOverLoopback, OversizedRequestsAreRefusedAndTheServerStaysUp)
+{
+    std::string symbols = "s=X";
+    for (int i = 0; i < 1000; ++i)
+        symbols += ",X";  // 1001 short symbols, within the URI bound
+    httplib::Client client("127.0.0.1", loopback.port);
+    auto tooMany = client.Get(("/d/quotes.csv?" + symbols).c_str());
+    ASSERT_TRUE(tooMany);
+    EXPECT_EQ(tooMany->status, 400);
+    std::string hugeLine =
+        RawExchange(loopback.port, "GET /currency?" + std::string(100000, 'u') + " HTTP/1.1\r\n\r\n");
+    EXPECT_EQ(hugeLine.find("HTTP/1.1 2"), std::string::npos);
+    std::string hugeHeader =
+        RawExchange(loopback.port, "GET /currency?u HTTP/1.1\r\nX: " + std::string(100000, 'h') + "\r\n\r\n");
+    EXPECT_EQ(hugeHeader.find("HTTP/1.1 2"), std::string::npos);
+    auto after = client.Get("/d/quotes.csv?s=USDEUR=X");
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->status, 200);
 }
 
-TEST_F(ServiceOverLoopback, ASecondServiceCannotShareThePort) {
-  RateStore store;
-  InstallRates(store, MakeSnapshot(MakeSet({{"USD", 1}})));
-  std::unique_ptr<ServiceServer> second = CreateServiceServer(store, ServerLimits{}, nullptr);
-  EXPECT_EQ(BindServiceServer(*second, "127.0.0.1", loopback.port), -1);
+TEST_F(ServiceOverLoopback, ASecondServiceCannotShareThePort)
+{
+    RateStore store;
+    InstallRates(store, MakeSnapshot(MakeSet({{"USD", 1}})));
+    std::unique_ptr<ServiceServer> second = CreateServiceServer(store, ServerLimits{}, nullptr);
+    EXPECT_EQ(BindServiceServer(*second, "127.0.0.1", loopback.port), -1);
 }
 
 // Every reply must come whole from one set: set A quotes every currency at 1
 // on 1/1/2020, set B at 2 on 2/2/2021, and B lists one currency more.
-TEST(ServiceSwap, RequestsNeverSeeHalfOfTwoSets) {
-  std::vector<std::pair<std::string, double>> codesA, codesB;
-  for (const char *code : {"AUD", "CAD", "CHF", "EUR", "GBP", "JPY", "USD"}) {
-    codesA.push_back({code, std::string(code) == "USD" ? 1 : 1.5});
-    codesB.push_back({code, std::string(code) == "USD" ? 1 : 2.5});
-  }
-  codesB.push_back({"ZAR", 2.5});
-  RateSet a = MakeSet(codesA, "1/1/2020"), b = MakeSet(codesB, "2/2/2021");
-  auto snapshotA = MakeSnapshot(a), snapshotB = MakeSnapshot(b);
-  LoopbackServer loopback;
-  ASSERT_TRUE(StartLoopbackServer(loopback, a));
+TEST(ServiceSwap, RequestsNeverSeeHalfOfTwoSets)
+{
+    std::vector<std::pair<std::string, double>> codesA, codesB;
+    for (const char* code : {"AUD", "CAD", "CHF", "EUR", "GBP", "JPY", "USD"}) {
+        codesA.push_back({code, std::string(code) == "USD" ? 1 : 1.5});
+        codesB.push_back({code, std::string(code) == "USD" ? 1 : 2.5});
+    }
+    codesB.push_back({"ZAR", 2.5});
+    RateSet a = MakeSet(codesA, "1/1/2020"), b = MakeSet(codesB, "2/2/2021");
+    auto snapshotA = MakeSnapshot(a), snapshotB = MakeSnapshot(b);
+    LoopbackServer loopback;
+    ASSERT_TRUE(StartLoopbackServer(loopback, a));
 
-  std::atomic<bool> done{false};
-  std::thread swapper([&] {
-    for (int i = 0; !done; ++i) InstallRates(loopback.store, i % 2 ? snapshotA : snapshotB);
-  });
-  std::atomic<long> mixed{0}, failed{0}, fromA{0}, fromB{0};
-  std::vector<std::thread> clients;
-  for (int c = 0; c < 6; ++c) {
-    clients.emplace_back([&, c] {
-      httplib::Client client("127.0.0.1", loopback.port);
-      client.set_keep_alive(true);
-      for (int i = 0; i < 300; ++i) {
-        if (c % 2) {
-          auto res = client.Get("/d/quotes.csv?s=USDAUD=X,USDCAD=X,USDCHF=X,USDEUR=X,USDGBP=X,USDJPY=X,USDZAR=X");
-          if (!res || res->status != 200) { ++failed; continue; }
-          bool isA = res->body.find("1/1/2020") != std::string::npos;
-          bool isB = res->body.find("2/2/2021") != std::string::npos;
-          bool wholeA = isA && !isB && res->body.find("2.5") == std::string::npos &&
-                        res->body.find("\"USDZAR=X\",0.00,\"N/A\"") != std::string::npos;
-          bool wholeB = isB && !isA && res->body.find("1.5") == std::string::npos;
-          if (!wholeA && !wholeB) ++mixed;
-          (isA ? fromA : fromB)++;
-        } else {
-          auto res = client.Get("/currency?u");
-          if (!res || res->status != 200) { ++failed; continue; }
-          if (res->body != snapshotA->page && res->body != snapshotB->page) ++mixed;
-        }
-      }
+    std::atomic<bool> done{false};
+    std::thread swapper([&] {
+        for (int i = 0; !done; ++i)
+            InstallRates(loopback.store, i % 2 ? snapshotA : snapshotB);
     });
-  }
-  for (std::thread &t : clients) t.join();
-  done = true;
-  swapper.join();
-  StopLoopbackServer(loopback);
-  EXPECT_EQ(failed, 0);
-  EXPECT_EQ(mixed, 0);
-  EXPECT_GT(fromA + fromB, 0);
+    std::atomic<long> mixed{0}, failed{0}, fromA{0}, fromB{0};
+    std::vector<std::thread> clients;
+    for (int c = 0; c < 6; ++c) {
+        clients.emplace_back([&, c] {
+            httplib::Client client("127.0.0.1", loopback.port);
+            client.set_keep_alive(true);
+            for (int i = 0; i < 300; ++i) {
+                if (c % 2) {
+                    auto res =
+                        client.Get("/d/quotes.csv?s=USDAUD=X,USDCAD=X,USDCHF=X,USDEUR=X,USDGBP=X,USDJPY=X,USDZAR=X");
+                    if (!res || res->status != 200) {
+                        ++failed;
+                        continue;
+                    }
+                    bool isA = res->body.find("1/1/2020") != std::string::npos;
+                    bool isB = res->body.find("2/2/2021") != std::string::npos;
+                    bool wholeA = isA && !isB && res->body.find("2.5") == std::string::npos &&
+                        res->body.find("\"USDZAR=X\",0.00,\"N/A\"") != std::string::npos;
+                    bool wholeB = isB && !isA && res->body.find("1.5") == std::string::npos;
+                    if (!wholeA && !wholeB)
+                        ++mixed;
+                    (isA ? fromA : fromB)++;
+                } else {
+                    auto res = client.Get("/currency?u");
+                    if (!res || res->status != 200) {
+                        ++failed;
+                        continue;
+                    }
+                    if (res->body != snapshotA->page && res->body != snapshotB->page)
+                        ++mixed;
+                }
+            }
+        });
+    }
+    for (std::thread& t : clients)
+        t.join();
+    done = true;
+    swapper.join();
+    StopLoopbackServer(loopback);
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(mixed, 0);
+    EXPECT_GT(fromA + fromB, 0);
 }
 
 // Clients that drip their request a byte at a time are cut off at the
 // request deadline, and meanwhile a third client is answered.
-TEST(ServiceBounds, SlowClientsCannotHoldTheWorkers) {
-  ServerLimits limits;
-  limits.ioTimeoutMs = 400;
-  limits.requestDeadlineMs = 1000;
-  LoopbackServer loopback;
-  ASSERT_TRUE(StartLoopbackServer(loopback, MakeSet({{"EUR", 0.9}, {"USD", 1}}), limits));
+TEST(ServiceBounds, SlowClientsCannotHoldTheWorkers)
+{
+    ServerLimits limits;
+    limits.ioTimeoutMs = 400;
+    limits.requestDeadlineMs = 1000;
+    LoopbackServer loopback;
+    ASSERT_TRUE(StartLoopbackServer(loopback, MakeSet({{"EUR", 0.9}, {"USD", 1}}), limits));
 
-  std::atomic<int> cutOff{0};
-  std::vector<std::thread> slow;
-  for (int s = 0; s < 2; ++s) {
-    slow.emplace_back([&] {
-      int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-      sockaddr_in addr{};
-      addr.sin_family = AF_INET;
-      addr.sin_port = htons(uint16_t(loopback.port));
-      addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-      if (::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0) return;
-      const std::string request = "GET /currency?u HTTP/1.1\r\nHost: slow\r\nX-Padding: ";
-      for (int i = 0; i < 60; ++i) {  // up to 18 s if never cut off
-        if (::send(fd, request.data() + (i % request.size()), 1, MSG_NOSIGNAL) != 1) {
-          ++cutOff;
-          break;
-        }
-        std::this_thread::sleep_for(300ms);
-      }
-      ::close(fd);
-    });
-  }
-  std::this_thread::sleep_for(200ms);  // both slow clients now hold a worker
-  httplib::Client client("127.0.0.1", loopback.port);
-  client.set_read_timeout(10);
-  auto res = client.Get("/d/quotes.csv?s=USDEUR=X");
-  ASSERT_TRUE(res);
-  EXPECT_EQ(res->status, 200);
-  for (std::thread &t : slow) t.join();
-  EXPECT_EQ(cutOff, 2);
-  StopLoopbackServer(loopback);
+    std::atomic<int> cutOff{0};
+    std::vector<std::thread> slow;
+    for (int s = 0; s < 2; ++s) {
+        slow.emplace_back([&] {
+            int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in addr{};
+            addr.sin_family = AF_INET;
+            addr.sin_port = htons(uint16_t(loopback.port));
+            addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
+                return;
+            const std::string request = "GET /currency?u HTTP/1.1\r\nHost: slow\r\nX-Padding: ";
+            for (int i = 0; i < 60; ++i) {  // up to 18 s if never cut off
+                if (::send(fd, request.data() + (i % request.size()), 1, MSG_NOSIGNAL) != 1) {
+                    ++cutOff;
+                    break;
+                }
+                std::this_thread::sleep_for(300ms);
+            }
+            ::close(fd);
+        });
+    }
+    std::this_thread::sleep_for(200ms);  // both slow clients now hold a worker
+    httplib::Client client("127.0.0.1", loopback.port);
+    client.set_read_timeout(10);
+    auto res = client.Get("/d/quotes.csv?s=USDEUR=X");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    for (std::thread& t : slow)
+        t.join();
+    EXPECT_EQ(cutOff, 2);
+    StopLoopbackServer(loopback);
 }
 
-TEST(ServiceLoad, TwentyThousandQuoteRequestsOverEightConnections) {
-  LoopbackServer loopback;
-  ASSERT_TRUE(StartLoopbackServer(loopback, OxrSeedSet()));
-  LoadResult r = RunQuoteLoad(loopback.port, 8, 20000, "/d/quotes.csv?s=USDEUR=X,USDJPY=X,USDGBP=X&f=sl1d1t1ba&e=.csv", 3);
-  StopLoopbackServer(loopback);
-  std::printf("loopback load: %ld requests in %.2f s = %.0f requests/s, p50 %.0f us, p99 %.0f us, %ld errors\n",
-              r.requests, r.seconds, r.requests / r.seconds, r.p50Micros, r.p99Micros, r.errors);
-  EXPECT_EQ(r.requests, 20000);
-  EXPECT_EQ(r.errors, 0);
+TEST(ServiceLoad, TwentyThousandQuoteRequestsOverEightConnections)
+{
+    LoopbackServer loopback;
+    ASSERT_TRUE(StartLoopbackServer(loopback, OxrSeedSet()));
+    LoadResult r =
+        RunQuoteLoad(loopback.port, 8, 20000, "/d/quotes.csv?s=USDEUR=X,USDJPY=X,USDGBP=X&f=sl1d1t1ba&e=.csv", 3);
+    StopLoopbackServer(loopback);
+    std::printf("loopback load: %ld requests in %.2f s = %.0f requests/s, p50 %.0f us, p99 %.0f us, %ld errors\n",
+                r.requests, r.seconds, r.requests / r.seconds, r.p50Micros, r.p99Micros, r.errors);
+    EXPECT_EQ(r.requests, 20000);
+    EXPECT_EQ(r.errors, 0);
 }
 
 // The program as the end-to-end tests run it.
-TEST(ServiceProgram, OfflineSeedServes169CurrenciesAndStopsOnSigterm) {
-  std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "kelvix-service-program";
-  std::filesystem::remove_all(dir);
-  int out[2];
-  ASSERT_EQ(::pipe(out), 0);
-  pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    ::dup2(out[1], 1);
-    ::close(out[0]);
+TEST(ServiceProgram, OfflineSeedServes169CurrenciesAndStopsOnSigterm)
+{
+    std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "kelvix-service-program";
+    std::filesystem::remove_all(dir);
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::dup2(out[1], 1);
+        ::close(out[0]);
+        ::close(out[1]);
+        std::string seed = std::string(KELVIX_SOURCE_DIR) + "/service/seeds/oxr-latest-2025-06-25.json";
+        std::string names = std::string(KELVIX_SOURCE_DIR) + "/service/seeds/oxr-currencies-2016-03.json";
+        ::execl(KELVIX_SERVICE_PROGRAM, KELVIX_SERVICE_PROGRAM, "--offline", "--listen", "127.0.0.1:0", "--data-dir",
+                dir.c_str(), "--seed", seed.c_str(), "--names", names.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
     ::close(out[1]);
-    std::string seed = std::string(KELVIX_SOURCE_DIR) + "/service/seeds/oxr-latest-2025-06-25.json";
-    std::string names = std::string(KELVIX_SOURCE_DIR) + "/service/seeds/oxr-currencies-2016-03.json";
-    ::execl(KELVIX_SERVICE_PROGRAM, KELVIX_SERVICE_PROGRAM, "--offline", "--listen", "127.0.0.1:0", "--data-dir",
-            dir.c_str(), "--seed", seed.c_str(), "--names", names.c_str(), static_cast<char *>(nullptr));
-    ::_exit(127);
-  }
-  ::close(out[1]);
-  std::FILE *stream = ::fdopen(out[0], "r");
-  char line[128] = "";
-  ASSERT_NE(std::fgets(line, sizeof line, stream), nullptr);
-  int port = 0;
-  ASSERT_EQ(std::sscanf(line, "listening on 127.0.0.1:%d\n", &port), 1) << line;
+    std::FILE* stream = ::fdopen(out[0], "r");
+    char line[128] = "";
+    ASSERT_NE(std::fgets(line, sizeof line, stream), nullptr);
+    int port = 0;
+    ASSERT_EQ(std::sscanf(line, "listening on 127.0.0.1:%d\n", &port), 1) << line;
 
-  httplib::Client client("127.0.0.1", port);
-  auto page = client.Get("/currency?u");
-  ASSERT_TRUE(page);
-  std::vector<ExtractedOption> options;
-  std::size_t regionStart;
-  ASSERT_TRUE(ExtractOptionsWithKelvix(page->body, options, regionStart));
-  EXPECT_EQ(options.size(), 169u);
-  EXPECT_TRUE(std::filesystem::exists(dir / "rates.json"));
+    httplib::Client client("127.0.0.1", port);
+    auto page = client.Get("/currency?u");
+    ASSERT_TRUE(page);
+    std::vector<ExtractedOption> options;
+    std::size_t regionStart;
+    ASSERT_TRUE(ExtractOptionsWithKelvix(page->body, options, regionStart));
+    EXPECT_EQ(options.size(), 169u);
+    EXPECT_TRUE(std::filesystem::exists(dir / "rates.json"));
 
-  auto start = std::chrono::steady_clock::now();
-  ::kill(pid, SIGTERM);
-  int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);  // prompt, not a timing figure
-  EXPECT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  std::fclose(stream);
-  std::filesystem::remove_all(dir);
+    auto start = std::chrono::steady_clock::now();
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);  // prompt, not a timing figure
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    std::fclose(stream);
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -35,8 +35,7 @@ TEST(DecimalMenu, ItemShowingEachValueAndValueOfEachCommand)
         uint32_t decimalPlace;
         uint32_t item;
     };
-    for (Case c : {Case{0, 64}, {1, 65}, {2, 66}, {4, 68}, {5, 69}, {16, 69},
-                   {0x80000000u, 69}, {0xFFFFFFFFu, 69}})
+    for (Case c : {Case{0, 64}, {1, 65}, {2, 66}, {4, 68}, {5, 69}, {16, 69}, {0x80000000u, 69}, {0xFFFFFFFFu, 69}})
         EXPECT_EQ(ui::DecimalMenuId(c.decimalPlace), c.item) << c.decimalPlace;
 
     for (uint32_t id = 64; id <= 68; ++id)
@@ -59,13 +58,11 @@ TEST(CenteredPosition, CentresClampsAndKeepsOversizedWindowsAtTheEdge)
         {"right of the limit becomes screen - size", 900, 400, 200, 1024, 824},
         {"exactly at the limit stays", 824, 200, 200, 1024, 824},
         {"wider than the screen stays at 0", 0, 1024, 1500, 1024, 0},
-        {"wider than the screen, reference far right: centred, not negative", 2000, 100, 1500, 1024,
-         1300},
+        {"wider than the screen, reference far right: centred, not negative", 2000, 100, 1500, 1024, 1300},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ui::CenteredPosition(c.referenceStart, c.referenceSize, c.windowSize, c.screenSize),
-                  c.expected)
+        EXPECT_EQ(ui::CenteredPosition(c.referenceStart, c.referenceSize, c.windowSize, c.screenSize), c.expected)
             << c.what;
 }
 
-} // namespace
+}  // namespace

@@ -55,9 +55,18 @@ TEST(KelvixResources, MenuHoldsEveryItemWithItsStoredTextAndId)
         {0, "&Options", -1},
         {1, "Set Domestic Currency", 48},
         {1, "Select Currency Pair", -1},
-        {2, "#1", 49}, {2, "#2", 50}, {2, "#3", 51}, {2, "#4", 52}, {2, "#5", 53},
+        {2, "#1", 49},
+        {2, "#2", 50},
+        {2, "#3", 51},
+        {2, "#4", 52},
+        {2, "#5", 53},
         {1, "Select Currency Decimal Place", -1},
-        {2, "0", 64}, {2, "1", 65}, {2, "2", 66}, {2, "3", 67}, {2, "4", 68}, {2, "> 4", 69},
+        {2, "0", 64},
+        {2, "1", 65},
+        {2, "2", 66},
+        {2, "3", 67},
+        {2, "4", 68},
+        {2, "> 4", 69},
         {1, "", 0},
         {1, "Save Current Domestic Currency", 54},
         {1, "Save Current Currency Pair", 55},
@@ -75,8 +84,20 @@ TEST(KelvixResources, MenuHoldsEveryItemWithItsStoredTextAndId)
 // Reads a classic dialog template: fixed header, then UTF-16 fields.
 struct TemplateReader {
     const BYTE* at;
-    WORD Word() { WORD w; memcpy(&w, at, 2); at += 2; return w; }
-    DWORD Dword() { DWORD d; memcpy(&d, at, 4); at += 4; return d; }
+    WORD Word()
+    {
+        WORD w;
+        memcpy(&w, at, 2);
+        at += 2;
+        return w;
+    }
+    DWORD Dword()
+    {
+        DWORD d;
+        memcpy(&d, at, 4);
+        at += 4;
+        return d;
+    }
     std::string Text()  // sz_Or_Ord as text ("#n" for an ordinal); ASCII only here
     {
         WORD first = Word();
@@ -118,7 +139,7 @@ TEST(KelvixResources, AboutIsAClassicTemplateWithItsFiveItems)
     EXPECT_EQ(reader.Text(), "");  // no menu
     EXPECT_EQ(reader.Text(), "");  // default class
     EXPECT_EQ(reader.Text(), "About");
-    EXPECT_EQ(reader.Word(), 8);   // point size
+    EXPECT_EQ(reader.Word(), 8);  // point size
     EXPECT_EQ(reader.Text(), "Comic Sans MS");
 
     const DWORD label = WS_CHILD | WS_VISIBLE | WS_GROUP | SS_LEFT;
@@ -134,7 +155,10 @@ TEST(KelvixResources, AboutIsAClassicTemplateWithItsFiveItems)
         DialogItem item{};
         item.style = reader.Dword();
         EXPECT_EQ(reader.Dword(), 0u);
-        item.x = reader.Word(); item.y = reader.Word(); item.cx = reader.Word(); item.cy = reader.Word();
+        item.x = reader.Word();
+        item.y = reader.Word();
+        item.cx = reader.Word();
+        item.cy = reader.Word();
         item.id = reader.Word();
         item.className = reader.Text();
         item.text = reader.Text();
@@ -174,4 +198,4 @@ TEST(KelvixResources, IconGroupTwoHoldsOneSixteenColourImageNumberOne)
     EXPECT_NE(LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(2)), nullptr);
 }
 
-} // namespace
+}  // namespace

@@ -32,7 +32,8 @@ LRESULT CALLBACK RecordingWindowProc(HWND window, UINT message, WPARAM wParam, L
 }
 
 // Four currencies, as a loaded table would hold them (only the codes are read here).
-CurrencyCode TableCodes[] = {CurrencyCodeOf("USD"), CurrencyCodeOf("EUR"), CurrencyCodeOf("JPY"), CurrencyCodeOf("GBP")};
+CurrencyCode TableCodes[] = {CurrencyCodeOf("USD"), CurrencyCodeOf("EUR"), CurrencyCodeOf("JPY"),
+                             CurrencyCodeOf("GBP")};
 RateRecord TableRecords[4] = {};
 
 class UiWindow : public ::testing::Test {
@@ -45,9 +46,8 @@ protected:
         windowClass.hInstance = ModuleInstance;
         windowClass.lpszClassName = "UiTestWindow";
         RegisterClassA(&windowClass);
-        window = CreateWindowExA(0, "UiTestWindow", "ui test", WS_OVERLAPPEDWINDOW, 0, 0, 470, 330,
-                                 nullptr, LoadMenuA(ModuleInstance, MAKEINTRESOURCEA(IDR_MAINMENU)),
-                                 ModuleInstance, nullptr);
+        window = CreateWindowExA(0, "UiTestWindow", "ui test", WS_OVERLAPPEDWINDOW, 0, 0, 470, 330, nullptr,
+                                 LoadMenuA(ModuleInstance, MAKEINTRESOURCEA(IDR_MAINMENU)), ModuleInstance, nullptr);
         ASSERT_NE(window, nullptr);
         MainWindow = window;
         CreateControls(window);
@@ -214,10 +214,16 @@ TEST_F(UiWindow, RefreshMenuLabelsPairsAndChecksTheDecimalItem)
         UINT checked;
     };
     const Case cases[] = {
-        {"defaults", CurrencyCodeOf("USD"), 2,
-         {"Set Domestic Currency (USD)", "USD-EUR", "USD-GBP", "USD-JPY", "USD-AUD", "USD-CAD"}, 66},
-        {"after saving EUR and EUR-JPY", CurrencyCodeOf("EUR"), 0,
-         {"Set Domestic Currency (EUR)", "EUR-JPY", "USD-EUR", "USD-GBP", "USD-JPY", "USD-AUD"}, 64},
+        {"defaults",
+         CurrencyCodeOf("USD"),
+         2,
+         {"Set Domestic Currency (USD)", "USD-EUR", "USD-GBP", "USD-JPY", "USD-AUD", "USD-CAD"},
+         66},
+        {"after saving EUR and EUR-JPY",
+         CurrencyCodeOf("EUR"),
+         0,
+         {"Set Domestic Currency (EUR)", "EUR-JPY", "USD-EUR", "USD-GBP", "USD-JPY", "USD-AUD"},
+         64},
         {"> 4", CurrencyCodeOf("EUR"), 16, {}, 69},
         {"any value above 4", CurrencyCodeOf("EUR"), 7, {}, 69},
     };
@@ -297,8 +303,9 @@ TEST_F(UiWindow, SaveCommandsNeedBothSelectionsAndRelabelTheMenu)
     SendMessageA(ForeignList, CB_SETCURSEL, 2, 0);  // JPY
     OnMenuCommand(window, IDM_SAVE_PAIR);
     OnMenuCommand(window, IDM_SAVE_PAIR);  // twice: kept twice
-    EXPECT_EQ(Labels(), (std::vector<std::string>{"Set Domestic Currency (EUR)", "EUR-JPY", "EUR-JPY",
-                                                  "USD-EUR", "USD-GBP", "USD-JPY"}));
+    EXPECT_EQ(Labels(),
+              (std::vector<std::string>{"Set Domestic Currency (EUR)", "EUR-JPY", "EUR-JPY", "USD-EUR", "USD-GBP",
+                                        "USD-JPY"}));
     RememberCurrentPair();
     EXPECT_EQ(Settings.LastDomesticCurrency, CurrencyCodeOf("EUR"));
     EXPECT_EQ(Settings.LastForeignCurrency, CurrencyCodeOf("JPY"));
@@ -318,4 +325,4 @@ TEST_F(UiWindow, DecimalCommandsStoreTheValueAndMoveTheCheckMark)
     }
 }
 
-} // namespace
+}  // namespace
