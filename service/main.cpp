@@ -43,7 +43,7 @@ struct Options {
     std::string config;
     // Which settings the command line gave: those override the configuration file.
     bool listenGiven = false, dataDirGiven = false, feedGiven = false;
-    std::vector<ProviderSpec> providers;
+    std::vector<ProviderSettings> providers;
 };
 
 const char USAGE[] =
@@ -177,10 +177,10 @@ int ApplyConfiguration(Options& o)
         return Usage(error.c_str());
     // --feed-url and --refresh-interval set the euro reference rates feed, adding it if need be.
     if (!o.offline && (o.feedGiven || !config.hasProviders)) {
-        auto ecb =
-            std::find_if(o.providers.begin(), o.providers.end(), [](const ProviderSpec& p) { return p.name == "ecb"; });
+        auto ecb = std::find_if(o.providers.begin(), o.providers.end(),
+                                [](const ProviderSettings& p) { return p.name == "ecb"; });
         if (ecb == o.providers.end())
-            ecb = o.providers.insert(o.providers.end(), ProviderSpec{"ecb"});
+            ecb = o.providers.insert(o.providers.end(), ProviderSettings{"ecb"});
         ecb->url = o.feedUrl;
         ecb->intervalSeconds = o.refreshSeconds;
     }
@@ -355,7 +355,7 @@ int StartService(int argc, char** argv, RunningService& service)
     if (!o.offline) {
         ProviderRunner& refresher = service.refresher;
         refresher.store = &service.store;
-        refresher.specs = o.providers;
+        refresher.configured = o.providers;
         refresher.dataDir = o.dataDir;
         refresher.log = stderr;
         refresher.update.operatorCodes = std::move(operatorCodes);

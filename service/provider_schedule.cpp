@@ -19,28 +19,28 @@ void Log(ProviderRunner& r, const std::string& name, const std::string& text)
     if (!r.log)
         return;
     // With one provider the lines read as they always did.
-    std::string tag = r.specs.size() > 1 ? name + ": " : "";
+    std::string tag = r.configured.size() > 1 ? name + ": " : "";
     std::string line = "refresh: " + tag + text + "\n";
     std::fwrite(line.data(), 1, line.size(), r.log);
     std::fflush(r.log);
 }
 
-std::string RequestUrl(const ProviderSpec& spec)
+std::string RequestUrl(const ProviderSettings& provider)
 {
-    return spec.name == "oxr" ? OxrRequestUrl(spec.url, spec.key) : spec.url;
+    return provider.name == "oxr" ? OxrRequestUrl(provider.url, provider.key) : provider.url;
 }
 
 // Applies a fetched answer; false with error set when it is refused.
-bool ApplyAnswer(ProviderRunner& r, const ProviderSpec& spec, const std::string& body, long long now,
+bool ApplyAnswer(ProviderRunner& r, const ProviderSettings& provider, const std::string& body, long long now,
                  FetchOutcome& outcome, std::string& error)
 {
     RateSet set;
-    if (!ParseProviderAnswer(spec.name, body, set, outcome.providerNext, error))
+    if (!ParseProviderAnswer(provider.name, body, set, outcome.providerNext, error))
         return false;
     UpdateReport report;
-    int result = ApplyRateSet(*r.store, r.update, spec.name, std::move(set), r.dataDir, now, report);
+    int result = ApplyRateSet(*r.store, r.update, provider.name, std::move(set), r.dataDir, now, report);
     for (const std::string& note : report.notes)
-        Log(r, spec.name, note);
+        Log(r, provider.name, note);
     if (result == UPDATE_REJECTED) {
         error = report.error;
         return false;
@@ -48,9 +48,9 @@ bool ApplyAnswer(ProviderRunner& r, const ProviderSpec& spec, const std::string&
     std::size_t count = CurrentRates(*r.store)->set.quotes.size();
     std::string saved = report.saveNote.empty() ? std::string() : "; " + report.saveNote;
     if (result == UPDATE_UNCHANGED)
-        Log(r, spec.name, "no change; still serving " + std::to_string(count) + " currencies" + saved);
+        Log(r, provider.name, "no change; still serving " + std::to_string(count) + " currencies" + saved);
     else
-        Log(r, spec.name, "now serving " + std::to_string(count) + " currencies" + saved);
+        Log(r, provider.name, "now serving " + std::to_string(count) + " currencies" + saved);
     return true;
 }
 
@@ -70,11 +70,11 @@ int ParseProviderAnswer(const std::string& name, std::string_view body, RateSet&
     return 0;
 }
 
-long long NextFetchTime(const ProviderSpec& spec, int failuresInRow, const FetchOutcome& outcome, long long now)
+long long NextFetchTime(const ProviderSettings& provider, int failuresInRow, const FetchOutcome& outcome, long long now)
 {
-    const ProviderKind* kind = FindProviderKind(spec.name);
+    const ProviderKind* kind = FindProviderKind(provider.name);
     long long spacing = kind ? kind->minSpacing : 60;
-    long long wait = spec.intervalSeconds;
+    long long wait = provider.intervalSeconds;
     if (outcome.ok) {
         if (outcome.providerNext > now)
             wait = outcome.providerNext + 60 - now;
@@ -82,7 +82,7 @@ long long NextFetchTime(const ProviderSpec& spec, int failuresInRow, const Fetch
         int doublings = std::clamp(failuresInRow - 1, 0, 20);
         wait = std::min<long long>(wait, (long long)FIRST_RETRY_SECONDS << doublings);
         if (outcome.status == 429)
-            wait = std::max<long long>(wait, outcome.retryAfter >= 0 ? outcome.retryAfter : spec.intervalSeconds);
+            wait = std::max<long long>(wait, outcome.retryAfter >= 0 ? outcome.retryAfter : provider.intervalSeconds);
     }
     return now + std::clamp<long long>(wait, spacing, MAX_WAIT_SECONDS);
 }
@@ -91,9 +91,9 @@ void InitProviders(ProviderRunner& r, long long now)
 {
     std::lock_guard<std::mutex> lock(r.mutex);
     r.status.clear();
-    for (const ProviderSpec& spec : r.specs) {
+    for (const ProviderSettings& provider : r.configured) {
         ProviderStatus status;
-        status.name = spec.name;
+        status.name = provider.name;
         status.nextFetch = now;
         r.status.push_back(status);
     }
@@ -102,15 +102,15 @@ void InitProviders(ProviderRunner& r, long long now)
 
 FetchOutcome RefreshProvider(ProviderRunner& r, std::size_t index, long long now)
 {
-    const ProviderSpec& spec = r.specs[index];
+    const ProviderSettings& provider = r.configured[index];
     FetchResult fetched;
     FetchOutcome outcome;
-    int got = FetchUrl(RequestUrl(spec), fetched, &r.stopping);
+    int got = FetchUrl(RequestUrl(provider), fetched, &r.stopping);
     outcome.status = fetched.status;
     std::lock_guard<std::mutex> lock(r.mutex);
     std::string error = fetched.error;
     if (got) {
-        outcome.ok = ApplyAnswer(r, spec, fetched.body, now, outcome, error);
+        outcome.ok = ApplyAnswer(r, provider, fetched.body, now, outcome, error);
         if (!outcome.ok)
             error = "rejected (" + error + ")";
     } else {
@@ -118,7 +118,7 @@ FetchOutcome RefreshProvider(ProviderRunner& r, std::size_t index, long long now
             outcome.retryAfter = RetryAfterSeconds(fetched.retryAfter, now);
         error = "fetch failed (" + error + ")";
     }
-    CountRefresh(spec.name, outcome.ok ? "ok" : got ? "rejected" : fetched.status == 429 ? "throttled" : "failed");
+    CountRefresh(provider.name, outcome.ok ? "ok" : got ? "rejected" : fetched.status == 429 ? "throttled" : "failed");
     ProviderStatus& status = r.status[index];
     if (outcome.ok) {
         status.lastSuccess = now;
@@ -127,16 +127,16 @@ FetchOutcome RefreshProvider(ProviderRunner& r, std::size_t index, long long now
         status.lastFailure = now;
         status.lastError = error;
         ++status.failuresInRow;
-        Log(r, spec.name, error + "; keeping the current rates");
+        Log(r, provider.name, error + "; keeping the current rates");
     }
-    status.nextFetch = NextFetchTime(spec, status.failuresInRow, outcome, now);
+    status.nextFetch = NextFetchTime(provider, status.failuresInRow, outcome, now);
     InstallProviderStatus(*r.store, r.status);
     return outcome;
 }
 
 void StartProviders(ProviderRunner& r)
 {
-    for (std::size_t i = 0; i < r.specs.size(); ++i) {
+    for (std::size_t i = 0; i < r.configured.size(); ++i) {
         r.threads.emplace_back([&r, i] {
             std::unique_lock<std::mutex> lock(r.mutex);
             while (!r.stopping) {

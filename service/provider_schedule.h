@@ -18,7 +18,7 @@
 
 namespace kelvix::service {
 
-struct ProviderSpec {
+struct ProviderSettings {
     std::string name;  // a ProviderKind's name
     std::string url;
     std::string key;  // the provider's key, when it needs one; never logged
@@ -46,14 +46,15 @@ constexpr long long MAX_WAIT_SECONDS = 7 * 86400;
 // minute), else after the interval. Failure: after the back-off; a 429 waits at
 // least its Retry-After (or the interval when it gives none). Never sooner than
 // the provider's minimum spacing, never later than MAX_WAIT_SECONDS.
-long long NextFetchTime(const ProviderSpec& spec, int failuresInRow, const FetchOutcome& outcome, long long now);
+long long NextFetchTime(const ProviderSettings& provider, int failuresInRow, const FetchOutcome& outcome,
+                        long long now);
 
 struct ProviderRunner {
     RateStore* store = nullptr;
     std::string dataDir;
     std::FILE* log = nullptr;
     UpdateState update;  // guarded by mutex, as is status
-    std::vector<ProviderSpec> specs;
+    std::vector<ProviderSettings> configured;
     std::vector<ProviderStatus> status;
 
     std::mutex mutex;

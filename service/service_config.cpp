@@ -135,33 +135,33 @@ int ParseServiceConfig(std::string_view text, ServiceConfig& config, std::string
 }
 
 int ProviderSpecsFromConfig(const std::vector<ProviderConfig>& providers, GetEnv getenv,
-                            std::vector<ProviderSpec>& specs, std::string& error)
+                            std::vector<ProviderSettings>& configured, std::string& error)
 {
-    specs.clear();
+    configured.clear();
     for (const ProviderConfig& p : providers) {
         const ProviderKind* kind = FindProviderKind(p.name);
         if (!kind)
             return Fail(error, "unknown provider " + p.name);
-        ProviderSpec spec{p.name,
-                          p.url.empty() ? kind->defaultUrl : p.url,
-                          {},
-                          p.intervalSeconds ? p.intervalSeconds : kind->defaultInterval};
+        ProviderSettings provider{p.name,
+                                  p.url.empty() ? kind->defaultUrl : p.url,
+                                  {},
+                                  p.intervalSeconds ? p.intervalSeconds : kind->defaultInterval};
         if (!p.keyFile.empty()) {
-            if (!ReadSmallFile(p.keyFile, MAX_KEY_LENGTH + 2, spec.key))
+            if (!ReadSmallFile(p.keyFile, MAX_KEY_LENGTH + 2, provider.key))
                 return Fail(error, "cannot read the key of " + p.name + " from " + p.keyFile);
-            while (!spec.key.empty() && (spec.key.back() == '\n' || spec.key.back() == '\r'))
-                spec.key.pop_back();
+            while (!provider.key.empty() && (provider.key.back() == '\n' || provider.key.back() == '\r'))
+                provider.key.pop_back();
         } else if (!p.keyEnv.empty()) {
             const char* value = getenv(p.keyEnv.c_str());
             if (!value)
                 return Fail(error, "the key of " + p.name + ": " + p.keyEnv + " is not set");
-            spec.key = std::string(value).substr(0, MAX_KEY_LENGTH + 1);
+            provider.key = std::string(value).substr(0, MAX_KEY_LENGTH + 1);
         }
-        if (kind->needsKey && !IsKeyText(spec.key))
+        if (kind->needsKey && !IsKeyText(provider.key))
             return Fail(error,
                         "the key of " + p.name + " (from " + (p.keyFile.empty() ? p.keyEnv : p.keyFile) +
                             ") is not 1 to " + std::to_string(MAX_KEY_LENGTH) + " letters, digits, '-' or '_'");
-        specs.push_back(std::move(spec));
+        configured.push_back(std::move(provider));
     }
     return 1;
 }

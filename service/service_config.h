@@ -39,6 +39,6 @@ int ParseServiceConfig(std::string_view json, ServiceConfig& config, std::string
 // the key's source, never the key.
 using GetEnv = const char* (*)(const char*);
 int ProviderSpecsFromConfig(const std::vector<ProviderConfig>& providers, GetEnv getenv,
-                            std::vector<ProviderSpec>& specs, std::string& error);
+                            std::vector<ProviderSettings>& configured, std::string& error);
 
 }  // namespace kelvix::service

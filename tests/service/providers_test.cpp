@@ -155,14 +155,14 @@ TEST(ServiceConfiguration, KeysComeFromAFileOrTheEnvironmentAndErrorsNeverShowTh
     };
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(c.provider.keyFile + c.provider.keyEnv);
-        std::vector<ProviderSpec> specs;
+        std::vector<ProviderSettings> configured;
         std::string error;
-        int ok = ProviderSpecsFromConfig({c.provider}, TestEnv, specs, error);
+        int ok = ProviderSpecsFromConfig({c.provider}, TestEnv, configured, error);
         ASSERT_EQ(ok != 0, c.key != nullptr) << error;
         if (c.key) {
-            EXPECT_EQ(specs[0].key, c.key);
-            EXPECT_EQ(specs[0].url, OXR_DEFAULT_URL);
-            EXPECT_EQ(specs[0].intervalSeconds, 3600);
+            EXPECT_EQ(configured[0].key, c.key);
+            EXPECT_EQ(configured[0].url, OXR_DEFAULT_URL);
+            EXPECT_EQ(configured[0].intervalSeconds, 3600);
         } else {
             EXPECT_EQ(error.find("secret"), std::string::npos) << error;
         }
@@ -199,8 +199,8 @@ TEST(FetchSchedule, ProvidersAreAskedNoMoreOftenThanTheyPublishAndBackOffAfterFa
     };
     for (const ScheduleCase& c : cases) {
         SCOPED_TRACE(c.label);
-        ProviderSpec spec{c.provider, "", "", c.interval};
-        EXPECT_EQ(NextFetchTime(spec, c.failures, c.outcome, NOW) - NOW, c.wait);
+        ProviderSettings provider{c.provider, "", "", c.interval};
+        EXPECT_EQ(NextFetchTime(provider, c.failures, c.outcome, NOW) - NOW, c.wait);
     }
 }
 
