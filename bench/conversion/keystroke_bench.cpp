@@ -61,11 +61,6 @@ BENCHMARK(StrtodSnprintfKeystroke);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    RatioReporter::PrintProcessor();
-    reporter.PrintRatio("KelvixKeystroke", "StrtodSnprintfKeystroke", "One keystroke / strtod + snprintf", 0.8);
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarksWithRatios(
+        argc, argv, {{"KelvixKeystroke", "StrtodSnprintfKeystroke", "One keystroke / strtod + snprintf", 0.8}});
 }

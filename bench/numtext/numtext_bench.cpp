@@ -81,12 +81,7 @@ BENCHMARK(BM_Snprintf);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    RatioReporter::PrintProcessor();
-    reporter.PrintRatio("BM_TextToReal", "BM_Strtod", "TextToReal / strtod", 0.8);
-    reporter.PrintRatio("BM_RealToText", "BM_Snprintf", "RealToText / snprintf(\"%.*f\")", 0.6);
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarksWithRatios(argc, argv,
+                                   {{"BM_TextToReal", "BM_Strtod", "TextToReal / strtod", 0.8},
+                                    {"BM_RealToText", "BM_Snprintf", "RealToText / snprintf(\"%.*f\")", 0.6}});
 }

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -79,5 +80,27 @@ private:
     };
     std::map<std::string, Figure> figures_;
 };
+
+// One ratio to print after the run: our benchmark against its peer.
+struct BenchmarkRatio {
+    const char* ours;
+    const char* peer;
+    const char* label;
+    double target;
+};
+
+// A benchmark program's whole main: runs the benchmarks, then prints the
+// processor and each ratio.
+inline int RunBenchmarksWithRatios(int argc, char** argv, std::initializer_list<BenchmarkRatio> ratios)
+{
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    RatioReporter::PrintProcessor();
+    for (const BenchmarkRatio& ratio : ratios)
+        reporter.PrintRatio(ratio.ours, ratio.peer, ratio.label, ratio.target);
+    benchmark::Shutdown();
+    return 0;
+}
 
 #endif
