@@ -74,6 +74,10 @@ const TextCase kTextCases[] = {
     {-0.00005, 2, SCIENTIFIC, "-5.00E-0005"},
     {1e100, 15, SCIENTIFIC, " 1.000000000000000E+0100"},
     {-1e-300, 15, SCIENTIFIC, "-1.000000000000000E-0300"},
+    // more than 15 decimals count as 15: 16 significant digits, in either form
+    {2.0 / 3.0, 16, SCIENTIFIC, " 6.666666666666666E-0001"},
+    {123456789012345680.0, 1000, VALUE, " 1.234567890123457E+0017"},
+    {0.1, 16, VALUE, " 0.100000000000000"},
     // rounding carry: S rounds up to 10^16 and is shown as 10^15 at e + 1
     {1e-6, 15, VALUE, " 0.000001000000000"},
     {1e-7, 15, VALUE, " 0.000000100000000"},
