@@ -109,6 +109,11 @@ const Start STARTS[] = {
     {"a replacement under way whose currency.new is gone",
      {{CURRENCY_FILE_NAME, "old"}, {OLD_RATE_FILE_NAME, "old"}, {NEW_RATE_FILE_NAME, "new"}},
      true},
+    // The same with rate.new gone: no new rates to put in place, and rate.old
+    // holds the only rates left.
+    {"a replacement under way whose rate.new is gone",
+     {{CURRENCY_FILE_NAME, "old"}, {OLD_RATE_FILE_NAME, "old"}, {NEW_CURRENCY_FILE_NAME, "new"}},
+     true},
 };
 
 TEST(DataPair, ACrashAfterAnyOperationLeavesAWholePairAfterRecovery)
