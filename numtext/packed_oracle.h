@@ -1,6 +1,7 @@
 // The number conversions as done with the x87 packed-decimal instructions
 // (FBLD, FBSTP) and a power of ten computed on every call: the reference the
-// conversions Kelvix uses must match bit for bit. Linked only by the tests.
+// conversions Kelvix uses must match bit for bit. It shares their parse and
+// text steps, so it checks only the Path pieces. Linked only by the tests.
 #ifndef KELVIX_NUMTEXT_PACKED_ORACLE_H
 #define KELVIX_NUMTEXT_PACKED_ORACLE_H
 

@@ -65,13 +65,19 @@ uint32_t RecoverDataPair(const DataFileOps& ops)
     }
     if (old == FileResult::FAILED)
         return 0;
-    // A replacement under way. Its steps run in order, so a currency.new that
-    // is gone while rate.new is still there was not moved by it: undo.
+    // A replacement under way. Its steps run in order, so it is finished only
+    // from a state they pass through: rate.new beside currency.new, or the new
+    // rates already in rate.dat. A currency.new that is gone while rate.new is
+    // still there, or new rates in neither file, were not moved by it (removed
+    // by something else): undo.
     const FileResult newRates = ops.exists(ops.context, NEW_RATE_FILE_NAME);
     const FileResult newCurrencies = ops.exists(ops.context, NEW_CURRENCY_FILE_NAME);
-    if (newRates == FileResult::FAILED || newCurrencies == FileResult::FAILED)
+    const FileResult movedRates =
+        newRates == FileResult::MISSING ? ops.exists(ops.context, RATE_FILE_NAME) : FileResult::MISSING;
+    if (newRates == FileResult::FAILED || newCurrencies == FileResult::FAILED || movedRates == FileResult::FAILED)
         return 0;
-    const bool inOrder = !(newRates == FileResult::DONE && newCurrencies == FileResult::MISSING);
+    const bool inOrder =
+        newRates == FileResult::DONE ? newCurrencies == FileResult::DONE : movedRates == FileResult::DONE;
     if (inOrder && MovedOrGone(ops, NEW_RATE_FILE_NAME, RATE_FILE_NAME) &&
         MovedOrGone(ops, NEW_CURRENCY_FILE_NAME, CURRENCY_FILE_NAME)) {
         ops.remove(ops.context, OLD_RATE_FILE_NAME);

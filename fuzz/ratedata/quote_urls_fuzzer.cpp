@@ -67,6 +67,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     uint32_t next = 0;
     uint32_t url = 0;
     for (; table[url]; ++url) {
+        if (next == count) {
+            std::abort();  // a URL without a symbol
+        }
         std::string expected = prefix;
         for (uint32_t k = 0; k < QUOTE_GROUP_SIZE && next < count; ++k, ++next) {
             expected += (k ? ",USD" : "USD") + codes[next] + "=X";
@@ -76,7 +79,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
         }
     }
-    if (next != count || url != (count + QUOTE_GROUP_SIZE - 1) / QUOTE_GROUP_SIZE) {
+    // Each URL held the next 64 symbols (the last one the rest) and none was
+    // empty: with every symbol taken, the URLs are exactly the list's groups.
+    if (next != count) {
         std::abort();
     }
     return 0;

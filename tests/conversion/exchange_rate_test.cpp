@@ -56,6 +56,8 @@ TEST(ExchangeRate, RateAndInformationTextOfEachCase)
     rows.push_back({"XIN", inf, "1/1/2000", "0:00am"});
     rows.push_back({"XLO", 1e-300, "1/1/2000", "0:00am"});
     rows.push_back({"XHI", 1e300, "1/1/2000", "0:00am"});
+    rows.push_back({"CHF", 0.804699, "6/25/2025", "9:00pm"});
+    rows.push_back({"KES", 129.399484, "6/25/2025", "9:00pm"});
     const RateTableFixture fixture(rows);
 
     const PairCase cases[] = {
@@ -74,8 +76,17 @@ TEST(ExchangeRate, RateAndInformationTextOfEachCase)
         // Same currency: 1, even for the dollar and for a currency without a quote.
         {"USD", "USD", 1.0, "Exchange Rate:\r\n1 USD = 1 USD"},
         {"GBP", "GBP", 1.0, "Exchange Rate:\r\n1 GBP = 1 GBP"},
+        // Real quotes of one day. The quotient lies just below the midpoint
+        // of two doubles and rounds to extended precision onto it, then to
+        // the even one: a unit in the last place above the double nearest to
+        // the quotient (0x1.419c125e70999p+7), which division in doubles
+        // gives. Both worked out in exact rational arithmetic from the two
+        // stored doubles, as is the ZWD / KWD quotient below.
+        {"CHF", "KES", 0x1.419c125e7099ap+7,
+         "Exchange Rate:\r\n1 CHF =  160.804827 KES\r\nLast updated: \r\n"
+         "CHF on 6/25/2025 at 9:00pm;\r\nKES on 6/25/2025 at 9:00pm." SOURCE},
         // A rate below 0.000001 shows as " 0." but is held at full value.
-        {"ZWD", "KWD", 0.3 / 4.0e8,
+        {"ZWD", "KWD", 0x1.9c511dc3a41dfp-31,
          "Exchange Rate:\r\n1 ZWD =  0. KWD\r\nLast updated: \r\n"
          "ZWD on 6/8/2008 at 9:00am;\r\nKWD on 6/8/2008 at 9:30am." SOURCE},
         // Missing quotes on either side, with and without the dollar.
@@ -97,10 +108,7 @@ TEST(ExchangeRate, RateAndInformationTextOfEachCase)
         const SelectionOutcome outcome = SelectPair(state, fixture, c.domestic, c.foreign);
         EXPECT_TRUE(outcome.handled);
         EXPECT_EQ(outcome.rateAvailable, c.rate != 0);
-        if (c.rate == 0.3 / 4.0e8)
-            EXPECT_DOUBLE_EQ(state.CurrentRate, c.rate);
-        else
-            EXPECT_EQ(state.CurrentRate, c.rate);
+        EXPECT_EQ(state.CurrentRate, c.rate) << std::hexfloat << state.CurrentRate;
         EXPECT_EQ(InformationOf(fixture.table, state, outcome), c.text);
     }
 }

@@ -1,6 +1,13 @@
 // The conversions Kelvix uses against the packed-instruction reference
 // (FBLD, FBSTP, the power of ten computed on every call): every result must be
 // the same bits, for values of every class and for a million random texts and values.
+// The reference runs the very parse, scaling and text steps of the code under
+// test (text_to_real_steps.h, real_to_text_steps.h) with its own Path, so this
+// checks only what the two Paths do differently: the packed integer's way into
+// and out of the x87 unit, the power of ten, the floor of the logarithm and the
+// invalid flag. A fault in a shared step gives both sides the same wrong
+// result; the fixed tables of text_to_real_test.cpp and real_to_text_test.cpp
+// are what pin each of those steps.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -56,6 +56,7 @@ const TextCase kTextCases[] = {
     {107.25, 16, VALUE, " 107.2500000000000"},
     {107.25, 1000, VALUE, " 107.2500000000000"},
     {123.456, -3, VALUE, " 123"},
+    {123.456, -3, SCIENTIFIC, " 1.E+0002"},
     {123456789012345.6, 4, VALUE, " 123456789012345.6"},
     {1e15, 2, VALUE, " 1000000000000000"},
     {9999999999999998.0, 2, VALUE, " 9999999999999998"},
@@ -74,6 +75,10 @@ const TextCase kTextCases[] = {
     {-0.00005, 2, SCIENTIFIC, "-5.00E-0005"},
     {1e100, 15, SCIENTIFIC, " 1.000000000000000E+0100"},
     {-1e-300, 15, SCIENTIFIC, "-1.000000000000000E-0300"},
+    // more than 15 decimals count as 15: 16 significant digits, in either form
+    {2.0 / 3.0, 16, SCIENTIFIC, " 6.666666666666666E-0001"},
+    {123456789012345680.0, 1000, VALUE, " 1.234567890123457E+0017"},
+    {0.1, 16, VALUE, " 0.100000000000000"},
     // rounding carry: S rounds up to 10^16 and is shown as 10^15 at e + 1
     {1e-6, 15, VALUE, " 0.000001000000000"},
     {1e-7, 15, VALUE, " 0.000000100000000"},
@@ -82,6 +87,9 @@ const TextCase kTextCases[] = {
     {0.00099999999999999999999L, 6, VALUE, " 0.001000"},
     // just above 0.001, with a logarithm of -3 or a hair above
     {std::nextafter(0.001L, 1.0L), 6, VALUE, " 0.001000"},
+    // just below 10^-4907, with a logarithm that rounds up to -4907 here: S
+    // comes out below 10^15 and is taken ten times as large at e - 1
+    {std::nextafter(1e-4907L, 0.0L), 6, SCIENTIFIC, " 9.999999E-4908"},
     // the extended range, through the value form
     {std::numeric_limits<long double>::max(), 6, VALUE, " 1.189731E+4932"},
     {1.234567e-4900L, 3, SCIENTIFIC, " 1.234E-4900"},
@@ -109,7 +117,7 @@ TEST(RealToText, WritesTheExpectedTexts)
 {
     for (const TextCase& c : kTextCases) {
         EXPECT_EQ(Format(c.value, c.decimals, c.flags), c.expected)
-            << static_cast<double>(c.value) << " with " << c.decimals << " decimals, flags 0x" << std::hex << c.flags;
+            << c.value << " with " << c.decimals << " decimals, flags 0x" << std::hex << c.flags;
     }
 }
 

@@ -22,6 +22,7 @@ const DoubleCase kDoubleCases[] = {
     {"5.", 5.0},
     {"-.5", -0.5},
     {"+7", 7.0},
+    {"12", 12.0},  // two digits: the top byte of the packed integer alone
     {"   -3.5e-2", -0.035},
     {"1E+2", 100.0},
     {"1.e5", 100000.0},

@@ -72,6 +72,14 @@ const Case CASES[] = {
      true,
      {"GBP"},
      {"Pound"}},
+    // The region ends with the one byte after the list end: a name that
+    // begins after the list end's '>' ends there, and no later.
+    {"name ends at the byte after the list end",
+     FORM + "<select><option value=\"GBP\"</select><p>",
+     true,
+     {"GBP"},
+     {""}},
+    {"name would end two bytes after the list end", FORM + "<select><option value=\"GBP\"</select> <p>", false, {}, {}},
     {"list end is the last bytes", FORM + "<select><option value=\"GBP\">Pound</option></select>", false, {}, {}},
     {"empty page", "", false, {}, {}},
     {"no marker, ends with <", "<select><option value=\"GBP\">Pound</option></select> <", false, {}, {}},

@@ -103,6 +103,17 @@ const Start STARTS[] = {
     {"an old pair and leftovers of an earlier download",
      {{CURRENCY_FILE_NAME, "old"}, {RATE_FILE_NAME, "old"}, {NEW_CURRENCY_FILE_NAME, "partial"}},
      true},
+    // No crash of an update leaves this: currency.new removed by something
+    // else while a replacement waited. Finishing it would pair old
+    // currencies with new rates.
+    {"a replacement under way whose currency.new is gone",
+     {{CURRENCY_FILE_NAME, "old"}, {OLD_RATE_FILE_NAME, "old"}, {NEW_RATE_FILE_NAME, "new"}},
+     true},
+    // The same with rate.new gone: no new rates to put in place, and rate.old
+    // holds the only rates left.
+    {"a replacement under way whose rate.new is gone",
+     {{CURRENCY_FILE_NAME, "old"}, {OLD_RATE_FILE_NAME, "old"}, {NEW_CURRENCY_FILE_NAME, "new"}},
+     true},
 };
 
 TEST(DataPair, ACrashAfterAnyOperationLeavesAWholePairAfterRecovery)
@@ -151,18 +162,17 @@ TEST(DataPair, FailuresKeepOneWholePair)
         std::string failMove, failRemove;
         uint32_t updated;
         const char* pairAfterUpdate;
-        bool filesLeftForRecovery;      // rate.old and the new files still there
+        bool oldRatesLeft;              // rate.old still there after the update
         const char* pairAfterRecovery;  // at the next start, the fault gone
     };
     const std::string rates = std::string(RATE_FILE_NAME) + ">" + OLD_RATE_FILE_NAME;
     const std::string newRates = std::string(NEW_RATE_FILE_NAME) + ">" + RATE_FILE_NAME;
     const std::string newCurrencies = std::string(NEW_CURRENCY_FILE_NAME) + ">" + CURRENCY_FILE_NAME;
-    const std::string back = std::string(OLD_RATE_FILE_NAME) + ">" + RATE_FILE_NAME;
     const Case cases[] = {
         {"rate.dat held open: cannot move aside", rates, "", 0, "old/old", false, "old/old"},
         {"rate.new cannot be renamed", newRates, "", 0, "old/old", false, "old/old"},
         {"currency.dat held open", newCurrencies, "", 0, "old/old", false, "old/old"},
-        {"rate.old cannot be removed at the end", "", OLD_RATE_FILE_NAME, 1, "new/new", false, "new/new"},
+        {"rate.old cannot be removed at the end", "", OLD_RATE_FILE_NAME, 1, "new/new", true, "new/new"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -174,6 +184,11 @@ TEST(DataPair, FailuresKeepOneWholePair)
         EXPECT_EQ(folder.Pair(), c.pairAfterUpdate);
         EXPECT_FALSE(folder.Holds(NEW_CURRENCY_FILE_NAME));
         EXPECT_FALSE(folder.Holds(NEW_RATE_FILE_NAME));
+        EXPECT_EQ(folder.Holds(OLD_RATE_FILE_NAME), c.oldRatesLeft);
+        // While the fault holds, a leftover rate.old refuses the next download:
+        // beside the files it writes, it would pass for a replacement under way.
+        EXPECT_EQ(PrepareDataPair(folder.Ops()) != 0, !c.oldRatesLeft);
+        EXPECT_EQ(folder.Pair(), c.pairAfterUpdate);
 
         folder.failMove.clear();
         folder.failRemove.clear();

@@ -297,6 +297,7 @@ TEST(RateLoad, DownloadedPairNamesItsSymbolsAndHasARate)
         {"only the dollar has a rate", notAvailable("AED") + usd + notAvailable("EUR") + notAvailable("EUR"), false},
         {"lines in another order", usd + aed + eur + eur, false},
         {"another currency's symbol", aed + usd + QuoteLine("GBP", "0.73") + eur, false},
+        {"another base currency", "\"EURAED=X\",3.67246,\"6/25/2025\",\"9:00pm\",N/A,N/A\r\n" + usd + eur + eur, false},
         {"a quote opened but not closed", aed + usd + "\"USDEUR=X,0.85,\"6/25/2025\",\"9:00pm\",N/A,N/A\r\n" + eur,
          false},
         {"a blank inside the symbol", aed + usd + "\"USDEUR=X \",0.85,\"6/25/2025\",\"9:00pm\",N/A,N/A\r\n" + eur,

@@ -46,11 +46,28 @@ TEST(UpdateArea, FullListStaysAboveTheRegion)
     }
 }
 
-// The page padding the rate service relies on, in target sizes.
+// The page padding the rate service relies on, in target sizes worked out by
+// hand: 4 bytes for each table entry (count / 64 + 2 of them) and 9 for each
+// symbol.
 TEST(UpdateArea, QuoteSymbolAreaOnTheTarget)
 {
-    EXPECT_EQ(QuoteSymbolAreaSize(169), 4u * (169 / 64 + 2) + 9u * 169);
-    EXPECT_LE(QuoteSymbolAreaSize(169), QuoteUrlAreaSize(169));
+    const struct {
+        uint32_t count;
+        uint32_t bytes;
+    } cases[] = {
+        {1, 17},      // 8 + 9
+        {63, 575},    // 8 + 567
+        {64, 588},    // 12 + 576
+        {65, 597},    // 12 + 585
+        {128, 1168},  // 16 + 1152
+        {169, 1537},  // 16 + 1521
+        {192, 1748},  // 20 + 1728
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        EXPECT_EQ(QuoteSymbolAreaSize(c.count), c.bytes);
+        EXPECT_LE(QuoteSymbolAreaSize(c.count), QuoteUrlAreaSize(c.count));
+    }
 }
 
 }  // namespace
