@@ -5,6 +5,7 @@
 
 #include "ui/dpi_win32.h"
 #include "ui/handles_win32.h"
+#include "ui/layout.h"
 #include "ui/ui_win32.h"
 
 namespace {
@@ -59,7 +60,7 @@ void FitDroppedWidth(HWND list)
     ReleaseDC(list, dc);
 
     // The item's margins, the list's border and its scroll bar.
-    LONG width = widest + MulDiv(ITEM_MARGINS, UiDpi, 96) + 2 * MetricForDpi(SM_CXEDGE, UiDpi) +
+    LONG width = widest + ui::ScaleForDpi(ITEM_MARGINS, UiDpi) + 2 * MetricForDpi(SM_CXEDGE, UiDpi) +
         MetricForDpi(SM_CXVSCROLL, UiDpi);
     MONITORINFO monitor = {};
     monitor.cbSize = sizeof monitor;
