@@ -6,6 +6,7 @@
 #include "ratedata/rate_update_win32.h"
 #include "resources/resource.h"
 #include "settings/settings_win32.h"
+#include "ui/dpi_win32.h"
 #include "ui/handles_win32.h"
 #include "ui/ui_win32.h"
 
@@ -25,12 +26,16 @@ void RestoreFocus()
         SetFocus(control);
 }
 
+// Everything is laid out for the DPI of the monitor the window opens on (the
+// system's, unless Windows says otherwise per monitor).
 LRESULT OnCreate(HWND window)
 {
+    UiDpi = WindowDpi(window);
+    FitMainWindowToDpi(window, UiDpi);
     CenterWindow(window, GetDesktopWindow());
     RefreshMenu(window);
-    UiFont = CreateUiFont();
-    CreateControls(window);
+    UiFont = CreateUiFont(UiDpi);
+    CreateControls(window, UiDpi);
     ApplyFontToControls(window, UiFont);
     MainWindow = window;
     StartupDataCheck(window, CURRENCY_LISTS);
@@ -75,6 +80,14 @@ LRESULT OnActivate(HWND window, WPARAM wParam)
     return 0;
 }
 
+// Moved to a monitor of another DPI (per-monitor awareness): the DPI is the
+// high word of wParam, the new window rectangle in lParam.
+LRESULT OnDpiChanged(HWND window, WPARAM wParam, LPARAM lParam)
+{
+    RescaleMainWindow(window, HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+    return 0;
+}
+
 LRESULT OnPaint(HWND window)
 {
     PAINTSTRUCT paint;
@@ -103,6 +116,7 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_ACTIVATE: return OnActivate(window, wParam);
     case WM_SETFOCUS: RestoreFocus(); return 0;
     case WM_ENDSESSION: return OnEndSession(wParam);
+    case WM_DPICHANGED: return OnDpiChanged(window, wParam, lParam);
     }
     return DefWindowProcA(window, message, wParam, lParam);
 }
@@ -125,19 +139,25 @@ void RegisterMainClass(HINSTANCE instance)
 
 }  // namespace
 
-// Registers the class, opens the window (created visible) and runs the loop
-// until WM_QUIT; returns its exit code. A GetMessageA error ends the loop too,
-// rather than spinning on it. The controls have the keyboard of a dialog:
-// Tab and Shift+Tab move between them.
+// Registers the class, opens the window (created visible, 470 x 330 at 96
+// DPI) and runs the loop until WM_QUIT; returns its exit code. A window that
+// cannot be created ends the run with exit code 1, and a GetMessageA error
+// ends the loop too, rather than spinning on it. F5 is the update command's
+// key; the controls have the keyboard of a dialog: Tab and Shift+Tab move
+// between them.
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 {
     RegisterMainClass(instance);
+    const SIZE size = MainWindowSize(SystemDpi());
     HWND window = CreateWindowExA(WS_EX_CLIENTEDGE, "KelvixClass", "Kelvix",
                                   WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, CW_USEDEFAULT, CW_USEDEFAULT,
-                                  470, 330, nullptr, nullptr, instance, nullptr);
+                                  size.cx, size.cy, nullptr, nullptr, instance, nullptr);
+    if (!window)
+        return 1;
+    HACCEL keys = LoadAcceleratorsA(instance, MAKEINTRESOURCEA(IDR_ACCELERATORS));
     MSG message = {};
     while (GetMessageA(&message, nullptr, 0, 0) > 0) {
-        if (window && DispatchDialogMessage(window, &message))
+        if (TranslateAcceleratorA(window, keys, &message) || DispatchDialogMessage(window, &message))
             continue;
         TranslateMessage(&message);
         DispatchMessageA(&message);

@@ -17,17 +17,9 @@ double ConvertedInto(int side, long double amount, double rate)
                                                   : x87::ExtendedQuotient(amount, rate));
 }
 
-bool HasDigit(const char* text)
-{
-    for (; *text; ++text)
-        if (*text >= '0' && *text <= '9')
-            return true;
-    return false;
-}
-
 AmountText Recompute(ConversionStateRecord& state, int side, uint32_t decimalPlace)
 {
-    if (state.CurrentRate == 0)
+    if (state.CurrentRate == 0 || !state.AmountsHeld)
         return AmountText();
     const bool domestic = side == DOMESTIC_SIDE;
     double& amount = domestic ? state.DomesticAmount : state.ForeignAmount;
@@ -52,7 +44,7 @@ AmountText RecomputeForeign(ConversionStateRecord& state, uint32_t decimalPlace)
 
 AmountText ReformatAmount(const ConversionStateRecord& state, int side, uint32_t decimalPlace)
 {
-    if (state.CurrentRate == 0)
+    if (state.CurrentRate == 0 || !state.AmountsHeld)
         return AmountText();
     AmountText result;
     result.box = side;
@@ -69,38 +61,39 @@ void KeepDigitsAndPoint(char* text)
     *kept = '\0';
 }
 
-bool AmountEditApplies(const ConversionStateRecord& state, int side, int focusedSide)
+bool AmountEditApplies(int side, int focusedSide)
 {
-    // Only the box being typed in converts, and only the two amount boxes do.
-    return side == focusedSide && (side == DOMESTIC_SIDE || side == FOREIGN_SIDE) && state.CurrentRate != 0;
+    // Only the box being typed in takes the text, and only the two amount boxes do.
+    return side == focusedSide && (side == DOMESTIC_SIDE || side == FOREIGN_SIDE);
 }
 
 int ConvertTypedAmount(ConversionStateRecord& state, int side, char (&text)[AMOUNT_TEXT_CAPACITY],
                        uint32_t decimalPlace)
 {
-    if (state.CurrentRate == 0)
-        return 0;
     text[AMOUNT_TEXT_CAPACITY - 1] = '\0';
     KeepDigitsAndPoint(text);
-    const bool typedDomestic = side == DOMESTIC_SIDE;
-    const int target = typedDomestic ? FOREIGN_SIDE : DOMESTIC_SIDE;
-
-    // Rejected text passes into the other box as filtered. A box cleared of
-    // every digit holds nothing: both amounts become 0, so a later change of
-    // currency shows no amount converted from what is no longer there. Other
-    // rejected texts keep the held amounts.
     const std::optional<long double> typed = TextToRealValue(text);
+    // Both sides hold the typed value until it is converted; a text that is
+    // no number leaves nothing held, so nothing is later shown from it.
+    state.AmountsHeld = typed.has_value();
+    if (typed)
+        state.DomesticAmount = state.ForeignAmount = x87::StoredDouble(*typed);
+    if (state.CurrentRate == 0) {
+        state.PendingSide = side;
+        return 0;
+    }
+    state.PendingSide = 0;
+    const int target = side == DOMESTIC_SIDE ? FOREIGN_SIDE : DOMESTIC_SIDE;
     if (!typed) {
-        if (!HasDigit(text))
-            state.DomesticAmount = state.ForeignAmount = 0;
+        // Never shown as if it were an amount: the other box is emptied, a
+        // lone point aside (the start of a fraction, shown as typed).
+        if (!(text[0] == '.' && text[1] == '\0'))
+            text[0] = '\0';
         return target;
     }
 
-    // Both sides hold the typed value, then the target side its conversion.
-    state.DomesticAmount = state.ForeignAmount = x87::StoredDouble(*typed);
     const double converted = ConvertedInto(target, *typed, state.CurrentRate);
-    (typedDomestic ? state.ForeignAmount : state.DomesticAmount) = converted;
-
+    (target == FOREIGN_SIDE ? state.ForeignAmount : state.DomesticAmount) = converted;
     char formatted[AMOUNT_FORMAT_CAPACITY] = "";
     FormatReal(converted, decimalPlace, formatted);
     static_assert(AMOUNT_FORMAT_CAPACITY <= AMOUNT_TEXT_CAPACITY);

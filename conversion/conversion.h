@@ -38,6 +38,12 @@ struct ConversionStateRecord {
     double CurrentRate = 0;     // foreign units per domestic unit; 0 = not available
     double DomesticAmount = 0;  // held unrounded
     double ForeignAmount = 0;
+    // False once the text last typed held no number: the amounts then stand
+    // for nothing and no box is written from them until a number is typed.
+    bool AmountsHeld = true;
+    // The side typed into while there was no rate (0: none); the first pair
+    // with a rate converts that amount into the other box.
+    int PendingSide = 0;
 };
 
 extern ConversionStateRecord ConversionState;
@@ -84,25 +90,33 @@ struct SelectionOutcome {
 SelectionOutcome SelectCurrency(ConversionStateRecord& state, const RateTableRecord& table, int side, int32_t selection,
                                 uint32_t decimalPlace);
 
-// Rewrite one side from the amount held for the other (nothing when no rate).
+// The lists were emptied and refilled: no index or rate of the former table
+// survives. The held amounts stay, for the pair selected next.
+void ForgetSelection(ConversionStateRecord& state);
+
+// Rewrite one side from the amount held for the other (nothing when there is
+// no rate or no amount held).
 AmountText RecomputeDomestic(ConversionStateRecord& state, uint32_t decimalPlace);
 AmountText RecomputeForeign(ConversionStateRecord& state, uint32_t decimalPlace);
 
 // The held amount of one side as its box shows it with decimalPlace decimals;
 // a change of decimals reformats both sides this way, with no arithmetic, so
-// the amounts stay as typed and converted (nothing when no rate).
+// the amounts stay as typed and converted (nothing when there is no rate or
+// no amount held).
 AmountText ReformatAmount(const ConversionStateRecord& state, int side, uint32_t decimalPlace);
 
 // Keeps only the digits and points of text, in order, in place.
 void KeepDigitsAndPoint(char* text);
 
-// True when an edit of the box of `side` is to be converted: the side whose
+// True when an edit of the box of `side` is the user's typing: the side whose
 // box has the focus (`focusedSide`, 0 for none).
-bool AmountEditApplies(const ConversionStateRecord& state, int side, int focusedSide);
+bool AmountEditApplies(int side, int focusedSide);
 
-// Converts the text typed into the box of `side` (an applying edit). On
-// return text holds what to write into the other side's box, whose side is
-// returned (0: nothing, when there is no rate).
+// Takes the text typed into the box of `side` (an applying edit) as the held
+// amount. On return text holds what to write into the other side's box, whose
+// side is returned; 0 when nothing is written (no rate yet: the amount waits
+// for a pair). A text that is no number leaves the other box empty (a lone
+// point shows there as typed).
 int ConvertTypedAmount(ConversionStateRecord& state, int side, char (&text)[AMOUNT_TEXT_CAPACITY],
                        uint32_t decimalPlace);
 

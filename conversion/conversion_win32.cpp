@@ -80,7 +80,7 @@ void OnCurrencySelected(const ConversionControls& controls, HWND list, int listI
 void OnAmountEdited(const ConversionControls& controls, HWND box, int boxId, int focusedId)
 {
     const int side = SideOfControl(boxId);
-    if (!AmountEditApplies(ConversionState, side, SideOfControl(focusedId)))
+    if (!AmountEditApplies(side, SideOfControl(focusedId)))
         return;
     char text[AMOUNT_TEXT_CAPACITY] = "";
     SendMessageA(box, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
@@ -93,4 +93,11 @@ void ReformatAmounts(const ConversionControls& controls)
 {
     ApplyAmountText(controls, ReformatAmount(ConversionState, FOREIGN_SIDE, Settings.DecimalPlace));
     ApplyAmountText(controls, ReformatAmount(ConversionState, DOMESTIC_SIDE, Settings.DecimalPlace));
+}
+
+void OnCurrencyListsRefilled(const ConversionControls& controls)
+{
+    ForgetSelection(ConversionState);
+    SetText(controls.infoBox, "");
+    EnableAmountBoxes(controls, FALSE);
 }

@@ -18,5 +18,8 @@ void OnCurrencySelected(const ConversionControls& controls, HWND list, int listI
 void OnAmountEdited(const ConversionControls& controls, HWND box, int boxId, int focusedId);
 // Rewrite both amount boxes from their own held amounts (decimal changes).
 void ReformatAmounts(const ConversionControls& controls);
+// The currency lists were emptied for a new table: no pair, no rate, an empty
+// information box and both amount boxes disabled until a pair is selected.
+void OnCurrencyListsRefilled(const ConversionControls& controls);
 
 #endif

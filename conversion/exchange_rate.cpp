@@ -103,6 +103,23 @@ int32_t CurrentIndexOf(const RateTableRecord& table, int32_t index, CurrencyCode
     return FindCurrencyIndex(table, code);
 }
 
+// The amount a selection with a rate writes: an amount typed while there was
+// no rate goes into the other box; otherwise the side whose currency changed
+// is recomputed from the amount held for the other.
+AmountText AmountAfterSelection(ConversionStateRecord& state, int side, uint32_t decimalPlace)
+{
+    const int typed = state.PendingSide;
+    if (typed == 0)
+        return side == DOMESTIC_SIDE ? RecomputeDomestic(state, decimalPlace) : RecomputeForeign(state, decimalPlace);
+    state.PendingSide = 0;
+    if (!state.AmountsHeld) {
+        AmountText empty;  // what was typed is no number: nothing beside it
+        empty.box = typed == DOMESTIC_SIDE ? FOREIGN_SIDE : DOMESTIC_SIDE;
+        return empty;
+    }
+    return typed == DOMESTIC_SIDE ? RecomputeForeign(state, decimalPlace) : RecomputeDomestic(state, decimalPlace);
+}
+
 }  // namespace
 
 ConversionStateRecord ConversionState;
@@ -197,7 +214,13 @@ SelectionOutcome SelectCurrency(ConversionStateRecord& state, const RateTableRec
         return outcome;
     outcome.rateAvailable = true;
     outcome.rate = rate;
-    outcome.amount =
-        side == DOMESTIC_SIDE ? RecomputeDomestic(state, decimalPlace) : RecomputeForeign(state, decimalPlace);
+    outcome.amount = AmountAfterSelection(state, side, decimalPlace);
     return outcome;
+}
+
+void ForgetSelection(ConversionStateRecord& state)
+{
+    state.DomesticIndex = state.ForeignIndex = -1;
+    state.DomesticCodeRef = state.ForeignCodeRef = 0;
+    state.CurrentRate = 0;
 }

@@ -4,6 +4,7 @@
 
 #define IDI_KELVIX 2
 #define IDR_MAINMENU 3
+#define IDR_ACCELERATORS 3
 #define IDD_ABOUT 4
 
 #define IDM_ABOUT 32

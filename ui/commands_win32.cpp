@@ -11,14 +11,25 @@
 
 namespace {
 
+// The refilled lists disable the amount boxes until the pair is selected
+// again: the keyboard focus goes back where it was, or to the domestic list
+// when no pair could be selected.
+void KeepFocus(HWND focus)
+{
+    if (focus && GetFocus() != focus)
+        SetFocus(IsWindowEnabled(focus) ? focus : DomesticList);
+}
+
 void UpdateExchangeRate(HWND window)
 {
     SetCursor(LoadCursorA(nullptr, IDC_WAIT));
     if (ConfirmAndUpdateRates(window)) {
+        HWND focus = GetFocus();
         RememberCurrentPair();
         LoadRateTable(CURRENCY_LISTS);
         SelectCurrencyByCode(DomesticList, Settings.LastDomesticCurrency);
         SelectCurrencyByCode(ForeignList, Settings.LastForeignCurrency);
+        KeepFocus(focus);
     }
     SetCursor(LoadCursorA(nullptr, IDC_ARROW));
 }

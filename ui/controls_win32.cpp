@@ -1,38 +1,61 @@
-// The main window's ten child controls and their shared font. The five that
-// take input are tab stops, in the order a user works through them.
+// The main window's ten child controls and their shared font, placed for the
+// display's DPI. The five that take input are tab stops, in the order a user
+// works through them.
 #include <initializer_list>
+#include <iterator>
 
 #include "resources/resource.h"
+#include "ui/dpi_win32.h"
 #include "ui/handles_win32.h"
+#include "ui/layout.h"
 #include "ui/ui_win32.h"
 
 namespace {
 
 constexpr int AMOUNT_TEXT_LIMIT = 20;
 
-HWND CreateControl(HWND parent, const char* className, int id, int x, int y, int width, int height, DWORD extraStyle)
+// The control table in creation order, at 96 DPI; `handle` keeps the
+// controls that other code reaches by name.
+struct ControlSpec {
+    const char* className;
+    int id;
+    ui::ControlPlace place;
+    DWORD style;  // besides WS_CHILD | WS_VISIBLE
+    HWND* handle;
+    const char* label;  // a label's text
+};
+constexpr DWORD INFO_STYLE = WS_TABSTOP | WS_BORDER | WS_VSCROLL | ES_READONLY | ES_AUTOVSCROLL | ES_MULTILINE;
+constexpr DWORD AMOUNT_STYLE = WS_TABSTOP | WS_BORDER | ES_RIGHT;
+constexpr DWORD LIST_STYLE = WS_TABSTOP | WS_VSCROLL | CBS_AUTOHSCROLL | CBS_DROPDOWNLIST;
+const ControlSpec CONTROLS[] = {
+    {"EDIT", IDC_INFO, {10, 150, 440, 110}, INFO_STYLE, &InfoBox, nullptr},
+    {"EDIT", IDC_DOMESTIC, {10, 90, 200, 20}, AMOUNT_STYLE, &DomesticAmountBox, nullptr},
+    {"EDIT", IDC_FOREIGN, {250, 90, 200, 20}, AMOUNT_STYLE, &ForeignAmountBox, nullptr},
+    {"COMBOBOX", IDC_DOMESTIC, {10, 30, 200, 200}, LIST_STYLE, &DomesticList, nullptr},
+    {"COMBOBOX", IDC_FOREIGN, {250, 30, 200, 200}, LIST_STYLE, &ForeignList, nullptr},
+    {"STATIC", IDC_LABEL_DOMESTIC, {10, 10, 200, 20}, 0, nullptr, "Domestic Currency:"},
+    {"STATIC", IDC_LABEL_FOREIGN, {250, 10, 200, 20}, 0, nullptr, "Foreign Currency:"},
+    {"STATIC", IDC_LABEL_DOMESTIC_UNIT, {10, 70, 200, 20}, 0, nullptr, "Domestic Currency Unit:"},
+    {"STATIC", IDC_LABEL_FOREIGN_UNIT, {250, 70, 200, 20}, 0, nullptr, "Foreign Currency Unit:"},
+    {"STATIC", IDC_LABEL_INFO, {10, 130, 150, 20}, 0, nullptr, "Exchange Rate Information:"},
+};
+constexpr size_t CONTROL_COUNT = std::size(CONTROLS);
+
+// Every control, in the table's order, for laying them out again.
+HWND Placed[CONTROL_COUNT] = {};
+
+HWND CreateControl(HWND parent, const ControlSpec& spec, UINT dpi)
 {
-    return CreateWindowExA(0, className, nullptr, WS_CHILD | WS_VISIBLE | extraStyle, x, y, width, height, parent,
-                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), ModuleInstance, nullptr);
+    const ui::ControlPlace at = ui::ScalePlace(spec.place, dpi);
+    return CreateWindowExA(0, spec.className, nullptr, WS_CHILD | WS_VISIBLE | spec.style, at.x, at.y, at.width,
+                           at.height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)), ModuleInstance,
+                           nullptr);
 }
 
-HWND CreateAmountBox(HWND parent, int id, int x)
+void StartAmountBox(HWND box)
 {
-    HWND box = CreateControl(parent, "EDIT", id, x, 90, 200, 20, WS_TABSTOP | WS_BORDER | ES_RIGHT);
     SendMessageA(box, EM_LIMITTEXT, AMOUNT_TEXT_LIMIT, 0);
     SendMessageA(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("0"));
-    return box;
-}
-
-HWND CreateCurrencyList(HWND parent, int id, int x)
-{
-    return CreateControl(parent, "COMBOBOX", id, x, 30, 200, 200,
-                         WS_TABSTOP | WS_VSCROLL | CBS_AUTOHSCROLL | CBS_DROPDOWNLIST);
-}
-
-void CreateLabel(HWND parent, int id, int x, int y, int width, const char* text)
-{
-    SetWindowTextA(CreateControl(parent, "STATIC", id, x, y, width, 20, 0), text);
 }
 
 // Tab and Shift+Tab follow the controls' z order, which creation left as
@@ -46,26 +69,40 @@ void SetTabOrder()
 
 }  // namespace
 
-void CreateControls(HWND window)
+void CreateControls(HWND window, UINT dpi)
 {
-    InfoBox = CreateControl(window, "EDIT", IDC_INFO, 10, 150, 440, 110,
-                            WS_TABSTOP | WS_BORDER | WS_VSCROLL | ES_READONLY | ES_AUTOVSCROLL | ES_MULTILINE);
-    DomesticAmountBox = CreateAmountBox(window, IDC_DOMESTIC, 10);
-    ForeignAmountBox = CreateAmountBox(window, IDC_FOREIGN, 250);
-    DomesticList = CreateCurrencyList(window, IDC_DOMESTIC, 10);
-    ForeignList = CreateCurrencyList(window, IDC_FOREIGN, 250);
-    CreateLabel(window, IDC_LABEL_DOMESTIC, 10, 10, 200, "Domestic Currency:");
-    CreateLabel(window, IDC_LABEL_FOREIGN, 250, 10, 200, "Foreign Currency:");
-    CreateLabel(window, IDC_LABEL_DOMESTIC_UNIT, 10, 70, 200, "Domestic Currency Unit:");
-    CreateLabel(window, IDC_LABEL_FOREIGN_UNIT, 250, 70, 200, "Foreign Currency Unit:");
-    CreateLabel(window, IDC_LABEL_INFO, 10, 130, 150, "Exchange Rate Information:");
+    for (size_t i = 0; i < CONTROL_COUNT; ++i) {
+        Placed[i] = CreateControl(window, CONTROLS[i], dpi);
+        if (CONTROLS[i].handle)
+            *CONTROLS[i].handle = Placed[i];
+    }
+    StartAmountBox(DomesticAmountBox);
+    StartAmountBox(ForeignAmountBox);
+    for (size_t i = 0; i < CONTROL_COUNT; ++i)
+        if (CONTROLS[i].label)
+            SetWindowTextA(Placed[i], CONTROLS[i].label);
     SetTabOrder();
 }
 
-HFONT CreateUiFont()
+void LayOutControls(UINT dpi)
+{
+    for (size_t i = 0; i < CONTROL_COUNT; ++i) {
+        const ui::ControlPlace at = ui::ScalePlace(CONTROLS[i].place, dpi);
+        SetWindowPos(Placed[i], nullptr, at.x, at.y, at.width, at.height, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
+// A copy of the stock GUI font, which is made for the system's DPI: its size
+// follows the window's DPI where that differs (a monitor of its own).
+HFONT CreateUiFont(UINT dpi)
 {
     LOGFONTA description = {};
     GetObjectA(GetStockObject(DEFAULT_GUI_FONT), sizeof description, &description);
+    const UINT system = SystemDpi();
+    if (dpi != system) {
+        description.lfHeight = MulDiv(description.lfHeight, dpi, system);
+        description.lfWidth = MulDiv(description.lfWidth, dpi, system);
+    }
     return CreateFontIndirectA(&description);
 }
 

@@ -4,6 +4,7 @@
 HINSTANCE ModuleInstance = nullptr;
 HWND MainWindow = nullptr;
 HFONT UiFont = nullptr;
+UINT UiDpi = USER_DEFAULT_SCREEN_DPI;
 WORD FocusedAmountId = 0;
 
 HWND DomesticList = nullptr;

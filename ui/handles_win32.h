@@ -8,6 +8,7 @@
 extern HINSTANCE ModuleInstance;
 extern HWND MainWindow;
 extern HFONT UiFont;
+extern UINT UiDpi;            // the DPI the controls and UiFont are made for
 extern WORD FocusedAmountId;  // id of the amount box being typed in, 0 for none
 
 extern HWND DomesticList;

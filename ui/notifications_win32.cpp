@@ -1,5 +1,6 @@
 // The frame's routing of control notifications: list selections under the
-// focus guard, typed amounts, and which amount box has the focus. The
+// focus guard, typed amounts, which amount box has the focus, and a list
+// about to open. The
 // conversion edge is handed the boxes and the focused id from here.
 #include "conversion/conversion_win32.h"
 #include "resources/resource.h"
@@ -44,6 +45,7 @@ LRESULT OnControlNotification(WPARAM wParam, LPARAM lParam)
     case EN_CHANGE: OnAmountChange(wParam, lParam); break;
     case EN_SETFOCUS: OnEditFocus(wParam, lParam); break;
     case EN_KILLFOCUS: FocusedAmountId = 0; break;
+    case CBN_DROPDOWN: FitDroppedWidth(reinterpret_cast<HWND>(lParam)); break;
     }
     return 0;
 }

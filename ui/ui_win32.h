@@ -11,12 +11,25 @@
 #include "currency/currency_code.h"
 #include "ratedata/rate_files_win32.h"
 
-// The ten child controls of the main window, in their fixed places.
-void CreateControls(HWND window);
-// A copy of the stock GUI font; the caller deletes it.
-HFONT CreateUiFont();
+// The ten child controls of the main window, in their places at dpi (at 96
+// DPI, the pixels of the control table).
+void CreateControls(HWND window, UINT dpi);
+// Moves the ten controls to their places at dpi.
+void LayOutControls(UINT dpi);
+// A copy of the stock GUI font, sized for dpi; the caller deletes it.
+HFONT CreateUiFont(UINT dpi);
 // Sends font to every child of window (the ten controls).
 void ApplyFontToControls(HWND window, HFONT font);
+// The main window's size at dpi (470 x 330 at 96 DPI).
+SIZE MainWindowSize(UINT dpi);
+// Gives window that size, keeping its place.
+void FitMainWindowToDpi(HWND window, UINT dpi);
+// WM_DPICHANGED: a new font, the controls placed and the window moved to the
+// rectangle Windows suggests, all for dpi.
+void RescaleMainWindow(HWND window, UINT dpi, const RECT& suggested);
+// CBN_DROPDOWN: the list's drop-down part as wide as its longest name, at
+// most as wide as the screen.
+void FitDroppedWidth(HWND list);
 // Centres window over reference, kept on the screen.
 void CenterWindow(HWND window, HWND reference);
 INT_PTR CALLBACK AboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
@@ -35,7 +48,8 @@ uint32_t SelectedDomestic(CurrencyCode* domestic);
 // the dialog keys (Tab, Shift+Tab, arrows...) and the amount boxes' select
 // on click. True when the message was dispatched (or used up).
 bool DispatchDialogMessage(HWND window, MSG* message);
-// EN_SETFOCUS from an amount box: its whole text is selected.
+// EN_SETFOCUS from an amount box: its whole text is selected, unless a
+// click brought the focus (then the click decides, see input_win32.cpp).
 void OnAmountBoxFocus(HWND box);
 // Menu command id (WM_COMMAND with lParam 0); always 0.
 LRESULT OnMenuCommand(HWND window, WORD id);

@@ -6,7 +6,9 @@ time_to_window.py [--poll-ms MS] [--timeout S] [--memory-after S] NAME -- COMMAN
 Starts COMMAND and polls the display named by $DISPLAY every MS milliseconds
 (default 1) for a viewable top-level window titled NAME that belongs to the
 started process (its _NET_WM_PID). Prints one line of key=value pairs: ms (the
-time from the launch to the poll that saw the window), pid, size; with
+time from the launch to the poll that saw the window), cpu_ms (the processor
+time the process's own threads had used by then, from /proc/PID/task/*/
+schedstat: its own work, without the servers it waited for), pid, size; with
 --memory-after also the process's memory figures from /proc/PID/smaps_rollup
 read S seconds after the window showed (in KiB). Then asks the window to close
 (WM_DELETE_WINDOW, as a window manager's close button does), waits for the
@@ -141,6 +143,19 @@ class Display:
         xlib.XFlush(self.handle)
 
 
+def cpu_milliseconds(pid):
+    """Processor time of all threads of a process so far, in milliseconds."""
+    total = 0
+    task_folder = "/proc/%d/task" % pid
+    for task in os.listdir(task_folder):
+        try:
+            with open("%s/%s/schedstat" % (task_folder, task)) as schedstat:
+                total += int(schedstat.read().split()[0])
+        except (OSError, ValueError, IndexError):
+            pass  # a thread that ended meanwhile
+    return total / 1e6
+
+
 def memory_figures(pid):
     """Rss, Pss, Private_Clean and Private_Dirty of a process, in KiB."""
     figures = {}
@@ -172,7 +187,9 @@ def main():
         next_poll = start
         while found is None and time.perf_counter() < deadline and process.poll() is None:
             found = display.find_viewable(process.pid, args.name)
-            if found is None:
+            if found is not None:
+                cpu = cpu_milliseconds(process.pid)
+            else:
                 next_poll += interval
                 pause = next_poll - time.perf_counter()
                 if pause > 0:
@@ -185,7 +202,7 @@ def main():
         result = 1
     else:
         window, width, height = found
-        line = "ms=%.2f pid=%d size=%dx%d" % (elapsed, process.pid, width, height)
+        line = "ms=%.2f cpu_ms=%.2f pid=%d size=%dx%d" % (elapsed, cpu, process.pid, width, height)
         if args.memory_after is not None:
             time.sleep(args.memory_after)
             line += "".join(" %s=%d" % item for item in memory_figures(process.pid).items())

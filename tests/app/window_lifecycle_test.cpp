@@ -1,12 +1,34 @@
 // Kelvix.exe's frame seen from outside: the class and window as registered
-// and created, centred on the screen, and a clean exit with code 0.
+// and created, centred on the screen, the controls of the system's own look
+// (common controls 6, from the manifest), and a clean exit with code 0.
+#include <windows.h>
+
+#include <psapi.h>
+
 #include <gtest/gtest.h>
+
+#include <iterator>
 
 #include "tests/e2e/driver_win32.h"
 
 using namespace e2e;
 
 namespace {
+
+// Whether the process has loaded a DLL of that name.
+bool HasModule(HANDLE process, const char* name)
+{
+    HMODULE modules[512];
+    DWORD bytes = 0;
+    if (!EnumProcessModules(process, modules, sizeof modules, &bytes))
+        return false;
+    for (DWORD i = 0; i < bytes / sizeof(HMODULE) && i < std::size(modules); ++i) {
+        char base[MAX_PATH] = {};
+        if (GetModuleBaseNameA(process, modules[i], base, sizeof base) && lstrcmpiA(base, name) == 0)
+            return true;
+    }
+    return false;
+}
 
 TEST(KelvixWindow, OpensAsRegisteredCentredAndClosesWithExitCodeZero)
 {
@@ -36,6 +58,9 @@ TEST(KelvixWindow, OpensAsRegisteredCentredAndClosesWithExitCodeZero)
     EXPECT_EQ(frame.bottom - frame.top, 330);
     EXPECT_EQ(frame.left, (GetSystemMetrics(SM_CXSCREEN) - 470) / 2);
     EXPECT_EQ(frame.top, (GetSystemMetrics(SM_CYSCREEN) - 330) / 2);
+
+    // The manifest's common controls: user32 alone never loads comctl32.
+    EXPECT_TRUE(HasModule(kelvix.process.hProcess, "comctl32.dll"));
 
     PostMessageA(window, WM_CLOSE, 0, 0);
     EXPECT_EQ(WaitForExit(kelvix), 0);

@@ -173,8 +173,9 @@ TEST_F(AmountBoxes, TypingConvertsIntoTheOtherBoxAndNotBack)
     EXPECT_EQ(TextOf(DomesticAmountBox), " 1538.84");
     EXPECT_EQ(ConversionState.ForeignAmount, 1250.0);
 
+    // No number: the other box is emptied, not given the text as an amount.
     Type(ForeignAmountBox, "1.2.3");
-    EXPECT_EQ(TextOf(DomesticAmountBox), "1.2.3");
+    EXPECT_EQ(TextOf(DomesticAmountBox), "");
 }
 
 TEST_F(AmountBoxes, ChangeFromABoxWithoutTheFocusIsIgnored)
@@ -216,6 +217,40 @@ TEST_F(AmountBoxes, DecimalChangeRewritesBothBoxes)
     Select(ForeignList, IDC_FOREIGN, "JPY");
     EXPECT_EQ(TextOf(ForeignAmountBox), " 10725.0000");
     EXPECT_EQ(TextOf(DomesticAmountBox), " 100.0000");
+}
+
+}  // namespace
+
+namespace {
+
+// A load that refills the lists forgets the pair with them: the information
+// box is emptied and the amount boxes disabled until a pair is selected,
+// which then converts the amount held from before.
+TEST_F(AmountBoxes, RefilledListsLeaveNoPairUntilOneIsSelected)
+{
+    Select(DomesticList, IDC_DOMESTIC, "USD");
+    Select(ForeignList, IDC_FOREIGN, "EUR");
+    Type(DomesticAmountBox, "100");
+    SetFocus(parent_);
+    Pump();
+
+    CURRENCY_LISTS.resetLists(CURRENCY_LISTS.context);
+    for (const QuoteRow& row : ExampleQuotes()) {
+        CURRENCY_LISTS.addName(CURRENCY_LISTS.context, row.code);
+    }
+    EXPECT_EQ(TextOf(InfoBox), "");
+    EXPECT_FALSE(IsWindowEnabled(DomesticAmountBox));
+    EXPECT_FALSE(IsWindowEnabled(ForeignAmountBox));
+    EXPECT_EQ(ConversionState.DomesticIndex, -1);
+    EXPECT_EQ(ConversionState.ForeignIndex, -1);
+    EXPECT_EQ(ConversionState.CurrentRate, 0);
+
+    Select(DomesticList, IDC_DOMESTIC, "USD");
+    EXPECT_EQ(TextOf(InfoBox), "Exchange Rate:\r\nNOT AVAILABLE");  // the foreign side not chosen again yet
+    Select(ForeignList, IDC_FOREIGN, "JPY");
+    EXPECT_TRUE(IsWindowEnabled(DomesticAmountBox));
+    EXPECT_EQ(TextOf(DomesticAmountBox), "100");
+    EXPECT_EQ(TextOf(ForeignAmountBox), " 10725.00");
 }
 
 }  // namespace

@@ -34,8 +34,6 @@ struct Typed {
 
 TEST(TypedAmount, ConvertsIntoTheOtherBox)
 {
-    const std::string nineteen = "1234567890.123456789";
-    const std::string tooLong(255, '7');
     const Typed cases[] = {
         {DOMESTIC_SIDE, "100", 2, " 81.23", 100, 81.23},
         {FOREIGN_SIDE, "81.23", 2, " 100.00", 100, 81.23},
@@ -49,15 +47,6 @@ TEST(TypedAmount, ConvertsIntoTheOtherBox)
         {DOMESTIC_SIDE, "100", 16, " 81.23000000000000", 100, 81.23},  // 16 acts as 15
         // 18 digits convert.
         {DOMESTIC_SIDE, "1234567890.12345678", 2, " 1002839497.14", 1234567890.12345678, 1002839497.1472839},
-        // Texts that do not convert pass into the other box as filtered, and
-        // the held amounts keep their values...
-        {DOMESTIC_SIDE, nineteen, 2, nineteen, 3, 4},
-        {DOMESTIC_SIDE, "1.2.3", 2, "1.2.3", 3, 4},
-        {DOMESTIC_SIDE, tooLong, 2, tooLong, 3, 4},
-        // ...but a box left without any digit holds nothing on either side.
-        {FOREIGN_SIDE, ".", 2, ".", 0, 0},
-        {FOREIGN_SIDE, "", 2, "", 0, 0},
-        {DOMESTIC_SIDE, "EUR", 2, "", 0, 0},
     };
     for (const Typed& c : cases) {
         SCOPED_TRACE("box " + std::to_string(c.box) + " \"" + c.typed + "\" decimals " + std::to_string(c.decimals));
@@ -67,8 +56,48 @@ TEST(TypedAmount, ConvertsIntoTheOtherBox)
         const int target = ConvertTypedAmount(state, c.box, text, c.decimals);
         EXPECT_EQ(target, c.box == DOMESTIC_SIDE ? FOREIGN_SIDE : DOMESTIC_SIDE);
         EXPECT_EQ(std::string(text), c.shown);
+        EXPECT_TRUE(state.AmountsHeld);
         EXPECT_DOUBLE_EQ(state.DomesticAmount, c.domestic);
         EXPECT_DOUBLE_EQ(state.ForeignAmount, c.foreign);
+    }
+}
+
+// A text that is no number never shows in the other box as if it were one:
+// that box is emptied (a lone point is shown as typed), nothing is held, and
+// no later change of currency or decimals writes an amount until a number is
+// typed again.
+TEST(TypedAmount, TextThatIsNoNumberEmptiesTheOtherBoxAndHoldsNothing)
+{
+    const struct {
+        int box;
+        std::string typed;
+        const char* shown;
+    } cases[] = {
+        {DOMESTIC_SIDE, "1234567890.123456789", ""},  // 19 digits
+        {DOMESTIC_SIDE, "1.2.3", ""},
+        {DOMESTIC_SIDE, std::string(255, '7'), ""},
+        {FOREIGN_SIDE, "..", ""},
+        {FOREIGN_SIDE, ".", "."},
+        {FOREIGN_SIDE, "", ""},
+        {DOMESTIC_SIDE, "EUR", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("box " + std::to_string(c.box) + " \"" + c.typed + "\"");
+        ConversionStateRecord state = StateAtRate(0.8123);
+        char text[AMOUNT_TEXT_CAPACITY] = {};
+        std::memcpy(text, c.typed.c_str(), c.typed.size() + 1);
+        EXPECT_EQ(ConvertTypedAmount(state, c.box, text, 2), c.box == DOMESTIC_SIDE ? FOREIGN_SIDE : DOMESTIC_SIDE);
+        EXPECT_STREQ(text, c.shown);
+        EXPECT_FALSE(state.AmountsHeld);
+        EXPECT_EQ(RecomputeForeign(state, 2).box, 0);
+        EXPECT_EQ(RecomputeDomestic(state, 2).box, 0);
+        EXPECT_EQ(ReformatAmount(state, FOREIGN_SIDE, 4).box, 0);
+
+        // The next number is held and converted again.
+        std::strcpy(text, "100");
+        ConvertTypedAmount(state, DOMESTIC_SIDE, text, 2);
+        EXPECT_STREQ(text, " 81.23");
+        EXPECT_STREQ(RecomputeForeign(state, 2).text, " 81.23");
     }
 }
 
@@ -94,7 +123,8 @@ TEST(TypedAmount, FullBufferWithoutTerminatorStaysInside)
     char text[AMOUNT_TEXT_CAPACITY];
     std::memset(text, '5', sizeof text);
     EXPECT_EQ(ConvertTypedAmount(state, DOMESTIC_SIDE, text, 2), FOREIGN_SIDE);
-    EXPECT_EQ(std::string(text), std::string(AMOUNT_TEXT_CAPACITY - 1, '5'));
+    EXPECT_STREQ(text, "");  // 255 digits read, too many for a number
+    EXPECT_FALSE(state.AmountsHeld);
 }
 
 TEST(TypedAmount, AmountWithoutDecimalTextLeavesTheOtherBoxEmpty)
@@ -107,39 +137,62 @@ TEST(TypedAmount, AmountWithoutDecimalTextLeavesTheOtherBoxEmpty)
     EXPECT_STREQ(text, "");
 }
 
-TEST(TypedAmount, NothingHappensWithoutARate)
+// Typed before any rate exists: nothing is written, the amount is held, and
+// the first pair with a rate converts it into the other box, whichever list
+// is chosen last.
+TEST(TypedAmount, AmountTypedWithoutARateIsConvertedOnceAPairIsSelected)
 {
-    ConversionStateRecord state = StateAtRate(0);
-    char text[AMOUNT_TEXT_CAPACITY] = "100";
-    EXPECT_EQ(ConvertTypedAmount(state, DOMESTIC_SIDE, text, 2), 0);
-    EXPECT_EQ(state.DomesticAmount, 3);
-    EXPECT_EQ(state.ForeignAmount, 4);
-    EXPECT_EQ(RecomputeForeign(state, 2).box, 0);
-    EXPECT_EQ(RecomputeDomestic(state, 2).box, 0);
-    EXPECT_EQ(state.DomesticAmount, 3);
-    EXPECT_EQ(state.ForeignAmount, 4);
+    const RateTableFixture quotes(ExampleQuotes());
+    struct Case {
+        int box;
+        const char* typed;
+        int written;  // the box the pair writes
+        const char* shown;
+    };
+    const Case cases[] = {
+        {DOMESTIC_SIDE, "55", FOREIGN_SIDE, " 44.67"},  // 55 x 0.8123, cut
+        {FOREIGN_SIDE, "55", DOMESTIC_SIDE, " 67.70"},  // 55 / 0.8123
+        {DOMESTIC_SIDE, "1.2.3", FOREIGN_SIDE, ""},     // no number: nothing beside it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " in box " + std::to_string(c.box));
+        ConversionStateRecord state;
+        char text[AMOUNT_TEXT_CAPACITY] = {};
+        std::strcpy(text, c.typed);
+        EXPECT_EQ(ConvertTypedAmount(state, c.box, text, 2), 0);
+        EXPECT_EQ(RecomputeForeign(state, 2).box, 0);
+
+        EXPECT_EQ(SelectCurrency(state, quotes.table, DOMESTIC_SIDE, quotes.IndexOf("USD"), 2).amount.box, 0);
+        const SelectionOutcome outcome = SelectCurrency(state, quotes.table, FOREIGN_SIDE, quotes.IndexOf("EUR"), 2);
+        ASSERT_TRUE(outcome.rateAvailable);
+        EXPECT_EQ(outcome.amount.box, c.written);
+        EXPECT_STREQ(outcome.amount.text, c.shown);
+        EXPECT_EQ(state.PendingSide, 0);
+
+        // From then on a change of currency follows the usual rule.
+        EXPECT_EQ(SelectCurrency(state, quotes.table, FOREIGN_SIDE, quotes.IndexOf("JPY"), 2).amount.box,
+                  state.AmountsHeld ? FOREIGN_SIDE : 0);
+    }
 }
 
-TEST(AmountEdit, OnlyTheFocusedAmountBoxConverts)
+TEST(AmountEdit, OnlyTheFocusedAmountBoxTakesItsText)
 {
     struct Case {
         int box;
         int focused;
-        double rate;
-        bool converts;
+        bool takes;
     };
     const Case cases[] = {
-        {DOMESTIC_SIDE, DOMESTIC_SIDE, 0.8123, true},
-        {FOREIGN_SIDE, FOREIGN_SIDE, 0.8123, true},
-        {FOREIGN_SIDE, DOMESTIC_SIDE, 0.8123, false},  // the other box's own change
-        {DOMESTIC_SIDE, FOREIGN_SIDE, 0.8123, false},
-        {DOMESTIC_SIDE, 0, 0.8123, false},  // inside the guard
-        {3, 3, 0.8123, false},              // the information box
-        {DOMESTIC_SIDE, DOMESTIC_SIDE, 0, false},
+        {DOMESTIC_SIDE, DOMESTIC_SIDE, true},
+        {FOREIGN_SIDE, FOREIGN_SIDE, true},
+        {FOREIGN_SIDE, DOMESTIC_SIDE, false},  // the other box's own change
+        {DOMESTIC_SIDE, FOREIGN_SIDE, false},
+        {DOMESTIC_SIDE, 0, false},  // inside the guard
+        {3, 3, false},              // the information box
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.box) + " focused " + std::to_string(c.focused));
-        EXPECT_EQ(AmountEditApplies(StateAtRate(c.rate), c.box, c.focused), c.converts);
+        EXPECT_EQ(AmountEditApplies(c.box, c.focused), c.takes);
     }
 }
 
@@ -230,23 +283,6 @@ TEST(Reformat, TypedAmountsSurviveADecimalChange)
         EXPECT_STREQ(ReformatAmount(state, FOREIGN_SIDE, 4).text, c.foreignShown);
         EXPECT_STREQ(ReformatAmount(state, DOMESTIC_SIDE, 4).text, c.domesticShown);
     }
-}
-
-TEST(Recompute, AfterRejectedTextTheHeldAmountsAreUsed)
-{
-    ConversionStateRecord state = StateAtRate(0.8123);
-    char text[AMOUNT_TEXT_CAPACITY] = "100";
-    ConvertTypedAmount(state, DOMESTIC_SIDE, text, 2);
-    std::strcpy(text, "1.2.3");
-    ConvertTypedAmount(state, DOMESTIC_SIDE, text, 2);
-    EXPECT_STREQ(RecomputeForeign(state, 2).text, " 81.23");
-    EXPECT_STREQ(RecomputeDomestic(state, 2).text, " 100.00");
-
-    // A box cleared of its digits: a new rate then shows 0, not the old amount.
-    text[0] = '\0';
-    ConvertTypedAmount(state, DOMESTIC_SIDE, text, 2);
-    state.CurrentRate = 107.25;
-    EXPECT_STREQ(RecomputeForeign(state, 2).text, "0");
 }
 
 }  // namespace

@@ -206,7 +206,8 @@ bool SameState(const ConversionStateRecord& a, const ConversionStateRecord& b)
 {
     return a.DomesticIndex == b.DomesticIndex && a.ForeignIndex == b.ForeignIndex &&
         a.DomesticCodeRef == b.DomesticCodeRef && a.ForeignCodeRef == b.ForeignCodeRef &&
-        a.CurrentRate == b.CurrentRate && a.DomesticAmount == b.DomesticAmount && a.ForeignAmount == b.ForeignAmount;
+        a.CurrentRate == b.CurrentRate && a.DomesticAmount == b.DomesticAmount && a.ForeignAmount == b.ForeignAmount &&
+        a.AmountsHeld == b.AmountsHeld && a.PendingSide == b.PendingSide;
 }
 
 TEST(CurrencySelection, NotificationsThatChangeNothing)
@@ -276,6 +277,30 @@ TEST(CurrencySelection, OtherSideIsFoundByCodeInAReloadedTable)
     EXPECT_EQ(InformationOf(withoutForeign.table, state, outcome), NOT_AVAILABLE);
     EXPECT_EQ(state.CurrentRate, 0);
     EXPECT_EQ(state.ForeignCodeRef, CurrencyCodeOf("KWD"));
+}
+
+// Refilled lists forget the selection: the first list selected again finds
+// the other side unselected, even where its former index still names a
+// currency, and the pair then converts the held amount.
+TEST(CurrencySelection, RefilledListsForgetTheSelectionButNotTheAmounts)
+{
+    const RateTableFixture fixture(ExampleQuotes());
+    ConversionStateRecord state;
+    SelectPair(state, fixture, "USD", "EUR");
+    state.DomesticAmount = 100;
+    ForgetSelection(state);
+    EXPECT_EQ(state.DomesticIndex, -1);
+    EXPECT_EQ(state.ForeignIndex, -1);
+    EXPECT_EQ(state.CurrentRate, 0);
+    EXPECT_EQ(state.DomesticAmount, 100);
+
+    SelectionOutcome outcome = SelectCurrency(state, fixture.table, DOMESTIC_SIDE, fixture.IndexOf("USD"), 2);
+    EXPECT_TRUE(outcome.handled);
+    EXPECT_FALSE(outcome.rateAvailable);
+    outcome = SelectCurrency(state, fixture.table, FOREIGN_SIDE, fixture.IndexOf("EUR"), 2);
+    EXPECT_TRUE(outcome.rateAvailable);
+    EXPECT_EQ(outcome.amount.box, FOREIGN_SIDE);
+    EXPECT_STREQ(outcome.amount.text, " 81.23");
 }
 
 TEST(CurrencySelection, ChangedSideIsRecomputedFromTheOtherSidesHeldAmount)

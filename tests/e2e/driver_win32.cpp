@@ -561,6 +561,28 @@ void PostKey(HWND window, UINT virtualKey)
     PostMessageA(window, WM_KEYUP, virtualKey, 0xC0000001);
 }
 
+UINT ScreenDpi()
+{
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    return static_cast<UINT>(dpi);
+}
+
+bool SendDpiChanged(const Kelvix& kelvix, UINT dpi, const RECT& suggested)
+{
+    HANDLE process = kelvix.process.hProcess;
+    void* remote = VirtualAllocEx(process, nullptr, sizeof suggested, MEM_COMMIT, PAGE_READWRITE);
+    if (!remote)
+        return false;
+    DWORD_PTR result = 0;
+    const bool sent = WriteProcessMemory(process, remote, &suggested, sizeof suggested, nullptr) &&
+        SendMessageTimeoutA(kelvix.window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(remote),
+                            SMTO_ABORTIFHUNG, WAIT_MS, &result);
+    VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    return sent;
+}
+
 std::string WaitForText(HWND window, const std::string& expected, DWORD timeoutMs)
 {
     std::string last;

@@ -149,6 +149,14 @@ EditRange EditSelection(HWND edit);
 HCURSOR ForegroundCursor();
 void PostKey(HWND window, UINT virtualKey);
 
+// The display's DPI (the prefix's LogPixels).
+UINT ScreenDpi();
+// Sends WM_DPICHANGED to Kelvix's main window as Windows does when it moves
+// to a monitor of another DPI: the new DPI and the suggested rectangle, which
+// is written into Kelvix's own memory for the message to point to. False
+// when it could not be sent.
+bool SendDpiChanged(const Kelvix& kelvix, UINT dpi, const RECT& suggested);
+
 // Waits until window's text equals expected; returns the last text seen.
 std::string WaitForText(HWND window, const std::string& expected, DWORD timeoutMs = WAIT_MS);
 

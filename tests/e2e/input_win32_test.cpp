@@ -1,7 +1,7 @@
 // Kelvix in a user's hands, through the system's input queue: where the focus
 // is at start and after a box, clicking into a box and typing, Tab and the
-// arrow keys, Enter and Escape, clearing a box, a change of decimals, and a
-// session that ends without the window being closed.
+// arrow keys, Enter and Escape, texts that are no number, a change of
+// decimals, and a session that ends without the window being closed.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -52,6 +52,27 @@ TEST_F(KelvixInput, TypingRightAfterStartReplacesTheZero)
     TypeKeys("100");
     EXPECT_EQ(WaitForText(controls.foreignBox, " 85.76"), " 85.76");
     EXPECT_EQ(Text(controls.domesticBox), "100");
+    CloseAndExpectCleanExit();
+}
+
+// The start "0" has the focus and is selected; a user who clicks into it
+// first only moves the caret, unless the click selects it again: typing
+// must replace it. A click into what the user typed places the caret.
+TEST_F(KelvixInput, ClickIntoTheFocusedStartZeroReplacesIt)
+{
+    StartInFront();
+    ASSERT_TRUE(WaitForFocus(kelvix.window, controls.domesticBox));
+    Click(controls.domesticBox);
+    ExpectWholeTextSelected(controls.domesticBox);
+    TypeKeys("250");
+    EXPECT_EQ(WaitForText(controls.foreignBox, " 214.41"), " 214.41");  // 250 x 0.857649, cut
+    EXPECT_EQ(Text(controls.domesticBox), "250");
+
+    Sleep(GetDoubleClickTime() + 100);  // a second click, not a double-click (which selects a word)
+    Click(controls.domesticBox);
+    Sleep(300);
+    const EditRange caret = EditSelection(controls.domesticBox);
+    EXPECT_EQ(caret.start, caret.end) << "the user's own text was selected";
     CloseAndExpectCleanExit();
 }
 
@@ -151,18 +172,35 @@ TEST_F(KelvixInput, EnterAndEscapeDoNothingAndBoxesGiveTheFocusBack)
     CloseAndExpectCleanExit();
 }
 
-// A box cleared of its amount clears the other one and holds nothing: a new
-// currency then shows 0, not the former amount converted.
-TEST_F(KelvixInput, ClearedBoxHoldsNothing)
+// A text that is no number (a cleared box, 19 digits, two points) never
+// shows in the other box as an amount: that box is emptied, and a change of
+// currency or of decimals writes nothing until a number is typed again.
+TEST_F(KelvixInput, TextThatIsNoNumberLeavesTheOtherBoxEmpty)
 {
     StartInFront();
-    TypeHundred();
-    PressKeys({VK_BACK, VK_BACK, VK_BACK});
-    EXPECT_EQ(WaitForText(controls.foreignBox, ""), "");
-    EXPECT_EQ(Text(controls.domesticBox), "");
-    Select(controls.foreignList, "JPY");
-    EXPECT_EQ(Text(controls.foreignBox), "0");
-    EXPECT_EQ(Text(controls.domesticBox), "");
+    const struct {
+        const char* what;
+        const char* typed;
+        const char* shown;  // in the box typed into
+    } cases[] = {
+        {"cleared", "\b", ""},
+        {"19 digits", "1234567890123456789", "1234567890123456789"},
+        {"two points", "1.2.3", "1.2.3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Select(controls.foreignList, "EUR");
+        TypeInto(kelvix.window, controls.domesticBox, "100");
+        ASSERT_EQ(WaitForText(controls.foreignBox, " 85.76"), " 85.76");
+        TypeInto(kelvix.window, controls.domesticBox, c.typed);
+        EXPECT_EQ(WaitForText(controls.domesticBox, c.shown), c.shown);
+        EXPECT_EQ(WaitForText(controls.foreignBox, ""), "");
+        Select(controls.foreignList, "JPY");
+        ASSERT_TRUE(SendMenuCommand(kelvix.window, IDM_DECIMALS_4));
+        EXPECT_EQ(Text(controls.foreignBox), "");
+        EXPECT_EQ(Text(controls.domesticBox), c.shown);
+        ASSERT_TRUE(SendMenuCommand(kelvix.window, IDM_DECIMALS_2));
+    }
     CloseAndExpectCleanExit();
 }
 

@@ -36,11 +36,19 @@ TEST_F(KelvixEndToEnd, FirstStartDeclinedLeavesAnEmptyConverter)
     EXPECT_TRUE(IsWindowEnabled(controls.foreignBox));
     EXPECT_FALSE(DataFileExists("currency.dat"));
 
-    // Without a rate, typing changes nothing else.
+    // Without a rate, typing changes nothing else, but the amount is held:
+    // F5 updates, and the pair then selected converts it.
     TypeInto(kelvix.window, controls.domesticBox, "5");
     EXPECT_EQ(WaitForText(controls.domesticBox, "5"), "5");
     ExpectNoDialog(kelvix);
     EXPECT_EQ(Text(controls.foreignBox), "0");
+    PressKeys({VK_F5});
+    AnswerBox(kelvix, CONFIRM_BOX, IDOK);
+    AnswerBox(kelvix, SUCCESS_BOX, IDOK);
+    ExpectNoDialog(kelvix);
+    ExpectSelected("USD", "EUR");
+    EXPECT_EQ(Text(controls.foreignBox), " 4.28");  // 5 x 0.857649, cut
+    EXPECT_EQ(Text(controls.domesticBox), "5");
 
     PostMessageA(kelvix.window, WM_CLOSE, 0, 0);
     ExpectCleanExit();
@@ -203,17 +211,18 @@ TEST_F(KelvixEndToEnd, UpdateExchangeRateCancelFailureAndSuccess)
     ExpectNoDialog(kelvix);
     EXPECT_EQ(ReadWindow(kelvix.window), before);
 
-    // OK with the service up: the success box, then the same pair again.
+    // OK with the service up: the success box, then the same pair again,
+    // the typed amount converted at the new rates, and the keyboard focus
+    // back in the box typed in.
     ASSERT_TRUE(StartService());
     PostMenuCommand(kelvix.window, IDM_UPDATE_RATES);
     AnswerBox(kelvix, CONFIRM_BOX, IDOK);
     AnswerBox(kelvix, SUCCESS_BOX, IDOK);
     ExpectNoDialog(kelvix);
     ExpectSelected("GBP", "CHF");
-    // Reselecting rewrites the domestic box from the held amounts.
-    WindowState reselected = before;
-    reselected.domesticAmount = " 100.00";
-    EXPECT_EQ(ReadWindow(kelvix.window), reselected);
+    EXPECT_EQ(ReadWindow(kelvix.window), before);
+    EXPECT_TRUE(IsWindowEnabled(controls.domesticBox));
+    EXPECT_TRUE(WaitForFocus(kelvix.window, controls.domesticBox));
 
     PostMenuCommand(kelvix.window, IDM_EXIT);
     ExpectCleanExit();

@@ -2,7 +2,8 @@
 // or vanished data folder, a settings key that cannot be written at exit, and
 // a service that resets, stays silent or answers with more than the work
 // area holds. Each must end in the one failure box (or in silence for the
-// settings), with the former data, the window and the exit code intact.
+// settings), with the former data, the window and the exit code intact. And
+// an update that succeeds with a list lacking the selected pair.
 #include <windows.h>
 
 #include <aclapi.h>
@@ -443,6 +444,40 @@ TEST_F(KelvixFaults, ServiceFaultsEndInTheFailureBoxAndChangeNothing)
     }
     CloseAndExpectExitCode0();
     ExpectNextStartOn(before);
+}
+
+// --- a new list without the pair ----------------------------------------------
+
+// An update whose list lacks the selected pair (the test server's canned
+// currencies): nothing is selected in the refilled lists, the information
+// box is emptied and the amount boxes disabled (no rate of the former table
+// survives) until the user picks a pair, which then converts the amount
+// typed before.
+TEST_F(KelvixFaults, UpdateWhoseListLacksThePairLeavesNoPair)
+{
+    WindowState state = LaunchAndType();
+    SetScenario(CANNED_UPDATE);
+    PostMenuCommand(kelvix.window, IDM_UPDATE_RATES);
+    AnswerBox(kelvix, CONFIRM_BOX, IDOK);
+    AnswerBox(kelvix, SUCCESS_BOX, IDOK);
+    ExpectNoDialog(kelvix);
+    const std::vector<std::string> codes = CurrencyFileCodes();
+    ASSERT_EQ(codes.size(), 169u);
+    ASSERT_EQ(IndexOf(codes, "GBP"), -1);
+    state.domesticSelection = state.foreignSelection = -1;
+    state.info = "";
+    EXPECT_EQ(ReadWindow(kelvix.window), state);
+    EXPECT_FALSE(IsWindowEnabled(controls.domesticBox));
+    EXPECT_FALSE(IsWindowEnabled(controls.foreignBox));
+
+    Choose(kelvix.window, controls.domesticList, IndexOf(codes, "USD"));
+    EXPECT_FALSE(IsWindowEnabled(controls.domesticBox));
+    Choose(kelvix.window, controls.foreignList, IndexOf(codes, "AAA"));
+    EXPECT_TRUE(IsWindowEnabled(controls.domesticBox));
+    EXPECT_TRUE(IsWindowEnabled(controls.foreignBox));
+    EXPECT_EQ(Text(controls.domesticBox), "100");
+    EXPECT_EQ(Text(controls.foreignBox), " 112.50");  // AAA's canned quote is 1.125
+    CloseAndExpectExitCode0();
 }
 
 // --- the settings key --------------------------------------------------------

@@ -1,6 +1,7 @@
-// The Kelvix installer under Wine: silent installs for all users and for the
-// current user, the installed Kelvix's first start against the rate service,
-// silent and interactive uninstalls, and an install over an older version.
+// The Kelvix installer under Wine, on 32-bit and on 64-bit Windows: silent
+// installs for all users and for the current user, the installed Kelvix's
+// first start against the rate service, silent and interactive uninstalls,
+// and an install over an older version.
 // The user's rates and settings must survive everything but the ticked box.
 #include <gtest/gtest.h>
 
@@ -76,13 +77,22 @@ std::string EntryText(HKEY root, const char* name)
     return std::string(value.bytes.c_str());
 }
 
-bool EntryExists(HKEY root)
+// The entry in this process's view of the registry, or in another (a 32-bit
+// program on 64-bit Windows sees HKLM\Software through WOW6432Node).
+bool EntryExists(HKEY root, REGSAM view = 0)
 {
     HKEY key;
-    if (RegOpenKeyExA(root, UNINSTALL_KEY, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+    if (RegOpenKeyExA(root, UNINSTALL_KEY, 0, KEY_QUERY_VALUE | view, &key) != ERROR_SUCCESS)
         return false;
     RegCloseKey(key);
     return true;
+}
+
+// A 32-bit program on 64-bit Windows, as the test runs in the WoW64 prefix.
+bool UnderWow64()
+{
+    BOOL wow64 = FALSE;
+    return IsWow64Process(GetCurrentProcess(), &wow64) && wow64;
 }
 
 // Runs a command line and waits for it; its exit code, or -1.
@@ -216,6 +226,15 @@ void ExpectInstalled(const Mode& mode, const char* version)
     EXPECT_LE(kilobytes, 1024u);
     EXPECT_FALSE(EntryExists(mode.entryRoot == HKEY_LOCAL_MACHINE ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE))
         << "an entry in the other scope";
+    // On 64-bit Windows a 32-bit program installed for everyone goes to
+    // Program Files (x86), its entry to the 32-bit view (WOW6432Node).
+    if (UnderWow64() && mode.entryRoot == HKEY_LOCAL_MACHINE) {
+        if (!mode.chosenFolder) {
+            EXPECT_NE(folder.find("\\Program Files (x86)\\"), std::string::npos) << folder;
+        }
+        EXPECT_FALSE(EntryExists(HKEY_LOCAL_MACHINE, KEY_WOW64_64KEY)) << "an entry in the 64-bit view";
+        EXPECT_TRUE(EntryExists(HKEY_LOCAL_MACHINE, KEY_WOW64_32KEY));
+    }
 }
 
 void ExpectRemoved(const Mode& mode)

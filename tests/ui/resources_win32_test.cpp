@@ -1,5 +1,6 @@
 // The resources as compiled into Kelvix.exe (kelvix.rc is built into this
-// test too): menu 3 item by item, the classic About template 4, icon group 2.
+// test too): menu 3 item by item, its one shortcut key, the classic About
+// template 4, icon group 2 and the application manifest.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -196,6 +197,42 @@ TEST(KelvixResources, IconGroupTwoHoldsOneSixteenColourImageNumberOne)
     EXPECT_EQ(imageId, 1);
     EXPECT_NE(FindResourceA(nullptr, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(3) /* RT_ICON */), nullptr);
     EXPECT_NE(LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(2)), nullptr);
+}
+
+// F5 is the update command, and the only shortcut: the menu's texts name none.
+TEST(KelvixResources, AcceleratorTableHoldsF5ForTheUpdateOnly)
+{
+    HACCEL table = LoadAcceleratorsA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(3));
+    ASSERT_NE(table, nullptr);
+    ACCEL entries[4] = {};
+    ASSERT_EQ(CopyAcceleratorTableA(table, entries, 4), 1);
+    EXPECT_EQ(entries[0].fVirt & ~FNOINVERT, FVIRTKEY);
+    EXPECT_EQ(entries[0].key, VK_F5);
+    EXPECT_EQ(entries[0].cmd, 33);
+}
+
+// The manifest, resource RT_MANIFEST 1, names what the program asks of
+// Windows: common controls 6, no elevation, its DPI awareness and the
+// systems it is written for (Vista, 7, 8, 8.1, 10 and 11).
+TEST(KelvixResources, ManifestAsksForCommonControls6DpiAwarenessAndNoElevation)
+{
+    HRSRC found = FindResourceA(nullptr, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24) /* RT_MANIFEST */);
+    ASSERT_NE(found, nullptr);
+    const std::string manifest(static_cast<const char*>(LockResource(LoadResource(nullptr, found))),
+                               SizeofResource(nullptr, found));
+    const char* const required[] = {
+        "name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\"",
+        "<requestedExecutionLevel level=\"asInvoker\" uiAccess=\"false\"/>",
+        "WindowsSettings\">true</dpiAware>",
+        ">PerMonitorV2, System</dpiAwareness>",
+        "{e2011457-1546-43c5-a5fe-008deee3d3f0}",
+        "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",
+        "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",
+        "{1f676c76-80e1-4239-95bb-83d0f6d0da78}",
+        "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}",
+    };
+    for (const char* part : required)
+        EXPECT_NE(manifest.find(part), std::string::npos) << part;
 }
 
 }  // namespace

@@ -1,17 +1,23 @@
-// The ui edge on a real window with the real menu resource: the ten controls,
+// The ui edge on a real window with the real menu resource: the ten controls
+// placed and sized for the display's DPI (the test runs in prefixes of 96,
+// 120, 144 and 192 DPI) and laid out again for another, the About box,
 // RefreshMenu's labels and check marks, selection by code and its simulated
 // notification, and the menu commands that change settings and the menu.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "ratedata/rate_table.h"
 #include "resources/resource.h"
 #include "settings/settings.h"
+#include "tests/ui/control_table.h"
+#include "ui/dpi_win32.h"
 #include "ui/handles_win32.h"
+#include "ui/layout.h"
 #include "ui/ui_win32.h"
 
 namespace {
@@ -50,7 +56,9 @@ protected:
                                  LoadMenuA(ModuleInstance, MAKEINTRESOURCEA(IDR_MAINMENU)), ModuleInstance, nullptr);
         ASSERT_NE(window, nullptr);
         MainWindow = window;
-        CreateControls(window);
+        dpi = WindowDpi(window);
+        UiDpi = dpi;
+        CreateControls(window, dpi);
         Settings = DefaultSettings();
         Notifications.clear();
         FocusedAmountId = 0;
@@ -93,81 +101,13 @@ protected:
     }
 
     HWND window = nullptr;
+    UINT dpi = 96;
 };
 
-TEST_F(UiWindow, ControlsAreCreatedAsTheTableSays)
+// Every label, the widest amount a box takes and the longest currency name
+// fit on one line of their control, measured with the control's own font.
+void ExpectTextsFit(HWND window)
 {
-    struct Expected {
-        const char* className;
-        int id, x, y, width, height;
-        DWORD style;
-        const char* text;
-    };
-    // Z order: the labels in creation order, then the five controls that take
-    // input in tab order. The combo boxes' height is their dropped-down height.
-    const Expected controls[] = {
-        {"Static", 1, 10, 10, 200, 20, 0x50000000, "Domestic Currency:"},
-        {"Static", 3, 250, 10, 200, 20, 0x50000000, "Foreign Currency:"},
-        {"Static", 2, 10, 70, 200, 20, 0x50000000, "Domestic Currency Unit:"},
-        {"Static", 4, 250, 70, 200, 20, 0x50000000, "Foreign Currency Unit:"},
-        {"Static", 5, 10, 130, 150, 20, 0x50000000, "Exchange Rate Information:"},
-        {"ComboBox", 1, 10, 30, 200, 200, 0x50210043, ""},
-        {"Edit", 1, 10, 90, 200, 20, 0x50810002, "0"},
-        {"ComboBox", 2, 250, 30, 200, 200, 0x50210043, ""},
-        {"Edit", 2, 250, 90, 200, 20, 0x50810002, "0"},
-        {"Edit", 3, 10, 150, 440, 110, 0x50A10844, ""},
-    };
-    std::vector<HWND> children;
-    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
-        children.push_back(child);
-    ASSERT_EQ(children.size(), std::size(controls));
-    for (size_t i = 0; i < children.size(); ++i) {
-        const Expected& want = controls[i];
-        SCOPED_TRACE(std::string(want.className) + " " + std::to_string(want.id));
-        HWND child = children[i];
-        char className[32] = {};
-        GetClassNameA(child, className, sizeof className);
-        EXPECT_STRCASEEQ(className, want.className);
-        EXPECT_EQ(GetDlgCtrlID(child), want.id);
-        RECT box;
-        GetWindowRect(child, &box);
-        MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&box), 2);
-        EXPECT_EQ(box.left, want.x);
-        EXPECT_EQ(box.top, want.y);
-        EXPECT_EQ(box.right - box.left, want.width);
-        if (lstrcmpiA(className, "ComboBox") != 0) {
-            EXPECT_EQ(box.bottom - box.top, want.height);
-        }
-        // Bits the controls rework when they are made: an edit may trade
-        // WS_BORDER for a client edge, a combo box hands WS_VSCROLL to its list.
-        const DWORD reworked = WS_BORDER | (lstrcmpiA(className, "ComboBox") == 0 ? WS_VSCROLL : 0);
-        EXPECT_EQ(GetWindowLongA(child, GWL_STYLE) & ~reworked, want.style & ~reworked);
-        char text[64] = {};
-        GetWindowTextA(child, text, sizeof text);
-        EXPECT_STREQ(text, want.text);
-    }
-    for (HWND box : {DomesticAmountBox, ForeignAmountBox})
-        EXPECT_EQ(SendMessageA(box, EM_GETLIMITTEXT, 0, 0), 20);
-    EXPECT_EQ(DomesticList, children[5]);
-    EXPECT_EQ(DomesticAmountBox, children[6]);
-    EXPECT_EQ(ForeignList, children[7]);
-    EXPECT_EQ(ForeignAmountBox, children[8]);
-    EXPECT_EQ(InfoBox, children[9]);
-    // Tab follows that order and comes round again.
-    HWND next = DomesticList;
-    for (HWND expected : {DomesticAmountBox, ForeignList, ForeignAmountBox, InfoBox, DomesticList}) {
-        next = GetNextDlgTabItem(window, next, FALSE);
-        EXPECT_EQ(next, expected);
-    }
-}
-
-// Every label and the widest amount a box takes fit on one line of the
-// control, measured with the control's own font (with a wider substitute
-// font a label wraps and its second line is hidden).
-TEST_F(UiWindow, TextsFitTheirControlsInTheirFont)
-{
-    HFONT font = CreateUiFont();
-    ApplyFontToControls(window, font);
     struct Measured {
         HWND control;
         std::string text;
@@ -200,6 +140,166 @@ TEST_F(UiWindow, TextsFitTheirControlsInTheirFont)
         SelectObject(dc, previous);
         ReleaseDC(m.control, dc);
         EXPECT_LE(size.cx, m.room);
+    }
+}
+
+// At 96 DPI every rectangle is the table's own; at any other DPI each is the
+// table's times DPI / 96.
+TEST_F(UiWindow, ControlsAreCreatedAsTheTableSaysAtTheDisplaysDpi)
+{
+    tests::ExpectControlTableAt(window, dpi);
+    for (HWND box : {DomesticAmountBox, ForeignAmountBox})
+        EXPECT_EQ(SendMessageA(box, EM_GETLIMITTEXT, 0, 0), 20);
+    std::vector<HWND> children;
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        children.push_back(child);
+    EXPECT_EQ(DomesticList, children[5]);
+    EXPECT_EQ(DomesticAmountBox, children[6]);
+    EXPECT_EQ(ForeignList, children[7]);
+    EXPECT_EQ(ForeignAmountBox, children[8]);
+    EXPECT_EQ(InfoBox, children[9]);
+    // Tab follows that order and comes round again.
+    HWND next = DomesticList;
+    for (HWND expected : {DomesticAmountBox, ForeignList, ForeignAmountBox, InfoBox, DomesticList}) {
+        next = GetNextDlgTabItem(window, next, FALSE);
+        EXPECT_EQ(next, expected);
+    }
+}
+
+// The font is the stock GUI font, which is made for the display's DPI; the
+// texts fit their controls in it (with a wider substitute font a label wraps
+// and its second line is hidden).
+TEST_F(UiWindow, TextsFitTheirControlsInTheirFont)
+{
+    HFONT font = CreateUiFont(dpi);
+    LOGFONTA made = {};
+    LOGFONTA stock = {};
+    GetObjectA(font, sizeof made, &made);
+    GetObjectA(GetStockObject(DEFAULT_GUI_FONT), sizeof stock, &stock);
+    EXPECT_EQ(made.lfHeight, stock.lfHeight);
+    EXPECT_STREQ(made.lfFaceName, stock.lfFaceName);
+    ApplyFontToControls(window, font);
+    ExpectTextsFit(window);
+    DeleteObject(font);
+}
+
+// WM_DPICHANGED (a monitor of another DPI, then back): a new font scaled
+// from the stock one, every control in its place at the new DPI with its text
+// fitting, and the window where Windows suggests.
+TEST_F(UiWindow, ANewDpiLaysTheWindowOutAgainWithANewFont)
+{
+    UiFont = CreateUiFont(dpi);
+    ApplyFontToControls(window, UiFont);
+    LOGFONTA stock = {};
+    GetObjectA(GetStockObject(DEFAULT_GUI_FONT), sizeof stock, &stock);
+    for (UINT next : {dpi == 144 ? 96u : 144u, dpi}) {  // both fit the test display
+        SCOPED_TRACE(next);
+        const HFONT before = UiFont;
+        const SIZE size = MainWindowSize(next);
+        const RECT suggested = {20, 30, 20 + size.cx, 30 + size.cy};
+        RescaleMainWindow(window, next, suggested);
+        EXPECT_NE(UiFont, before);
+        EXPECT_EQ(GetObjectType(before), 0u) << "the former font was not deleted";
+        EXPECT_EQ(UiDpi, next);
+        LOGFONTA made = {};
+        GetObjectA(UiFont, sizeof made, &made);
+        EXPECT_EQ(made.lfHeight, MulDiv(stock.lfHeight, next, SystemDpi()));
+        for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+            EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageA(child, WM_GETFONT, 0, 0)), UiFont);
+        tests::ExpectControlTableAt(window, next);
+        ExpectTextsFit(window);
+        RECT frame;
+        GetWindowRect(window, &frame);
+        EXPECT_EQ(frame.left, suggested.left);
+        EXPECT_EQ(frame.top, suggested.top);
+        EXPECT_EQ(frame.right - frame.left, size.cx);
+        EXPECT_EQ(frame.bottom - frame.top, size.cy);
+    }
+    DeleteObject(UiFont);
+    UiFont = nullptr;
+}
+
+// The About box is a dialog template, sized in dialog units of its font: at
+// every DPI its texts fit their statics and the OK button lies inside it.
+TEST_F(UiWindow, AboutBoxFitsItsTextsAtTheDisplaysDpi)
+{
+    HWND about = CreateDialogParamA(ModuleInstance, MAKEINTRESOURCEA(IDD_ABOUT), window, AboutDialogProc, 0);
+    ASSERT_NE(about, nullptr);
+    HFONT font = reinterpret_cast<HFONT>(SendMessageA(about, WM_GETFONT, 0, 0));
+    int statics = 0;
+    for (HWND child = GetWindow(about, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        char className[32] = {};
+        char text[64] = {};
+        GetClassNameA(child, className, sizeof className);
+        GetWindowTextA(child, text, sizeof text);
+        SCOPED_TRACE(text);
+        RECT client;
+        GetClientRect(child, &client);
+        HDC dc = GetDC(child);
+        HGDIOBJ previous = SelectObject(dc, font);
+        SIZE size = {};
+        GetTextExtentPoint32A(dc, text, lstrlenA(text), &size);
+        SelectObject(dc, previous);
+        ReleaseDC(child, dc);
+        EXPECT_LE(size.cx, client.right);
+        EXPECT_LE(size.cy, client.bottom + 2);  // the 8-unit lines hold one line of text
+        statics += lstrcmpiA(className, "Static") == 0;
+    }
+    EXPECT_EQ(statics, 4);
+    RECT dialog;
+    RECT button = tests::PlaceInParent(GetDlgItem(about, IDOK));
+    GetClientRect(about, &dialog);
+    EXPECT_GE(button.left, 0);
+    EXPECT_LE(button.right, dialog.right);
+    EXPECT_LE(button.bottom, dialog.bottom);
+    DestroyWindow(about);
+}
+
+// The drop-down part of a list is as wide as its longest name with the
+// list's scroll bar, never narrower than the list and never wider than the
+// screen.
+TEST_F(UiWindow, DroppedListIsAsWideAsItsLongestName)
+{
+    HFONT font = CreateUiFont(dpi);
+    ApplyFontToControls(window, font);
+    const std::string longest = "Bolivian Mvdol (Funds code) of the Plurinational State";
+    const std::string tooLong(300, 'W');
+    struct Case {
+        std::vector<std::string> names;
+        const char* what;
+    };
+    const Case cases[] = {
+        {{"Euro", "Yen"}, "short names"},
+        {{"Euro", longest, "Yen"}, "one long name"},
+        {{"Euro", tooLong}, "a name wider than the screen"},
+    };
+    MONITORINFO monitor = {};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoA(MonitorFromWindow(DomesticList, MONITOR_DEFAULTTONEAREST), &monitor);
+    const LONG screen = monitor.rcMonitor.right - monitor.rcMonitor.left;
+    const LONG listWidth = ui::ScaleForDpi(200, dpi);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SendMessageA(DomesticList, CB_RESETCONTENT, 0, 0);
+        LONG widest = 0;
+        HDC dc = GetDC(DomesticList);
+        HGDIOBJ previous = SelectObject(dc, font);
+        for (const std::string& name : c.names) {
+            SendMessageA(DomesticList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
+            SIZE size = {};
+            GetTextExtentPoint32A(dc, name.c_str(), static_cast<int>(name.size()), &size);
+            widest = std::max(widest, size.cx);
+        }
+        SelectObject(dc, previous);
+        ReleaseDC(DomesticList, dc);
+
+        FitDroppedWidth(DomesticList);
+        const LONG dropped = static_cast<LONG>(SendMessageA(DomesticList, CB_GETDROPPEDWIDTH, 0, 0));
+        EXPECT_GE(dropped, listWidth);
+        EXPECT_LE(dropped, screen);
+        EXPECT_GE(dropped, std::min(screen, widest + GetSystemMetrics(SM_CXVSCROLL)));
+        if (widest > screen)
+            EXPECT_EQ(dropped, screen);
     }
     DeleteObject(font);
 }
