@@ -10,7 +10,9 @@
 
 namespace kelvix::service {
 
-constexpr std::size_t MAX_SYMBOLS = 1000;
+// Kelvix asks for 64 symbols at a time; no client needs more than every
+// currency there is (under 200) in one request.
+constexpr std::size_t MAX_SYMBOLS = 256;
 constexpr std::size_t MAX_ECHOED_SYMBOL = 32;
 
 // Plain decimal text of a rate: at most 6 significant digits, no exponent,
@@ -28,12 +30,22 @@ int ParseQuoteSymbols(std::string_view rawQuery, std::vector<std::string>& symbo
 // no '"' or ',', at most MAX_ECHOED_SYMBOL bytes.
 std::string EchoSymbol(std::string_view symbol);
 
+// What follows the quoted symbol on a quote's line, CR LF included: price,
+// date, time, bid and ask of the quote, or the N/A form when it is null or its
+// price cannot be written.
+std::string QuoteLineTail(const CurrencyQuote* quote);
+// The tail of every quote of a set, in the set's order: a served set renders
+// its answers from these, so a query nobody asked before costs no formatting.
+std::vector<std::string> QuoteLineTails(const RateSet& set);
+
 // One line, CR LF ended: the quote of "USD<code>=X", or the N/A form for an
 // unknown or malformed symbol.
 void AppendQuoteLine(const RateSet& set, std::string_view symbol, std::string& out);
 
 // The whole response body for a raw query; nonzero on success, 0 when the
-// request asks for too many symbols (the body is then an error text).
-int BuildQuoteCsv(const RateSet& set, std::string_view rawQuery, std::string& body);
+// request asks for too many symbols (the body is then an error text). tails
+// are the set's QuoteLineTails, or null to format each line anew.
+int BuildQuoteCsv(const RateSet& set, std::string_view rawQuery, std::string& body,
+                  const std::vector<std::string>* tails = nullptr);
 
 }  // namespace kelvix::service

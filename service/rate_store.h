@@ -19,6 +19,7 @@ namespace kelvix::service {
 struct RateSnapshot {
     RateSet set;
     std::string page;                       // the currency page for this set, built once
+    std::vector<std::string> quoteTails;    // each quote's line after its symbol, built once
     std::vector<ProviderStatus> providers;  // the configured providers, for the status page
 };
 
