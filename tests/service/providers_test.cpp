@@ -155,6 +155,10 @@ TEST(ServiceConfiguration, TheExampleIsValidAndAnythingUnknownOrUnsafeIsAnError)
         {"offline as text", R"({"offline": "yes"})", "true or false"},
         {"key given twice", R"({"listen": "a:1", "listen": "b:2"})", "given twice"},
         {"not an object", "[]", "not a JSON object"},
+        {"limits and the front", R"({"connections_per_address": 16, "front_addresses": ["127.0.0.1", "::1"]})",
+         nullptr},
+        {"no limit of 0", R"({"connections_per_address": 0})", "from 1 to 1000"},
+        {"front as a name", R"({"front_addresses": ["localhost"]})", "not an IPv4 or IPv6 address"},
     };
     for (const ConfigCase& c : cases) {
         SCOPED_TRACE(c.label);
