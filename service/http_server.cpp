@@ -38,6 +38,7 @@ constexpr int SWEEP_INTERVAL_MS = 100;
 // service's accept check refuses first: at its own limit the library stops
 // accepting and new connections wait in the listen queue.
 constexpr unsigned LIBRARY_CONNECTION_MARGIN = 64;
+constexpr int ACCEPT_BATCH = 256;
 
 // One request on a connection, from its request line to its last byte sent.
 struct Request {
@@ -70,7 +71,8 @@ struct ServiceServer {
     std::FILE* log;
     std::string pendingLog;  // lines of this loop turn, written together at its end
     AnswerCache cache;
-    int listenFd = -1;
+    int listenFd = -1;  // accepted from by the loop, which hands connections to the library
+    bool acceptPaused = false;
     int wakeFd = -1;
     std::atomic<bool> stopping{false};
     Connection* connections = nullptr;  // touched by the loop thread only
@@ -164,22 +166,67 @@ void FlushLog(ServiceServer& server)
     server.pendingLog.clear();
 }
 
-// Called before the library takes a new connection: past the limit in all,
-// or past its address's limit, it is closed at once, never left waiting.
-MHD_Result OnAccept(void* cls, const sockaddr* address, socklen_t length)
+// Why a new connection is refused: past the limit in all, or past its
+// address's limit; REFUSED_REASONS when it may stay.
+int RefusalOf(const ServiceServer& server, const sockaddr* address, socklen_t length)
 {
-    auto& server = *static_cast<ServiceServer*>(cls);
-    ServiceMetrics& metrics = server.metrics;
-    if (server.openConnections >= server.limits.maxConnections) {
-        metrics.connectionsRefused[REFUSED_TOTAL].fetch_add(1, std::memory_order_relaxed);
-        return MHD_NO;
-    }
+    if (server.openConnections >= server.limits.maxConnections)
+        return REFUSED_TOTAL;
     AddressKey key;
-    if (AddressKeyOf(address, length, key) && !AddressMayConnect(server.addresses, key)) {
-        metrics.connectionsRefused[REFUSED_PER_ADDRESS].fetch_add(1, std::memory_order_relaxed);
-        return MHD_NO;
+    if (AddressKeyOf(address, length, key) && !AddressMayConnect(server.addresses, key))
+        return REFUSED_PER_ADDRESS;
+    return REFUSED_REASONS;
+}
+
+// Out of descriptors: the listen queue keeps the waiting connections, and
+// accepting pauses until the next sweep (the listening socket would
+// otherwise wake the loop at once, again and again).
+void PauseAccepting(ServiceServer& server, int loop)
+{
+    if (!server.acceptPaused)
+        ::epoll_ctl(loop, EPOLL_CTL_DEL, server.listenFd, nullptr);
+    server.acceptPaused = true;
+}
+
+void ResumeAccepting(ServiceServer& server, int loop)
+{
+    if (!server.acceptPaused)
+        return;
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.fd = server.listenFd;
+    ::epoll_ctl(loop, EPOLL_CTL_ADD, server.listenFd, &event);
+    server.acceptPaused = false;
+}
+
+// Takes the connections waiting in the listen queue, ACCEPT_BATCH at most a
+// turn: each is handed to the library, or closed at once when the server or
+// its address is at its limit. Refusing costs an accept and a close, so the
+// queue drains fast and a newcomer never waits long behind connections that
+// are refused.
+void AcceptWaiting(ServiceServer& server, MHD_Daemon* daemon, int loop)
+{
+    for (int i = 0; i < ACCEPT_BATCH && !server.acceptPaused; ++i) {
+        sockaddr_storage address{};
+        socklen_t length = sizeof address;
+        int fd =
+            ::accept4(server.listenFd, reinterpret_cast<sockaddr*>(&address), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
+                PauseAccepting(server, loop);
+            else if (errno == EINTR || errno == ECONNABORTED || errno == EPROTO)
+                continue;
+            return;  // the queue is empty (or the error passes)
+        }
+        int refusal = RefusalOf(server, reinterpret_cast<sockaddr*>(&address), length);
+        if (refusal != REFUSED_REASONS) {
+            server.metrics.connectionsRefused[refusal].fetch_add(1, std::memory_order_relaxed);
+            ::close(fd);
+            continue;
+        }
+        // The library owns the socket from here, and closes it if it cannot take it.
+        MHD_add_connection(daemon, fd, reinterpret_cast<sockaddr*>(&address), length);
     }
-    return MHD_YES;
 }
 
 void OnConnection(void* cls, MHD_Connection* mhd, void** context, MHD_ConnectionNotificationCode code)
@@ -515,10 +562,11 @@ MHD_Daemon* StartDaemon(ServiceServer& server)
 {
     const ServerLimits& l = server.limits;
     unsigned timeoutSeconds = unsigned(std::max(1, (l.ioTimeoutMs + 999) / 1000));
-    // No internal thread: the loop below runs the library and also checks the
-    // request deadlines, so connections are only ever touched by one thread.
-    return MHD_start_daemon(MHD_USE_EPOLL | MHD_USE_TURBO, 0, OnAccept, &server, OnRequest, &server,
-                            MHD_OPTION_LISTEN_SOCKET, server.listenFd, MHD_OPTION_CONNECTION_LIMIT,
+    // No internal thread: the loop below runs the library, accepts the
+    // connections and also checks the request deadlines, so connections are
+    // only ever touched by one thread.
+    return MHD_start_daemon(MHD_USE_EPOLL | MHD_USE_TURBO | MHD_USE_NO_LISTEN_SOCKET, 0, nullptr, nullptr, OnRequest,
+                            &server, MHD_OPTION_CONNECTION_LIMIT,
                             unsigned(l.maxConnections) + LIBRARY_CONNECTION_MARGIN, MHD_OPTION_CONNECTION_MEMORY_LIMIT,
                             std::size_t(l.connectionMemory), MHD_OPTION_CONNECTION_TIMEOUT, timeoutSeconds,
                             MHD_OPTION_NOTIFY_CONNECTION, OnConnection, &server, MHD_OPTION_URI_LOG_CALLBACK,
@@ -603,18 +651,14 @@ int RunServiceServer(ServiceServer& server)
     MHD_Daemon* daemon = StartDaemon(server);
     if (!daemon)
         return 0;
-    server.listenFd = -1;  // the library owns and closes it now
     const MHD_DaemonInfo* info = MHD_get_daemon_info(daemon, MHD_DAEMON_INFO_EPOLL_FD);
     int loop = ::epoll_create1(EPOLL_CLOEXEC);
     bool ok = info && loop >= 0;
-    if (ok) {
-        epoll_event events[2] = {};
-        events[0].events = EPOLLIN;
-        events[0].data.fd = info->epoll_fd;
-        events[1].events = EPOLLIN;
-        events[1].data.fd = server.wakeFd;
-        ok = ::epoll_ctl(loop, EPOLL_CTL_ADD, info->epoll_fd, &events[0]) == 0 &&
-            ::epoll_ctl(loop, EPOLL_CTL_ADD, server.wakeFd, &events[1]) == 0;
+    for (int fd : {ok ? info->epoll_fd : -1, server.wakeFd, server.listenFd}) {
+        epoll_event event{};
+        event.events = EPOLLIN;
+        event.data.fd = fd;
+        ok = ok && ::epoll_ctl(loop, EPOLL_CTL_ADD, fd, &event) == 0;
     }
     NoteRates(server);
     Clock::time_point nextSweep = Clock::now();
@@ -623,18 +667,20 @@ int RunServiceServer(ServiceServer& server)
         MHD_UNSIGNED_LONG_LONG due = 0;
         if (MHD_get_timeout(daemon, &due) == MHD_YES)
             wait = int(std::min<MHD_UNSIGNED_LONG_LONG>(due, wait));
-        epoll_event ready[2];
-        int n = ::epoll_wait(loop, ready, 2, wait);
+        epoll_event ready[3];
+        int n = ::epoll_wait(loop, ready, 3, wait);
         if (n < 0 && errno != EINTR)
             break;
         if (server.stopping)
             break;
-        // The library handles accept errors (EMFILE, ECONNABORTED...) itself and
-        // goes on; nothing here ends the loop but a stop or a broken epoll.
+        // Accept errors (EMFILE, ECONNABORTED...) never end the loop: nothing
+        // does but a stop or a broken epoll.
+        AcceptWaiting(server, daemon, loop);
         MHD_run(daemon);
         FlushLog(server);
         if (Clock::now() >= nextSweep) {
             TakePendingLimits(server);
+            ResumeAccepting(server, loop);
             EndOverdueConnections(server);
             NoteRates(server);
             nextSweep = Clock::now() + std::chrono::milliseconds(SWEEP_INTERVAL_MS);
@@ -642,7 +688,9 @@ int RunServiceServer(ServiceServer& server)
     }
     if (loop >= 0)
         ::close(loop);
-    MHD_stop_daemon(daemon);  // closes every connection and the listening socket
+    MHD_stop_daemon(daemon);  // closes every connection
+    ::close(server.listenFd);
+    server.listenFd = -1;
     FlushLog(server);
     return ok ? 1 : 0;
 }

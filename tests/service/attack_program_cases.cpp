@@ -168,13 +168,12 @@ Outcome StopDuringSlowSave(AttackedProgram&)
     WriteFile(key, "k\n");
     WriteFile(config, OxrConfig(feed, key));
     fs::remove(mark);
-    const char* asan = std::getenv("ASAN_OPTIONS");
     AttackedProgram program;
     if (!program.Start("save", {"--config", config.string(), "--data-dir", data.string()}, 512,
                        {std::string("LD_PRELOAD=") + KELVIX_SLOW_FSYNC, "KELVIX_SLOW_FSYNC_SECONDS=10",
                         "KELVIX_SLOW_FSYNC_MARK=" + mark.string(),
                         // The sanitizers' runtime need not come first in a preloaded program.
-                        std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":verify_asan_link_order=0"}))
+                        "ASAN_OPTIONS=verify_asan_link_order=0"}))
         return {false, "did not start"};
     bool saving = false;
     for (auto end = Clock::now() + 10s; !saving && Clock::now() < end; std::this_thread::sleep_for(20ms))

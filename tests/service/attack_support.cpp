@@ -44,7 +44,21 @@ bool AttackedProgram::Start(const std::string& name, const std::vector<std::stri
     std::filesystem::path folder = AttackFolder(name);
     std::vector<std::string> all = {"--listen", "127.0.0.1:0"};
     all.insert(all.end(), arguments.begin(), arguments.end());
-    return StartServiceProgram(*this, program, folder, all, fileLimit, environment, keepFolder);
+    // Under AddressSanitizer, freed blocks wait in a quarantine of 256 MB and
+    // would count as the program's memory: a smaller one, returned to the
+    // system, lets the table measure what the program itself holds. Options
+    // a row gives are added to the inherited ones.
+    const char* inherited = std::getenv("ASAN_OPTIONS");
+    std::string asan = std::string("ASAN_OPTIONS=") + (inherited ? inherited : "");
+    std::vector<std::string> variables;
+    for (const std::string& variable : environment) {
+        if (variable.rfind("ASAN_OPTIONS=", 0) == 0)
+            asan += ":" + variable.substr(13);
+        else
+            variables.push_back(variable);
+    }
+    variables.push_back(asan + ":quarantine_size_mb=8:allocator_release_to_os_interval_ms=100");
+    return StartServiceProgram(*this, program, folder, all, fileLimit, variables, keepFolder);
 }
 
 int AttackedProgram::Wait(std::chrono::milliseconds limit, int& status)
