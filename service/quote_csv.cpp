@@ -61,7 +61,8 @@ bool FirstSymbolList(std::string_view rawQuery, std::string& list)
         std::string_view pair = rawQuery.substr(0, amp);
         rawQuery = amp == std::string_view::npos ? std::string_view{} : rawQuery.substr(amp + 1);
         if (pair.size() >= 2 && pair[0] == 's' && pair[1] == '=') {
-            list = PercentDecode(pair.substr(2));  // only the first s counts
+            pair.remove_prefix(2);  // only the first s counts
+            list = pair.find('%') == std::string_view::npos ? std::string(pair) : PercentDecode(pair);
             break;
         }
     }
@@ -89,11 +90,17 @@ void ForEachSymbol(std::string_view list, Each each)
 void AppendEcho(std::string_view symbol, std::string& out)
 {
     out += '"';
+    auto clean = [](char c) { return c >= 0x20 && c <= 0x7E && c != '"' && c != ','; };
+    if (symbol.size() <= MAX_ECHOED_SYMBOL && std::all_of(symbol.begin(), symbol.end(), clean)) {
+        out += symbol;  // the usual case: kept whole
+        out += "\",";
+        return;
+    }
     std::size_t kept = 0;
     for (char c : symbol) {
         if (kept == MAX_ECHOED_SYMBOL)
             break;
-        if (c >= 0x20 && c <= 0x7E && c != '"' && c != ',') {
+        if (clean(c)) {
             out += c;
             ++kept;
         }
@@ -101,12 +108,33 @@ void AppendEcho(std::string_view symbol, std::string& out)
     out += "\",";
 }
 
+constexpr std::size_t CODE_SLOTS = 26 * 26 * 26;
+
+// The slot of a three-letter upper-case code in QuoteLines::byCode, or CODE_SLOTS.
+std::size_t CodeSlot(std::string_view code)
+{
+    std::size_t slot = 0;
+    for (char c : code) {
+        if (c < 'A' || c > 'Z')
+            return CODE_SLOTS;
+        slot = slot * 26 + std::size_t(c - 'A');
+    }
+    return code.size() == 3 ? slot : CODE_SLOTS;
+}
+
+// The code a "USD<code>=X" symbol asks for, or an empty view.
+std::string_view CodeOfSymbol(std::string_view symbol)
+{
+    if (symbol.size() == 8 && symbol.substr(0, 3) == "USD" && symbol.substr(6) == "=X")
+        return symbol.substr(3, 3);
+    return {};
+}
+
 // The served quote a "USD<code>=X" symbol asks for, or null.
 const CurrencyQuote* QuoteOfSymbol(const RateSet& set, std::string_view symbol)
 {
-    if (symbol.size() == 8 && symbol.substr(0, 3) == "USD" && symbol.substr(6) == "=X")
-        return FindQuote(set, symbol.substr(3, 3));
-    return nullptr;
+    std::string_view code = CodeOfSymbol(symbol);
+    return code.empty() ? nullptr : FindQuote(set, code);
 }
 
 }  // namespace
@@ -168,13 +196,18 @@ std::string QuoteLineTail(const CurrencyQuote* quote)
     return price + ",\"" + quote->date + "\",\"" + quote->time + "\"," + price + "," + price + "\r\n";
 }
 
-std::vector<std::string> QuoteLineTails(const RateSet& set)
+QuoteLines BuildQuoteLines(const RateSet& set)
 {
-    std::vector<std::string> tails;
-    tails.reserve(set.quotes.size());
-    for (const CurrencyQuote& q : set.quotes)
-        tails.push_back(QuoteLineTail(&q));
-    return tails;
+    QuoteLines lines;
+    lines.tails.reserve(set.quotes.size());
+    lines.byCode.assign(CODE_SLOTS, -1);
+    for (std::size_t i = 0; i < set.quotes.size(); ++i) {
+        lines.tails.push_back(QuoteLineTail(&set.quotes[i]));
+        std::size_t slot = CodeSlot(set.quotes[i].code);
+        if (slot < CODE_SLOTS)
+            lines.byCode[slot] = std::int16_t(i);
+    }
+    return lines;
 }
 
 void AppendQuoteLine(const RateSet& set, std::string_view symbol, std::string& out)
@@ -183,12 +216,11 @@ void AppendQuoteLine(const RateSet& set, std::string_view symbol, std::string& o
     out += QuoteLineTail(QuoteOfSymbol(set, symbol));
 }
 
-int BuildQuoteCsv(const RateSet& set, std::string_view rawQuery, std::string& body,
-                  const std::vector<std::string>* tails)
+int BuildQuoteCsv(const RateSet& set, std::string_view rawQuery, std::string& body, const QuoteLines* lines)
 {
     body.clear();
-    if (tails && tails->size() != set.quotes.size())
-        tails = nullptr;
+    if (lines && (lines->tails.size() != set.quotes.size() || lines->byCode.size() != CODE_SLOTS))
+        lines = nullptr;
     std::string list;
     if (!FirstSymbolList(rawQuery, list)) {
         body = "Too many symbols: at most " + std::to_string(MAX_SYMBOLS) + " per request.\n";
@@ -196,13 +228,14 @@ int BuildQuoteCsv(const RateSet& set, std::string_view rawQuery, std::string& bo
     }
     body.reserve(list.size() + 64 * (1 + std::count(list.begin(), list.end(), ',')));
     ForEachSymbol(list, [&](std::string_view symbol) {
-        if (!tails) {
+        if (!lines) {
             AppendQuoteLine(set, symbol, body);
             return;
         }
         AppendEcho(symbol, body);
-        const CurrencyQuote* quote = QuoteOfSymbol(set, symbol);
-        body += quote ? (*tails)[std::size_t(quote - set.quotes.data())] : NOT_AVAILABLE;
+        std::size_t slot = CodeSlot(CodeOfSymbol(symbol));
+        int index = slot < CODE_SLOTS ? lines->byCode[slot] : -1;
+        body += index >= 0 ? std::string_view(lines->tails[std::size_t(index)]) : std::string_view(NOT_AVAILABLE);
     });
     return 1;
 }

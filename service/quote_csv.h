@@ -2,6 +2,7 @@
 // line per requested symbol, in request order, in the six-field quote form.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,18 +35,23 @@ std::string EchoSymbol(std::string_view symbol);
 // date, time, bid and ask of the quote, or the N/A form when it is null or its
 // price cannot be written.
 std::string QuoteLineTail(const CurrencyQuote* quote);
-// The tail of every quote of a set, in the set's order: a served set renders
-// its answers from these, so a query nobody asked before costs no formatting.
-std::vector<std::string> QuoteLineTails(const RateSet& set);
+
+// A served set's quote lines, built once with it, so that a query nobody
+// asked before is answered by lookups alone: each quote's line tail, and
+// where each three-letter code's quote is.
+struct QuoteLines {
+    std::vector<std::string> tails;    // in the set's order
+    std::vector<std::int16_t> byCode;  // 26^3 entries, AAA to ZZZ: the quote's index, or -1
+};
+QuoteLines BuildQuoteLines(const RateSet& set);
 
 // One line, CR LF ended: the quote of "USD<code>=X", or the N/A form for an
 // unknown or malformed symbol.
 void AppendQuoteLine(const RateSet& set, std::string_view symbol, std::string& out);
 
 // The whole response body for a raw query; nonzero on success, 0 when the
-// request asks for too many symbols (the body is then an error text). tails
-// are the set's QuoteLineTails, or null to format each line anew.
-int BuildQuoteCsv(const RateSet& set, std::string_view rawQuery, std::string& body,
-                  const std::vector<std::string>* tails = nullptr);
+// request asks for too many symbols (the body is then an error text). lines
+// are the set's BuildQuoteLines, or null to format each line anew.
+int BuildQuoteCsv(const RateSet& set, std::string_view rawQuery, std::string& body, const QuoteLines* lines = nullptr);
 
 }  // namespace kelvix::service

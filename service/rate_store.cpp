@@ -3,7 +3,6 @@
 
 #include "service/currency_page.h"
 #include "service/ecb_feed.h"
-#include "service/quote_csv.h"
 
 namespace kelvix::service {
 
@@ -11,7 +10,7 @@ std::shared_ptr<const RateSnapshot> MakeSnapshot(RateSet set)
 {
     auto snapshot = std::make_shared<RateSnapshot>();
     snapshot->page = BuildCurrencyPage(set);
-    snapshot->quoteTails = QuoteLineTails(set);
+    snapshot->quoteLines = BuildQuoteLines(set);
     snapshot->set = std::move(set);
     return snapshot;
 }

@@ -107,8 +107,8 @@ TEST(QuoteCsv, OneLinePerSymbolInRequestOrder)
     std::string body, fromTails;
     ASSERT_TRUE(BuildQuoteCsv(SmallSet(), query, body));
     // A served set answers from its lines built in advance: the same bytes.
-    const std::vector<std::string> tails = QuoteLineTails(SmallSet());
-    ASSERT_TRUE(BuildQuoteCsv(SmallSet(), query, fromTails, &tails));
+    const QuoteLines lines = BuildQuoteLines(SmallSet());
+    ASSERT_TRUE(BuildQuoteCsv(SmallSet(), query, fromTails, &lines));
     EXPECT_EQ(fromTails, body);
     EXPECT_EQ(body,
               "\"USDJPY=X\",155.59,\"12/17/2025\",\"4:00pm\",155.59,155.59\r\n"
