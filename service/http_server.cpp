@@ -607,12 +607,6 @@ std::unique_ptr<ServiceServer> CreateServiceServer(RateStore& store, const Serve
     return server;
 }
 
-int IsClientAddress(const std::string& text)
-{
-    AddressKey key;
-    return AddressKeyOf(text, key);
-}
-
 void SetServerAddressLimits(ServiceServer& server, int maxPerAddress, const std::vector<std::string>& frontAddresses)
 {
     AddressCounts limits = AddressLimits(maxPerAddress, frontAddresses);

@@ -39,8 +39,6 @@ int BindServiceServer(ServiceServer& server, const std::string& host, int port);
 int RunServiceServer(ServiceServer& server);
 void StopServiceServer(ServiceServer& server);
 
-// Nonzero when text is an IPv4 or IPv6 address (the form frontAddresses takes).
-int IsClientAddress(const std::string& text);
 // Replaces the per-address limit and the front addresses; safe from any
 // thread while the server runs (it applies them within a sweep interval).
 void SetServerAddressLimits(ServiceServer& server, int maxPerAddress, const std::vector<std::string>& frontAddresses);
