@@ -397,15 +397,15 @@ const std::vector<Attack>& Attacks()
                             Get("/currency?u", "Content-Length: " + std::to_string(inner.size()) + "\r\n") + inner,
                             {"400", "413"});
          }},
-        {"Content-Length : 49 (space), its body a second request",
+        {"Content-Length with a space before the colon, its body a second request",
          [](AttackedProgram& s) { return SmuggledBody(s.port, "Content-Length :"); }},
-        {"Content-Length\t: 49 (tab), its body a second request",
+        {"Content-Length with a tab before the colon, its body a second request",
          [](AttackedProgram& s) { return SmuggledBody(s.port, "Content-Length\t:"); }},
-        {"Content-Length\r: 49 (CR), its body a second request",
+        {"Content-Length with a CR before the colon, its body a second request",
          [](AttackedProgram& s) { return SmuggledBody(s.port, "Content-Length\r:"); }},
-        {"Content-Length: -1 (the library answers)",
+        {"Content-Length -1 (the library answers)",
          [](AttackedProgram& s) { return LibraryAnswersLength(s.port, "-1"); }},
-        {"Content-Length: +49 (the library answers)",
+        {"Content-Length +49 (the library answers)",
          [](AttackedProgram& s) { return LibraryAnswersLength(s.port, "+49"); }},
         {"NUL in the target",
          [](AttackedProgram& s) {
@@ -428,7 +428,7 @@ const std::vector<Attack>& Attacks()
          [](AttackedProgram& s) {
              return Refused(s.port, "GET " + QuoteTarget() + " HTTP/1.1\r\nConnection: close\r\n\r\n", {"400"});
          }},
-        {"Expect: 100-continue",
+        {"Expect 100-continue",
          [](AttackedProgram& s) {
              std::string reply = Exchange(s.port, Get(QuoteTarget(), "Expect: 100-continue\r\n"));
              return Outcome{StatusOf(reply) == "200" && CountOf(reply, "HTTP/1.1 ") == 1,
