@@ -58,7 +58,8 @@ std::string OxrConfig(const FeedServer& feed, const fs::path& keyFile)
 // once (it waited 4.7 s in the listen queue before).
 Outcome ConnectionPastTheLimit(AttackedProgram&)
 {
-    RaiseOwnFileLimit(4096);
+    if (long files = RaiseOwnFileLimit(4096); files < 2200)  // the program's 2,048 and our 1,001, with room
+        return {true, "not run: this process may open only " + std::to_string(files) + " files"};
     const fs::path config = Beside("limit", ".json");
     WriteFile(config, R"({"front_addresses": ["127.0.0.1"]})");
     AttackedProgram program;
