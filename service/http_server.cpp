@@ -34,10 +34,11 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int SWEEP_INTERVAL_MS = 100;
-// The library's own connection limit lies above the service's, so that the
-// service's accept check refuses first: at its own limit the library stops
-// accepting and new connections wait in the listen queue.
+// The library's own connection limit lies above the service's, so that it
+// never closes a connection the service has let in.
 constexpr unsigned LIBRARY_CONNECTION_MARGIN = 64;
+// Connections accepted in one turn at most: the listen queue drains fast,
+// and a turn stays short.
 constexpr int ACCEPT_BATCH = 256;
 
 // One request on a connection, from its request line to its last byte sent.
