@@ -93,12 +93,33 @@ std::uint64_t RateSetTag(const RateSet& set)
     return tag;
 }
 
+std::uint64_t HashWords(std::string_view bytes, std::uint64_t seed)
+{
+    constexpr std::uint64_t K1 = 0x9E3779B97F4A7C15ull, K2 = 0xBF58476D1CE4E5B9ull, K3 = 0x94D049BB133111EBull;
+    auto mix = [](std::uint64_t h) {  // a finaliser whose every output bit depends on every input bit
+        h = (h ^ (h >> 30)) * K2;
+        h = (h ^ (h >> 27)) * K3;
+        return h ^ (h >> 31);
+    };
+    std::uint64_t hash = seed ^ (bytes.size() * K1);
+    std::size_t at = 0;
+    for (; at + 8 <= bytes.size(); at += 8) {
+        std::uint64_t word = 0;
+        for (int i = 7; i >= 0; --i)
+            word = word << 8 | static_cast<unsigned char>(bytes[at + std::size_t(i)]);
+        hash = (hash ^ word) * K2;
+        hash ^= hash >> 29;
+    }
+    std::uint64_t rest = 0;
+    for (std::size_t i = bytes.size(); i > at; --i)
+        rest = rest << 8 | static_cast<unsigned char>(bytes[i - 1]);
+    return mix(hash ^ (rest * K1) ^ K3);
+}
+
 std::string AnswerTag(std::uint64_t setTag, std::string_view body)
 {
-    char seed[17];
-    std::snprintf(seed, sizeof seed, "%016llx", static_cast<unsigned long long>(setTag));
     char tag[19];
-    std::snprintf(tag, sizeof tag, "\"%016llx\"", static_cast<unsigned long long>(HashBytes(body, HashBytes(seed))));
+    std::snprintf(tag, sizeof tag, "\"%016llx\"", static_cast<unsigned long long>(HashWords(body, setTag)));
     return tag;
 }
 

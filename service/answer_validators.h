@@ -25,6 +25,10 @@ std::uint64_t HashBytes(std::string_view bytes, std::uint64_t seed = 14695981039
 // Identity of a rate set: every code, name, rate, date and time.
 std::uint64_t RateSetTag(const RateSet& set);
 
+// A 64-bit hash of bytes read eight at a time (little-endian), stable across
+// builds and instances like HashBytes and several times faster on long texts.
+std::uint64_t HashWords(std::string_view bytes, std::uint64_t seed);
+
 // A strong entity tag ("\"16 hex digits\"") for an answer body of a set.
 std::string AnswerTag(std::uint64_t setTag, std::string_view body);
 

@@ -1,8 +1,9 @@
 // The rate service's server on libmicrohttpd. One thread runs the library's
 // epoll loop; the library parses HTTP inside a fixed buffer per connection,
-// this file adds the request limits, refuses bodies, enforces the request
-// deadline, answers from the answer cache with its caching headers (or 304),
-// serves the health and metrics endpoints and writes the request log.
+// this file limits connections (in all and per client address), checks each
+// request head, refuses bodies, enforces the request deadline, answers from
+// the answer cache with its caching headers (or 304), serves the health and
+// metrics endpoints and writes the request log.
 #include "service/http_server.h"
 
 #include <microhttpd.h>
@@ -18,10 +19,13 @@
 #include <chrono>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 #include <string_view>
 
+#include "service/address_limits.h"
 #include "service/answer_validators.h"
 #include "service/metrics.h"
+#include "service/request_head.h"
 #include "service/service_routes.h"
 
 namespace kelvix::service {
@@ -30,13 +34,20 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int SWEEP_INTERVAL_MS = 100;
+// The library's own connection limit lies above the service's, so that it
+// never closes a connection the service has let in.
+constexpr unsigned LIBRARY_CONNECTION_MARGIN = 64;
+// Connections accepted in one turn at most: the listen queue drains fast,
+// and a turn stays short.
+constexpr int ACCEPT_BATCH = 256;
 
 // One request on a connection, from its request line to its last byte sent.
 struct Request {
     Clock::time_point start;
-    std::string target;     // as received, before the library unescapes it
-    int status = 0;         // 0 until answered
-    bool accepted = false;  // the head passed the checks; answered on the next call
+    std::string target;               // as received, before the library unescapes it
+    const char* rawTarget = nullptr;  // where the library holds it
+    int status = 0;                   // 0 until answered
+    bool accepted = false;            // the head passed the checks; answered on the next call
     std::size_t bodyBytes = 0;
     char method[17] = "";
 };
@@ -47,7 +58,10 @@ struct Connection {
     int fd = -1;
     Clock::time_point since;  // connected, or the last request finished
     bool cut = false;
-    Request request;  // reused by each request of the connection
+    bool counted = false;  // address counted in the per-address limit
+    AddressKey address;
+    Request request;   // reused by each request of the connection
+    RequestHead head;  // likewise
 };
 
 }  // namespace
@@ -58,10 +72,17 @@ struct ServiceServer {
     std::FILE* log;
     std::string pendingLog;  // lines of this loop turn, written together at its end
     AnswerCache cache;
-    int listenFd = -1;
+    int listenFd = -1;  // accepted from by the loop, which hands connections to the library
+    bool acceptPaused = false;
     int wakeFd = -1;
     std::atomic<bool> stopping{false};
     Connection* connections = nullptr;  // touched by the loop thread only
+    int openConnections = 0;            // likewise
+    AddressCounts addresses;            // likewise
+    // New per-address limits from another thread, taken by the loop.
+    std::mutex pendingMutex;
+    bool limitsPending = false;
+    AddressCounts pendingLimits;
     LogFormat logFormat = LOG_TEXT;
     long refreshInterval = 0;  // 0: never refreshed
     std::time_t scheduleStart = std::time(nullptr);
@@ -146,6 +167,69 @@ void FlushLog(ServiceServer& server)
     server.pendingLog.clear();
 }
 
+// Why a new connection is refused: past the limit in all, or past its
+// address's limit; REFUSED_REASONS when it may stay.
+int RefusalOf(const ServiceServer& server, const sockaddr* address, socklen_t length)
+{
+    if (server.openConnections >= server.limits.maxConnections)
+        return REFUSED_TOTAL;
+    AddressKey key;
+    if (AddressKeyOf(address, length, key) && !AddressMayConnect(server.addresses, key))
+        return REFUSED_PER_ADDRESS;
+    return REFUSED_REASONS;
+}
+
+// Out of descriptors: the listen queue keeps the waiting connections, and
+// accepting pauses until the next sweep (the listening socket would
+// otherwise wake the loop at once, again and again).
+void PauseAccepting(ServiceServer& server, int loop)
+{
+    if (!server.acceptPaused)
+        ::epoll_ctl(loop, EPOLL_CTL_DEL, server.listenFd, nullptr);
+    server.acceptPaused = true;
+}
+
+void ResumeAccepting(ServiceServer& server, int loop)
+{
+    if (!server.acceptPaused)
+        return;
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.fd = server.listenFd;
+    ::epoll_ctl(loop, EPOLL_CTL_ADD, server.listenFd, &event);
+    server.acceptPaused = false;
+}
+
+// Takes the connections waiting in the listen queue, ACCEPT_BATCH at most a
+// turn: each is handed to the library, or closed at once when the server or
+// its address is at its limit. Refusing costs an accept and a close, so the
+// queue drains fast and a newcomer never waits long behind connections that
+// are refused.
+void AcceptWaiting(ServiceServer& server, MHD_Daemon* daemon, int loop)
+{
+    for (int i = 0; i < ACCEPT_BATCH && !server.acceptPaused; ++i) {
+        sockaddr_storage address{};
+        socklen_t length = sizeof address;
+        int fd =
+            ::accept4(server.listenFd, reinterpret_cast<sockaddr*>(&address), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
+                PauseAccepting(server, loop);
+            else if (errno == EINTR || errno == ECONNABORTED || errno == EPROTO)
+                continue;
+            return;  // the queue is empty (or the error passes)
+        }
+        int refusal = RefusalOf(server, reinterpret_cast<sockaddr*>(&address), length);
+        if (refusal != REFUSED_REASONS) {
+            server.metrics.connectionsRefused[refusal].fetch_add(1, std::memory_order_relaxed);
+            ::close(fd);
+            continue;
+        }
+        // The library owns the socket from here, and closes it if it cannot take it.
+        MHD_add_connection(daemon, fd, reinterpret_cast<sockaddr*>(&address), length);
+    }
+}
+
 void OnConnection(void* cls, MHD_Connection* mhd, void** context, MHD_ConnectionNotificationCode code)
 {
     auto& server = *static_cast<ServiceServer*>(cls);
@@ -154,6 +238,12 @@ void OnConnection(void* cls, MHD_Connection* mhd, void** context, MHD_Connection
         const MHD_ConnectionInfo* info = MHD_get_connection_info(mhd, MHD_CONNECTION_INFO_CONNECTION_FD);
         c->fd = info ? info->connect_fd : -1;
         c->since = Clock::now();
+        info = MHD_get_connection_info(mhd, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+        socklen_t length = sizeof(sockaddr_storage);  // the library keeps the whole address
+        c->counted = info && AddressKeyOf(info->client_addr, length, c->address);
+        if (c->counted)
+            CountConnection(server.addresses, c->address);
+        ++server.openConnections;
         c->next = server.connections;
         if (c->next)
             c->next->prev = c;
@@ -167,6 +257,9 @@ void OnConnection(void* cls, MHD_Connection* mhd, void** context, MHD_Connection
     (c->prev ? c->prev->next : server.connections) = c->next;
     if (c->next)
         c->next->prev = c->prev;
+    if (c->counted)
+        UncountConnection(server.addresses, c->address);
+    --server.openConnections;
     delete c;
     *context = nullptr;
 }
@@ -181,6 +274,7 @@ void* OnRequestLine(void*, const char* uri, MHD_Connection* mhd)
     Request& r = c->request;
     r.start = Clock::now();
     r.target.assign(uri, strnlen(uri, std::size_t(64 * 1024)));
+    r.rawTarget = uri;
     r.status = 0;
     r.accepted = false;
     r.bodyBytes = 0;
@@ -199,25 +293,6 @@ void OnRequestDone(void* cls, MHD_Connection* mhd, void** context, MHD_RequestTe
     if (info && info->socket_context)
         static_cast<Connection*>(info->socket_context)->since = Clock::now();
     *context = nullptr;
-}
-
-struct HeadSize {
-    std::size_t count = 0, bytes = 0;
-    bool body = false;  // Content-Length above 0 or any Transfer-Encoding
-};
-
-MHD_Result CountHeader(void* cls, MHD_ValueKind, const char* key, const char* value)
-{
-    auto& head = *static_cast<HeadSize*>(cls);
-    std::size_t keyLength = std::strlen(key), valueLength = value ? std::strlen(value) : 0;
-    ++head.count;
-    head.bytes += keyLength + valueLength + 4;  // ": " and CR LF
-    if (strcasecmp(key, MHD_HTTP_HEADER_TRANSFER_ENCODING) == 0)
-        head.body = true;
-    if (strcasecmp(key, MHD_HTTP_HEADER_CONTENT_LENGTH) == 0 && value &&
-        std::string_view(value).find_first_not_of("0 \t") != std::string_view::npos)
-        head.body = true;
-    return MHD_YES;
 }
 
 MHD_Result QueueText(MHD_Connection* mhd, Request* r, int status, const char* text, bool close)
@@ -243,37 +318,6 @@ MHD_Result QueueText(MHD_Connection* mhd, Request* r, int status, const char* te
 void ReleaseAnswer(void* held)
 {
     delete static_cast<std::shared_ptr<const ServiceReply>*>(held);
-}
-
-// The head of a request is checked on the library's first call, before any
-// body is read: a refused request is answered then, so the library never
-// reads or buffers its body and closes the connection after the answer (no
-// body can pass for a next request). An accepted one, which has no body, is
-// answered on the second call, which keeps its connection open.
-MHD_Result CheckHead(ServiceServer& server, MHD_Connection* mhd, const char* method, Request* r)
-{
-    const std::size_t target = r ? r->target.size() : 0;
-    if (r) {
-        std::size_t n = std::min(std::strlen(method), sizeof r->method - 1);
-        std::memcpy(r->method, method, n);
-        r->method[n] = '\0';
-    }
-    HeadSize head;
-    MHD_get_connection_values(mhd, MHD_HEADER_KIND, CountHeader, &head);
-    std::size_t lineBytes = std::strlen(method) + target + 11;  // two spaces, "HTTP/1.1", CR LF
-    if (lineBytes > std::size_t(server.limits.maxHeaderBytes))
-        return QueueText(mhd, r, MHD_HTTP_URI_TOO_LONG, "Request target too long.\n", true);
-    if (head.count > std::size_t(server.limits.maxHeaders) ||
-        lineBytes + head.bytes + 2 > std::size_t(server.limits.maxHeaderBytes))
-        return QueueText(mhd, r, MHD_HTTP_REQUEST_HEADER_FIELDS_TOO_LARGE, "Request header too large.\n", true);
-    if (head.body)
-        return QueueText(mhd, r, MHD_HTTP_CONTENT_TOO_LARGE, "Request bodies are not accepted.\n", true);
-    if (std::strcmp(method, MHD_HTTP_METHOD_GET) != 0 && std::strcmp(method, MHD_HTTP_METHOD_HEAD) != 0)
-        return QueueText(mhd, r, MHD_HTTP_METHOD_NOT_ALLOWED, "Only GET and HEAD are served.\n", true);
-    if (!r)
-        return QueueText(mhd, r, MHD_HTTP_INTERNAL_SERVER_ERROR, "Request lost.\n", true);
-    r->accepted = true;
-    return MHD_YES;
 }
 
 // The served set, noting when a new one is first seen: its Last-Modified,
@@ -375,14 +419,10 @@ MHD_Response* SharedBodyResponse(const std::shared_ptr<const ServiceReply>& answ
     return response;
 }
 
-MHD_Result OnRequest(void* cls, MHD_Connection* mhd, const char*, const char* method, const char*, const char*,
-                     std::size_t*, void** context)
+// Answers an accepted request: the operators' endpoints, or the page, the
+// quotes or a 404 from the answer cache (a 304 when the client's copy is current).
+MHD_Result AnswerRequestNow(ServiceServer& server, MHD_Connection* mhd, Request* r)
 {
-    auto& server = *static_cast<ServiceServer*>(cls);
-    auto* r = static_cast<Request*>(*context);
-    if (!r || !r->accepted)
-        return CheckHead(server, mhd, method, r);
-
     std::string_view path, query;
     MetricRoute route = SplitTarget(r->target, path, query) ? MetricRouteOf(path) : ROUTE_OTHER;
     if (route == ROUTE_HEALTH || route == ROUTE_METRICS)
@@ -409,6 +449,58 @@ MHD_Result OnRequest(void* cls, MHD_Connection* mhd, const char*, const char* me
     MHD_Result queued = MHD_queue_response(mhd, unsigned(status), response);
     MHD_destroy_response(response);
     return queued;
+}
+
+MHD_Result CollectField(void* cls, MHD_ValueKind, const char* key, const char* value)
+{
+    static_cast<RequestHead*>(cls)->fields.push_back({key, value ? value : ""});
+    return MHD_YES;
+}
+
+// The head of a request is checked on the library's first call, before any
+// body is read: a refused request is answered then, so the library never
+// reads or buffers its body and closes the connection after the answer (no
+// body can pass for a next request). An accepted one, which has no body, is
+// answered on the second call, which keeps its connection open; one with an
+// Expect field is answered on the first (and its connection closed), since
+// between the two calls the library would send "100 Continue" for a body
+// that is never taken.
+MHD_Result CheckHead(ServiceServer& server, MHD_Connection* mhd, const char* method, const char* version, Request* r)
+{
+    if (r) {
+        std::size_t n = std::min(std::strlen(method), sizeof r->method - 1);
+        std::memcpy(r->method, method, n);
+        r->method[n] = '\0';
+    }
+    const MHD_ConnectionInfo* info = MHD_get_connection_info(mhd, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+    auto* c = info ? static_cast<Connection*>(info->socket_context) : nullptr;
+    if (!r || !c || !r->rawTarget)
+        return QueueText(mhd, r, MHD_HTTP_INTERNAL_SERVER_ERROR, "Request lost.\n", true);
+    RequestHead& head = c->head;
+    head.method = method;
+    head.target = r->rawTarget;
+    head.targetText = r->target;
+    head.version = version;
+    head.fields.clear();
+    MHD_get_connection_values(mhd, MHD_HEADER_KIND, CollectField, &head);
+    info = MHD_get_connection_info(mhd, MHD_CONNECTION_INFO_REQUEST_HEADER_SIZE);
+    head.bytes = info ? info->header_size : 0;
+    HeadVerdict verdict =
+        CheckRequestHead(head, {std::size_t(server.limits.maxHeaderBytes), std::size_t(server.limits.maxHeaders)});
+    if (verdict.status != 0)
+        return QueueText(mhd, r, verdict.status, verdict.why, true);
+    r->accepted = true;
+    return verdict.answerAtOnce ? AnswerRequestNow(server, mhd, r) : MHD_YES;
+}
+
+MHD_Result OnRequest(void* cls, MHD_Connection* mhd, const char*, const char* method, const char* version, const char*,
+                     std::size_t*, void** context)
+{
+    auto& server = *static_cast<ServiceServer*>(cls);
+    auto* r = static_cast<Request*>(*context);
+    if (!r || !r->accepted)
+        return CheckHead(server, mhd, method, version, r);
+    return AnswerRequestNow(server, mhd, r);
 }
 
 // Ends connections whose current request is overdue: a client that sends or
@@ -471,14 +563,39 @@ MHD_Daemon* StartDaemon(ServiceServer& server)
 {
     const ServerLimits& l = server.limits;
     unsigned timeoutSeconds = unsigned(std::max(1, (l.ioTimeoutMs + 999) / 1000));
-    // No internal thread: the loop below runs the library and also checks the
-    // request deadlines, so connections are only ever touched by one thread.
-    return MHD_start_daemon(
-        MHD_USE_EPOLL | MHD_USE_TURBO, 0, nullptr, nullptr, OnRequest, &server, MHD_OPTION_LISTEN_SOCKET,
-        server.listenFd, MHD_OPTION_CONNECTION_LIMIT, unsigned(l.maxConnections), MHD_OPTION_CONNECTION_MEMORY_LIMIT,
-        std::size_t(l.connectionMemory), MHD_OPTION_CONNECTION_TIMEOUT, timeoutSeconds, MHD_OPTION_NOTIFY_CONNECTION,
-        OnConnection, &server, MHD_OPTION_URI_LOG_CALLBACK, OnRequestLine, &server, MHD_OPTION_NOTIFY_COMPLETED,
-        OnRequestDone, &server, MHD_OPTION_SIGPIPE_HANDLED_BY_APP, 1, MHD_OPTION_END);
+    // No internal thread: the loop below runs the library, accepts the
+    // connections and also checks the request deadlines, so connections are
+    // only ever touched by one thread.
+    return MHD_start_daemon(MHD_USE_EPOLL | MHD_USE_TURBO | MHD_USE_NO_LISTEN_SOCKET, 0, nullptr, nullptr, OnRequest,
+                            &server, MHD_OPTION_CONNECTION_LIMIT,
+                            unsigned(l.maxConnections) + LIBRARY_CONNECTION_MARGIN, MHD_OPTION_CONNECTION_MEMORY_LIMIT,
+                            std::size_t(l.connectionMemory), MHD_OPTION_CONNECTION_TIMEOUT, timeoutSeconds,
+                            MHD_OPTION_NOTIFY_CONNECTION, OnConnection, &server, MHD_OPTION_URI_LOG_CALLBACK,
+                            OnRequestLine, &server, MHD_OPTION_NOTIFY_COMPLETED, OnRequestDone, &server,
+                            MHD_OPTION_SIGPIPE_HANDLED_BY_APP, 1, MHD_OPTION_END);
+}
+
+AddressCounts AddressLimits(int maxPerAddress, const std::vector<std::string>& frontAddresses)
+{
+    AddressCounts limits;
+    limits.maxPerAddress = std::max(0, maxPerAddress);
+    for (const std::string& text : frontAddresses) {
+        AddressKey key;
+        if (AddressKeyOf(text, key))
+            limits.fronts.push_back(key);
+    }
+    return limits;
+}
+
+// Takes limits set from another thread (the counts of open connections stay).
+void TakePendingLimits(ServiceServer& server)
+{
+    std::lock_guard<std::mutex> lock(server.pendingMutex);
+    if (!server.limitsPending)
+        return;
+    server.addresses.maxPerAddress = server.pendingLimits.maxPerAddress;
+    server.addresses.fronts = std::move(server.pendingLimits.fronts);
+    server.limitsPending = false;
 }
 
 }  // namespace
@@ -487,7 +604,16 @@ std::unique_ptr<ServiceServer> CreateServiceServer(RateStore& store, const Serve
 {
     std::unique_ptr<ServiceServer> server(new ServiceServer(store, limits, log));
     server->wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    server->addresses = AddressLimits(limits.maxPerAddress, limits.frontAddresses);
     return server;
+}
+
+void SetServerAddressLimits(ServiceServer& server, int maxPerAddress, const std::vector<std::string>& frontAddresses)
+{
+    AddressCounts limits = AddressLimits(maxPerAddress, frontAddresses);
+    std::lock_guard<std::mutex> lock(server.pendingMutex);
+    server.pendingLimits = std::move(limits);
+    server.limitsPending = true;
 }
 
 void DestroyServiceServer(ServiceServer* server)
@@ -520,18 +646,14 @@ int RunServiceServer(ServiceServer& server)
     MHD_Daemon* daemon = StartDaemon(server);
     if (!daemon)
         return 0;
-    server.listenFd = -1;  // the library owns and closes it now
     const MHD_DaemonInfo* info = MHD_get_daemon_info(daemon, MHD_DAEMON_INFO_EPOLL_FD);
     int loop = ::epoll_create1(EPOLL_CLOEXEC);
     bool ok = info && loop >= 0;
-    if (ok) {
-        epoll_event events[2] = {};
-        events[0].events = EPOLLIN;
-        events[0].data.fd = info->epoll_fd;
-        events[1].events = EPOLLIN;
-        events[1].data.fd = server.wakeFd;
-        ok = ::epoll_ctl(loop, EPOLL_CTL_ADD, info->epoll_fd, &events[0]) == 0 &&
-            ::epoll_ctl(loop, EPOLL_CTL_ADD, server.wakeFd, &events[1]) == 0;
+    for (int fd : {ok ? info->epoll_fd : -1, server.wakeFd, server.listenFd}) {
+        epoll_event event{};
+        event.events = EPOLLIN;
+        event.data.fd = fd;
+        ok = ok && ::epoll_ctl(loop, EPOLL_CTL_ADD, fd, &event) == 0;
     }
     NoteRates(server);
     Clock::time_point nextSweep = Clock::now();
@@ -540,17 +662,20 @@ int RunServiceServer(ServiceServer& server)
         MHD_UNSIGNED_LONG_LONG due = 0;
         if (MHD_get_timeout(daemon, &due) == MHD_YES)
             wait = int(std::min<MHD_UNSIGNED_LONG_LONG>(due, wait));
-        epoll_event ready[2];
-        int n = ::epoll_wait(loop, ready, 2, wait);
+        epoll_event ready[3];
+        int n = ::epoll_wait(loop, ready, 3, wait);
         if (n < 0 && errno != EINTR)
             break;
         if (server.stopping)
             break;
-        // The library handles accept errors (EMFILE, ECONNABORTED...) itself and
-        // goes on; nothing here ends the loop but a stop or a broken epoll.
+        // Accept errors (EMFILE, ECONNABORTED...) never end the loop: nothing
+        // does but a stop or a broken epoll.
+        AcceptWaiting(server, daemon, loop);
         MHD_run(daemon);
         FlushLog(server);
         if (Clock::now() >= nextSweep) {
+            TakePendingLimits(server);
+            ResumeAccepting(server, loop);
             EndOverdueConnections(server);
             NoteRates(server);
             nextSweep = Clock::now() + std::chrono::milliseconds(SWEEP_INTERVAL_MS);
@@ -558,7 +683,9 @@ int RunServiceServer(ServiceServer& server)
     }
     if (loop >= 0)
         ::close(loop);
-    MHD_stop_daemon(daemon);  // closes every connection and the listening socket
+    MHD_stop_daemon(daemon);  // closes every connection
+    ::close(server.listenFd);
+    server.listenFd = -1;
     FlushLog(server);
     return ok ? 1 : 0;
 }

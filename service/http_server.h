@@ -7,18 +7,21 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "service/rate_store.h"
 
 namespace kelvix::service {
 
 struct ServerLimits {
-    int maxConnections = 1000;         // open connections; beyond that a new one is closed at once
-    int maxHeaderBytes = 16 * 1024;    // request line and headers together
-    int maxHeaders = 100;              // header lines per request
-    int connectionMemory = 32 * 1024;  // buffer per connection: a longer head is refused unread
-    int ioTimeoutMs = 5000;            // a connection with no bytes either way is closed (whole seconds)
-    int requestDeadlineMs = 10000;     // each request read, answered and written within this
+    int maxConnections = 1000;                // open connections; beyond that a new one is closed at once
+    int maxPerAddress = 64;                   // open connections of one client address (IPv6: one /64)...
+    std::vector<std::string> frontAddresses;  // ...except these (a front's), which count only in the total
+    int maxHeaderBytes = 16 * 1024;           // request line and headers together
+    int maxHeaders = 100;                     // header lines per request
+    int connectionMemory = 32 * 1024;         // buffer per connection: a longer head is refused unread
+    int ioTimeoutMs = 5000;                   // a connection with no bytes either way is closed (whole seconds)
+    int requestDeadlineMs = 10000;            // each request read, answered and written within this
 };
 
 struct ServiceServer;
@@ -35,6 +38,10 @@ int BindServiceServer(ServiceServer& server, const std::string& host, int port);
 // nonzero when it stopped cleanly.
 int RunServiceServer(ServiceServer& server);
 void StopServiceServer(ServiceServer& server);
+
+// Replaces the per-address limit and the front addresses; safe from any
+// thread while the server runs (it applies them within a sweep interval).
+void SetServerAddressLimits(ServiceServer& server, int maxPerAddress, const std::vector<std::string>& frontAddresses);
 
 // Set before RunServiceServer.
 void SetServerLogFormat(ServiceServer& server, LogFormat format);

@@ -10,8 +10,43 @@ namespace kelvix::service {
 
 using nlohmann::json;
 
+bool JsonWithinBounds(std::string_view text)
+{
+    // Every key and value but the first follows a comma, a colon or an opening bracket.
+    std::size_t items = 1;
+    int depth = 0;
+    bool inString = false, escaped = false;
+    for (char c : text) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > MAX_JSON_DEPTH)
+                return false;
+            ++items;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        } else if (c == ',' || c == ':') {
+            ++items;
+        }
+        if (items > MAX_JSON_ITEMS)
+            return false;
+    }
+    return true;
+}
+
 json ParseJsonNoRepeats(std::string_view text)
 {
+    if (!JsonWithinBounds(text))
+        return json(json::value_t::discarded);
     std::vector<std::set<std::string>> keys;  // the keys of each open object
     bool repeated = false;
     json::parser_callback_t track = [&](int, json::parse_event_t event, json& parsed) {

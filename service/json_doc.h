@@ -14,9 +14,22 @@ namespace kelvix::service {
 
 // The largest provider answer read (the fetch itself stops at its own limit).
 constexpr std::size_t MAX_PROVIDER_BODY = 1024 * 1024;
+// Bounds of every JSON document read, far above what a configuration, a
+// seed, a saved set of MAX_CURRENCIES quotes or a provider's answer needs:
+// arrays and objects nested at most this deep, and at most this many keys
+// and values in all. With them a document's tree takes at most about 4 MiB
+// beside its text, and one that passes them is refused before anything of it
+// is built.
+constexpr int MAX_JSON_DEPTH = 32;
+constexpr std::size_t MAX_JSON_ITEMS = 32 * 1024;
+
+// Whether text keeps within MAX_JSON_DEPTH and MAX_JSON_ITEMS (brackets and
+// separators inside strings do not count). Says nothing else of its form.
+bool JsonWithinBounds(std::string_view text);
 
 // Parses a document without exceptions; a key given twice in one object (the
-// library would silently keep the last) or bad JSON gives a discarded value.
+// library would silently keep the last), a document past the bounds above or
+// bad JSON gives a discarded value.
 nlohmann::json ParseJsonNoRepeats(std::string_view text);
 
 // The member of an object, or null (also when doc is not an object).

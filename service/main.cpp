@@ -5,6 +5,8 @@
 #include <curl/curl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -26,166 +28,11 @@
 #include "service/rate_store.h"
 #include "service/seed_json.h"
 #include "service/service_config.h"
+#include "service/service_options.h"
 
 using namespace kelvix::service;
 
 namespace {
-
-struct Options {
-    std::string host = "127.0.0.1";
-    int port = 8573;
-    std::string dataDir;
-    std::string feedUrl = DEFAULT_FEED_URL;
-    long refreshSeconds = 4 * 3600;
-    bool offline = false;
-    LogFormat logFormat = LOG_TEXT;
-    std::string seed, names, quoteDate, quoteTime;
-    std::string config;
-    // Which settings the command line gave: those override the configuration file.
-    bool listenGiven = false, dataDirGiven = false, feedGiven = false;
-    std::vector<ProviderSettings> providers;
-};
-
-const char USAGE[] =
-    "usage: kelvix-rate-service [--config FILE] [--listen HOST:PORT] [--data-dir DIR] [--feed-url URL]\n"
-    "         [--refresh-interval SECONDS] [--offline] [--log-format text|json]\n"
-    "         [--seed FILE [--names FILE] [--quote-date M/D/YYYY] [--quote-time h:mmam]]\n";
-
-int Usage(const char* why)
-{
-    std::fprintf(stderr, "kelvix-rate-service: %s\n%s", why, USAGE);
-    return 2;
-}
-
-bool ParseListen(const std::string& text, Options& o)
-{
-    std::size_t colon = text.rfind(':');
-    if (colon == std::string::npos || colon == 0)
-        return false;
-    std::string host = text.substr(0, colon), port = text.substr(colon + 1);
-    if (host.size() > 2 && host.front() == '[' && host.back() == ']')
-        host = host.substr(1, host.size() - 2);
-    if (port.empty() || port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos)
-        return false;
-    int value = std::atoi(port.c_str());
-    if (value > 65535)
-        return false;
-    o.host = host;
-    o.port = value;
-    return true;
-}
-
-std::string DefaultDataDir()
-{
-    const char* state = std::getenv("XDG_STATE_HOME");
-    if (state && state[0] == '/')
-        return std::string(state) + "/kelvix-rate-service";
-    const char* home = std::getenv("HOME");
-    if (home && home[0] == '/')
-        return std::string(home) + "/.local/state/kelvix-rate-service";
-    return {};
-}
-
-// Returns 0 when the arguments are good, else the exit code.
-int ParseArguments(int argc, char** argv, Options& o)
-{
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= argc)
-                return false;
-            out = argv[++i];
-            return true;
-        };
-        std::string v;
-        if (arg == "--help" || arg == "-h") {
-            std::fputs(USAGE, stdout);
-            return -1;
-        } else if (arg == "--offline") {
-            o.offline = true;
-        } else if (arg == "--listen") {
-            if (!value(v) || !ParseListen(v, o))
-                return Usage("--listen needs HOST:PORT");
-            o.listenGiven = true;
-        } else if (arg == "--data-dir") {
-            if (!value(o.dataDir) || o.dataDir.empty())
-                return Usage("--data-dir needs a directory");
-            o.dataDirGiven = true;
-        } else if (arg == "--feed-url") {
-            if (!value(o.feedUrl))
-                return Usage("--feed-url needs a URL");
-            o.feedGiven = true;
-        } else if (arg == "--refresh-interval") {
-            if (!value(v) || v.empty() || v.size() > 7 || v.find_first_not_of("0123456789") != std::string::npos ||
-                std::atol(v.c_str()) < 1)
-                return Usage("--refresh-interval needs a number of seconds (1 to 9999999)");
-            o.refreshSeconds = std::atol(v.c_str());
-            o.feedGiven = true;
-        } else if (arg == "--config") {
-            if (!value(o.config) || o.config.empty())
-                return Usage("--config needs a file");
-        } else if (arg == "--log-format") {
-            if (!value(v) || (v != "text" && v != "json"))
-                return Usage("--log-format needs text or json");
-            o.logFormat = v == "json" ? LOG_JSON : LOG_TEXT;
-        } else if (arg == "--seed") {
-            if (!value(o.seed))
-                return Usage("--seed needs a file");
-        } else if (arg == "--names") {
-            if (!value(o.names))
-                return Usage("--names needs a file");
-        } else if (arg == "--quote-date") {
-            if (!value(o.quoteDate) || !IsQuoteDate(o.quoteDate))
-                return Usage("--quote-date needs M/D/YYYY");
-        } else if (arg == "--quote-time") {
-            if (!value(o.quoteTime) || !IsQuoteTime(o.quoteTime))
-                return Usage("--quote-time needs h:mmam or h:mmpm");
-        } else {
-            return Usage(("unknown argument " + arg.substr(0, 64)).c_str());
-        }
-    }
-    if (o.seed.empty() && (!o.names.empty() || !o.quoteDate.empty() || !o.quoteTime.empty()))
-        return Usage("--names, --quote-date and --quote-time go with --seed");
-    return 0;
-}
-
-// Reads the configuration file, if any, under the command line's settings,
-// and sets up the providers. Returns 0 when good, else the exit code.
-int ApplyConfiguration(Options& o)
-{
-    ServiceConfig config;
-    if (!o.config.empty()) {
-        std::string text, error;
-        if (!ReadSmallFile(o.config, MAX_CONFIG_BYTES, text))
-            return Usage(("cannot read " + o.config).c_str());
-        if (!ParseServiceConfig(text, config, error))
-            return Usage((o.config + ": " + error).c_str());
-        if (!o.listenGiven && !config.listen.empty() && !ParseListen(config.listen, o))
-            return Usage((o.config + ": listen needs HOST:PORT").c_str());
-        if (!o.dataDirGiven && !config.dataDir.empty())
-            o.dataDir = config.dataDir;
-        o.offline = o.offline || config.offline;
-    }
-    if (o.dataDir.empty())
-        o.dataDir = DefaultDataDir();
-    if (!config.hasProviders)
-        config.providers.push_back({"ecb"});
-    std::string error;
-    if (!o.offline &&
-        !ProviderSpecsFromConfig(
-            config.providers, [](const char* name) -> const char* { return std::getenv(name); }, o.providers, error))
-        return Usage(error.c_str());
-    // --feed-url and --refresh-interval set the euro reference rates feed, adding it if need be.
-    if (!o.offline && (o.feedGiven || !config.hasProviders)) {
-        auto ecb = std::find_if(o.providers.begin(), o.providers.end(),
-                                [](const ProviderSettings& p) { return p.name == "ecb"; });
-        if (ecb == o.providers.end())
-            ecb = o.providers.insert(o.providers.end(), ProviderSettings{"ecb"});
-        ecb->url = o.feedUrl;
-        ecb->intervalSeconds = o.refreshSeconds;
-    }
-    return 0;
-}
 
 void Say(const std::string& text)
 {
@@ -216,7 +63,7 @@ int CheckStartingSet(RateSet& set, const std::set<std::string>& operatorCodes, c
 
 // The first rate set: the seed if given, else the saved set, else the bundled one.
 // operatorCodes receives the codes of the names list, if any.
-int LoadStartingSet(const Options& o, RateSet& set, const char*& source, std::set<std::string>& operatorCodes)
+int LoadStartingSet(const ServiceOptions& o, RateSet& set, const char*& source, std::set<std::string>& operatorCodes)
 {
     if (!o.seed.empty()) {
         std::string text, names, error;
@@ -295,24 +142,61 @@ int SaveSeed(const std::string& dataDir, const RateSet& set)
 struct RunningService {
     RateStore store;
     std::unique_ptr<ServiceServer> server;
-    ProviderRunner refresher;
-    bool refreshing = false;  // the providers run (not --offline)
-    sigset_t stopSignals;     // blocked in every thread; taken by the waiting one
+    ProviderRunner refresher;    // set up even when offline: a reload may add providers
+    ServiceOptions commandLine;  // as given, read again with the configuration on a reload
+    ServiceOptions running;      // what the service runs with
+    sigset_t signals;            // blocked in every thread; taken by the signal thread
+    // A reload whose providers wait for the running ones to end.
+    bool reloadPending = false;
+    std::vector<ProviderSettings> pendingProviders;
 };
 
 // StartService's result when the service runs.
 constexpr int SERVICE_RUNNING = -1;
+// How long a stop waits for the providers: a fetch is abandoned at once, but
+// a save may wait on a slow disk. The save is atomic, so leaving it loses
+// nothing, and the service must end well within its unit's stop time-out.
+constexpr auto STOP_GRACE = std::chrono::milliseconds(1500);
+// The signal thread's turn: how soon it sees a pending reload's providers end.
+constexpr long SIGNAL_TICK_NS = 200 * 1000 * 1000;
+// What a reload waits for the old providers in one turn.
+constexpr auto RELOAD_WAIT = std::chrono::milliseconds(100);
+
+// The descriptors every connection needs: the soft limit is raised (within
+// the hard one) to room for all of them and the service's own files.
+void RaiseFileLimit()
+{
+    constexpr rlim_t WANTED = 4096;
+    rlimit files{};
+    if (::getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_cur >= WANTED)
+        return;
+    files.rlim_cur = std::min<rlim_t>(WANTED, files.rlim_max);
+    ::setrlimit(RLIMIT_NOFILE, &files);
+}
+
+// Signals are taken by one thread only: every thread starts with them blocked.
+void BlockSignals(sigset_t& signals)
+{
+    sigemptyset(&signals);
+    for (int s : {SIGINT, SIGTERM, SIGQUIT, SIGHUP, SIGUSR1, SIGUSR2})
+        sigaddset(&signals, s);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+}
 
 // Reads the command line and configuration, takes the data folder, loads the
 // first set, binds the server, starts the providers and prints the address.
 // SERVICE_RUNNING when all of it worked, else the exit code.
 int StartService(int argc, char** argv, RunningService& service)
 {
-    Options o;
+    BlockSignals(service.signals);
+    ServiceOptions o;
     if (int code = ParseArguments(argc, argv, o))
         return code < 0 ? 0 : code;
-    if (int code = ApplyConfiguration(o))
-        return code;
+    service.commandLine = o;
+    std::string error;
+    if (!ApplyConfiguration(o, error))
+        return Usage(error.c_str());
 
     if (!o.dataDir.empty()) {
         std::error_code ec;
@@ -335,15 +219,12 @@ int StartService(int argc, char** argv, RunningService& service)
     bool unsaved = !o.seed.empty() && !o.dataDir.empty() && !SaveSeed(o.dataDir, set);
     InstallRates(service.store, MakeSnapshot(std::move(set)));
 
-    // Signals are taken by one thread only; every other thread starts with them blocked.
-    sigemptyset(&service.stopSignals);
-    sigaddset(&service.stopSignals, SIGINT);
-    sigaddset(&service.stopSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &service.stopSignals, nullptr);
-    signal(SIGPIPE, SIG_IGN);
+    RaiseFileLimit();
     curl_global_init(CURL_GLOBAL_DEFAULT);
-
-    service.server = CreateServiceServer(service.store, ServerLimits{}, stderr);
+    ServerLimits limits;
+    limits.maxPerAddress = o.connectionsPerAddress;
+    limits.frontAddresses = o.frontAddresses;
+    service.server = CreateServiceServer(service.store, limits, stderr);
     SetServerLogFormat(*service.server, o.logFormat);
     SetServerRefreshSchedule(*service.server, o.offline ? 0 : o.refreshSeconds);
     int port = BindServiceServer(*service.server, o.host, o.port);
@@ -352,22 +233,109 @@ int StartService(int argc, char** argv, RunningService& service)
         return 1;
     }
 
-    if (!o.offline) {
-        ProviderRunner& refresher = service.refresher;
-        refresher.store = &service.store;
-        refresher.configured = o.providers;
-        refresher.dataDir = o.dataDir;
-        refresher.log = stderr;
-        refresher.update.operatorCodes = std::move(operatorCodes);
-        refresher.update.unsaved = unsaved;
+    ProviderRunner& refresher = service.refresher;
+    refresher.store = &service.store;
+    refresher.configured = o.providers;
+    refresher.dataDir = o.dataDir;
+    refresher.log = stderr;
+    refresher.update.operatorCodes = std::move(operatorCodes);
+    refresher.update.unsaved = unsaved;
+    if (!o.providers.empty()) {
         InitProviders(refresher, std::time(nullptr));
         StartProviders(refresher);
-        service.refreshing = true;
     }
+    service.running = std::move(o);
 
-    std::printf("listening on %s:%d\n", o.host.c_str(), port);
+    std::printf("listening on %s:%d\n", service.running.host.c_str(), port);
     std::fflush(stdout);
     return SERVICE_RUNNING;
+}
+
+// Starts the providers of a reload once the running ones have ended; a
+// provider busy saving the set holds them back, without holding the signals.
+void FinishReload(RunningService& service)
+{
+    if (!service.reloadPending || !StopProviders(service.refresher, RELOAD_WAIT))
+        return;
+    service.reloadPending = false;
+    std::string changes = ReplaceProviders(service.refresher, std::move(service.pendingProviders), std::time(nullptr));
+    if (!service.refresher.configured.empty())
+        StartProviders(service.refresher);
+    Say("reload: providers: " + changes);
+}
+
+// SIGHUP: reads the configuration file and the providers' keys again. A bad
+// configuration (or an unreadable key) is logged and the running one kept;
+// a good one replaces the providers (a new key, address or interval is
+// fetched at once) and the connection limits. The listening address and the
+// data folder stay until the next start.
+void Reload(RunningService& service)
+{
+    if (service.commandLine.config.empty()) {
+        Say("reload: no configuration file was given; nothing to read again");
+        return;
+    }
+    ServiceOptions next = service.commandLine;
+    std::string error;
+    if (!ApplyConfiguration(next, error)) {
+        Say("reload: " + error + "; keeping the running configuration");
+        return;
+    }
+    const ServiceOptions& now = service.running;
+    if (next.host != now.host || next.port != now.port || next.dataDir != now.dataDir)
+        Say("reload: a new listening address or data folder takes effect at the next start");
+    Say("reload: read " + next.config + "; " + std::to_string(next.connectionsPerAddress) +
+        " connections per client address, " + std::to_string(next.frontAddresses.size()) + " front address(es)");
+    SetServerAddressLimits(*service.server, next.connectionsPerAddress, next.frontAddresses);
+    service.pendingProviders = next.providers;
+    service.reloadPending = true;
+    service.running.connectionsPerAddress = next.connectionsPerAddress;
+    service.running.frontAddresses = next.frontAddresses;
+    service.running.providers = std::move(next.providers);
+    FinishReload(service);
+}
+
+const char* SignalName(int signal)
+{
+    switch (signal) {
+    case SIGINT: return "SIGINT";
+    case SIGTERM: return "SIGTERM";
+    case SIGQUIT: return "SIGQUIT";
+    case SIGHUP: return "SIGHUP";
+    case SIGUSR1: return "SIGUSR1";
+    case SIGUSR2: return "SIGUSR2";
+    default: return "a signal";
+    }
+}
+
+// The signal thread: SIGTERM, SIGINT and SIGQUIT stop the service, SIGHUP
+// reloads it, SIGUSR1 and SIGUSR2 are logged and ignored. Ends when a stop
+// signal came or the server ended on its own (served).
+void TakeSignals(RunningService& service, const std::atomic<bool>& served)
+{
+    const timespec tick{0, SIGNAL_TICK_NS};
+    for (;;) {
+        int signal = sigtimedwait(&service.signals, nullptr, &tick);
+        if (served)
+            return;
+        if (signal < 0) {
+            FinishReload(service);
+            continue;
+        }
+        if (signal == SIGINT || signal == SIGTERM || signal == SIGQUIT) {
+            Say(std::string("stopping on ") + SignalName(signal));
+            // Ends the serving loop at once (or before it starts); its connections
+            // are closed whatever their clients are doing.
+            StopServiceServer(*service.server);
+            return;
+        }
+        if (signal == SIGHUP) {
+            Say("reloading on SIGHUP");
+            Reload(service);
+        } else {
+            Say(std::string("ignored ") + SignalName(signal));
+        }
+    }
 }
 
 // Serves until a stop signal comes or the server ends on its own, then stops
@@ -375,25 +343,20 @@ int StartService(int argc, char** argv, RunningService& service)
 int WaitForStop(RunningService& service)
 {
     std::atomic<bool> served{false};
-    std::thread stopper([&] {
-        int signal = 0;
-        sigwait(&service.stopSignals, &signal);
-        if (served)
-            return;  // woken by the serving thread after the server ended on its own
-        std::fprintf(stderr, "kelvix-rate-service: stopping on signal %d\n", signal);
-        // Ends the serving loop at once (or before it starts); its connections
-        // are closed whatever their clients are doing.
-        StopServiceServer(*service.server);
-    });
-
+    std::thread signals([&] { TakeSignals(service, served); });
     int ok = RunServiceServer(*service.server);
     served = true;
-    pthread_kill(stopper.native_handle(), SIGTERM);
-    stopper.join();
-    if (service.refreshing)
-        StopProviders(service.refresher);
+    signals.join();
+    int code = ok ? 0 : 1;
+    if (!StopProviders(service.refresher, STOP_GRACE)) {
+        // A provider is still saving to a slow disk: the save is atomic and its
+        // temporary file is removed at the next start, so nothing is lost.
+        Say("stopped without waiting for a provider's save to end; the saved set stays whole");
+        std::fflush(stderr);
+        std::_Exit(code);
+    }
     curl_global_cleanup();
-    return ok ? 0 : 1;
+    return code;
 }
 
 }  // namespace

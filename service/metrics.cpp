@@ -112,6 +112,12 @@ std::string RenderMetrics(ServiceMetrics& m, const RateGauges& gauges)
     std::string out;
     RenderRequests(m, out);
     RenderDurations(m, out);
+    Header(out, "kelvix_http_connections_refused_total", "counter",
+           "Connections closed as soon as accepted: the server's or one address's limit was reached.");
+    const char* reasons[REFUSED_REASONS] = {"limit", "per_address"};
+    for (int r = 0; r < REFUSED_REASONS; ++r)
+        out += std::string("kelvix_http_connections_refused_total{reason=\"") + reasons[r] + "\"} " +
+            std::to_string(m.connectionsRefused[r].load(std::memory_order_relaxed)) + "\n";
     Header(out, "kelvix_rate_set_loaded", "gauge", "1 when a usable rate set is served.");
     out += std::string("kelvix_rate_set_loaded ") + (gauges.loaded ? "1" : "0") + "\n";
     if (gauges.loaded) {

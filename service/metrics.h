@@ -13,6 +13,9 @@
 
 namespace kelvix::service {
 
+// Why a connection was closed as soon as it was accepted.
+enum RefusedConnection { REFUSED_TOTAL, REFUSED_PER_ADDRESS, REFUSED_REASONS };
+
 enum MetricRoute { ROUTE_PAGE, ROUTE_QUOTES, ROUTE_HEALTH, ROUTE_METRICS, ROUTE_OTHER, ROUTE_COUNT };
 
 // Status codes counted under their own label; any other counts as "other".
@@ -26,6 +29,7 @@ struct ServiceMetrics {
     std::atomic<long long> requests[ROUTE_COUNT][METRIC_STATUSES.size()] = {};
     std::atomic<long long> durationBuckets[ROUTE_COUNT][DURATION_BUCKETS.size() + 1] = {};  // not cumulative
     std::atomic<long long> durationMicros[ROUTE_COUNT] = {};
+    std::atomic<long long> connectionsRefused[REFUSED_REASONS] = {};
     std::mutex refreshMutex;
     std::map<std::pair<std::string, std::string>, long long> refreshes;  // (provider, outcome)
 };

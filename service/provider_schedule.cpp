@@ -1,6 +1,8 @@
 // Provider threads, their schedule and the application of their answers.
 #include "service/provider_schedule.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <chrono>
 #include <ctime>
@@ -107,6 +109,8 @@ FetchOutcome RefreshProvider(ProviderRunner& r, std::size_t index, long long now
     FetchOutcome outcome;
     int got = FetchUrl(RequestUrl(provider), fetched, &r.stopping);
     outcome.status = fetched.status;
+    if (!got && r.stopping)
+        return outcome;  // abandoned, not failed: it is asked again when the providers start next
     std::lock_guard<std::mutex> lock(r.mutex);
     std::string error = fetched.error;
     if (got) {
@@ -134,8 +138,46 @@ FetchOutcome RefreshProvider(ProviderRunner& r, std::size_t index, long long now
     return outcome;
 }
 
+std::string ReplaceProviders(ProviderRunner& r, std::vector<ProviderSettings> providers, long long now)
+{
+    std::lock_guard<std::mutex> lock(r.mutex);
+    std::vector<ProviderStatus> status;
+    std::string line;
+    for (const ProviderSettings& provider : providers) {
+        auto same = std::find(r.configured.begin(), r.configured.end(), provider);
+        auto named = std::find_if(r.configured.begin(), r.configured.end(),
+                                  [&](const ProviderSettings& p) { return p.name == provider.name; });
+        ProviderStatus next;
+        if (same != r.configured.end()) {
+            next = r.status[std::size_t(same - r.configured.begin())];
+        } else {
+            if (named != r.configured.end())
+                next = r.status[std::size_t(named - r.configured.begin())];  // its history stays
+            next.name = provider.name;
+            next.nextFetch = now;
+            next.failuresInRow = 0;
+        }
+        line += (line.empty() ? "" : ", ") + provider.name +
+            (same != r.configured.end()        ? " unchanged"
+                 : named != r.configured.end() ? " changed"
+                                               : " added");
+        status.push_back(std::move(next));
+    }
+    for (const ProviderSettings& old : r.configured) {
+        if (std::none_of(providers.begin(), providers.end(),
+                         [&](const ProviderSettings& p) { return p.name == old.name; }))
+            line += (line.empty() ? "" : ", ") + old.name + " removed";
+    }
+    r.configured = std::move(providers);
+    r.status = std::move(status);
+    InstallProviderStatus(*r.store, r.status);
+    return line.empty() ? "no providers" : line;
+}
+
 void StartProviders(ProviderRunner& r)
 {
+    r.stopping = false;
+    r.running = int(r.configured.size());
     for (std::size_t i = 0; i < r.configured.size(); ++i) {
         r.threads.emplace_back([&r, i] {
             std::unique_lock<std::mutex> lock(r.mutex);
@@ -147,23 +189,40 @@ void StartProviders(ProviderRunner& r)
                 }
                 lock.unlock();
                 RefreshProvider(r, i, std::time(nullptr));
+                // The answer and its parse are freed: give the memory back to
+                // the system, so a large or refused answer leaves no trace.
+                malloc_trim(0);
                 lock.lock();
             }
+            --r.running;
         });
     }
 }
 
-void StopProviders(ProviderRunner& r)
+int StopProviders(ProviderRunner& r, std::chrono::milliseconds limit)
 {
-    {
-        std::lock_guard<std::mutex> lock(r.mutex);
-        r.stopping = true;
-    }
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point end = Clock::now() + limit;
+    constexpr auto POLL = std::chrono::milliseconds(5);
+    r.stopping = true;
+    // A thread reads `stopping` under the mutex before it waits; once the
+    // mutex has been free after the flag was set, none can go to sleep
+    // without seeing it. A thread that holds it (applying an answer, saving
+    // the set) sees the flag when it is done.
+    bool locked;
+    while (!(locked = r.mutex.try_lock()) && Clock::now() < end)
+        std::this_thread::sleep_for(POLL);
+    if (locked)
+        r.mutex.unlock();
     r.wake.notify_all();
+    while (r.running > 0 && Clock::now() < end)
+        std::this_thread::sleep_for(POLL);
+    if (r.running > 0)
+        return 0;
     for (std::thread& thread : r.threads)
-        if (thread.joinable())
-            thread.join();
+        thread.join();
     r.threads.clear();
+    return 1;
 }
 
 }  // namespace kelvix::service

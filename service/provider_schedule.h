@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
@@ -23,6 +24,7 @@ struct ProviderSettings {
     std::string url;
     std::string key;  // the provider's key, when it needs one; never logged
     long intervalSeconds = 0;
+    bool operator==(const ProviderSettings&) const = default;
 };
 
 // A provider's answer as a set; nextUpdate gets the provider's announced next
@@ -60,16 +62,27 @@ struct ProviderRunner {
     std::mutex mutex;
     std::condition_variable wake;
     std::atomic<bool> stopping{false};
+    std::atomic<int> running{0};  // threads that have not ended
     std::vector<std::thread> threads;
 };
 
 // Sets up the status of every provider (first fetch due at now) and shows it.
 void InitProviders(ProviderRunner& runner, long long now);
+// Replaces the configured providers of a stopped runner: one whose settings
+// are unchanged keeps its status and schedule, a new or changed one (another
+// key, address or interval) is fetched at now. Shows the new status. Returns
+// a line for the log naming each provider and what became of it (never a key).
+std::string ReplaceProviders(ProviderRunner& runner, std::vector<ProviderSettings> providers, long long now);
 // One fetch of provider index and what follows: the answer applied, its
 // status and next fetch time updated and installed. Returns the outcome.
 FetchOutcome RefreshProvider(ProviderRunner& runner, std::size_t index, long long now);
 
 void StartProviders(ProviderRunner& runner);
-void StopProviders(ProviderRunner& runner);
+// Asks every provider thread to end (a fetch in progress is abandoned) and
+// waits for them at most limit. Nonzero when all have ended (and the runner
+// may be started again); 0 when one is still busy (saving the set to a slow
+// disk, say): the threads are then still running, and the runner must not be
+// destroyed or restarted until StopProviders says they have ended.
+int StopProviders(ProviderRunner& runner, std::chrono::milliseconds limit = std::chrono::hours(24));
 
 }  // namespace kelvix::service

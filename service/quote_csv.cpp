@@ -49,6 +49,94 @@ void RoundDigits(double rate, int sig, std::string& digits, int& exponent)
     exponent = std::atoi(p + 1);
 }
 
+constexpr char NOT_AVAILABLE[] = "0.00,\"N/A\",\"N/A\",N/A,N/A\r\n";
+
+// The percent-decoded value of the query's first s key (empty when there is
+// none); false when it holds more than MAX_SYMBOLS symbols.
+bool FirstSymbolList(std::string_view rawQuery, std::string& list)
+{
+    list.clear();
+    while (!rawQuery.empty()) {
+        std::size_t amp = rawQuery.find('&');
+        std::string_view pair = rawQuery.substr(0, amp);
+        rawQuery = amp == std::string_view::npos ? std::string_view{} : rawQuery.substr(amp + 1);
+        if (pair.size() >= 2 && pair[0] == 's' && pair[1] == '=') {
+            pair.remove_prefix(2);  // only the first s counts
+            list = pair.find('%') == std::string_view::npos ? std::string(pair) : PercentDecode(pair);
+            break;
+        }
+    }
+    return list.empty() || 1 + std::size_t(std::count(list.begin(), list.end(), ',')) <= MAX_SYMBOLS;
+}
+
+// Calls each(symbol) for every comma-separated symbol of a decoded list; an
+// empty list has none.
+template <typename Each>
+void ForEachSymbol(std::string_view list, Each each)
+{
+    if (list.empty())
+        return;
+    for (;;) {
+        std::size_t comma = list.find(',');
+        each(list.substr(0, comma));
+        if (comma == std::string_view::npos)
+            return;
+        list.remove_prefix(comma + 1);
+    }
+}
+
+// The start of a quote line: the symbol in double quotes, printable ASCII
+// only, without '"' or ',', cut to MAX_ECHOED_SYMBOL bytes, and a comma.
+void AppendEcho(std::string_view symbol, std::string& out)
+{
+    out += '"';
+    auto clean = [](char c) { return c >= 0x20 && c <= 0x7E && c != '"' && c != ','; };
+    if (symbol.size() <= MAX_ECHOED_SYMBOL && std::all_of(symbol.begin(), symbol.end(), clean)) {
+        out += symbol;  // the usual case: kept whole
+        out += "\",";
+        return;
+    }
+    std::size_t kept = 0;
+    for (char c : symbol) {
+        if (kept == MAX_ECHOED_SYMBOL)
+            break;
+        if (clean(c)) {
+            out += c;
+            ++kept;
+        }
+    }
+    out += "\",";
+}
+
+constexpr std::size_t CODE_SLOTS = 26 * 26 * 26;
+
+// The slot of a three-letter upper-case code in QuoteLines::byCode, or CODE_SLOTS.
+std::size_t CodeSlot(std::string_view code)
+{
+    std::size_t slot = 0;
+    for (char c : code) {
+        if (c < 'A' || c > 'Z')
+            return CODE_SLOTS;
+        slot = slot * 26 + std::size_t(c - 'A');
+    }
+    return code.size() == 3 ? slot : CODE_SLOTS;
+}
+
+// The code a "USD<code>=X" symbol asks for, or an empty view.
+std::string_view CodeOfSymbol(std::string_view symbol)
+{
+    if (symbol.size() == 8 && symbol.substr(0, 3) == "USD" && symbol.substr(6) == "=X")
+        return symbol.substr(3, 3);
+    return {};
+}
+
+// The served quote a "USD<code>=X" symbol asks for, or null.
+const CurrencyQuote* QuoteOfSymbol(const RateSet& set, std::string_view symbol)
+{
+    std::string_view code = CodeOfSymbol(symbol);
+    return code.empty() ? nullptr : FindQuote(set, code);
+}
+
 }  // namespace
 
 std::string FormatPrice(double rate)
@@ -86,75 +174,69 @@ std::string FormatPrice(double rate)
 int ParseQuoteSymbols(std::string_view rawQuery, std::vector<std::string>& symbols)
 {
     symbols.clear();
-    while (!rawQuery.empty()) {
-        std::size_t amp = rawQuery.find('&');
-        std::string_view pair = rawQuery.substr(0, amp);
-        rawQuery = amp == std::string_view::npos ? std::string_view{} : rawQuery.substr(amp + 1);
-        if (pair.size() < 2 || pair[0] != 's' || pair[1] != '=')
-            continue;
-        std::string value = PercentDecode(pair.substr(2));
-        if (value.empty())
-            return 1;
-        std::size_t count = 1;
-        for (char c : value)
-            count += c == ',';
-        if (count > MAX_SYMBOLS)
-            return 0;
-        symbols.reserve(count);
-        std::size_t start = 0;
-        for (;;) {
-            std::size_t comma = value.find(',', start);
-            symbols.push_back(value.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-            if (comma == std::string::npos)
-                break;
-            start = comma + 1;
-        }
-        return 1;  // only the first s counts
-    }
+    std::string list;
+    if (!FirstSymbolList(rawQuery, list))
+        return 0;
+    ForEachSymbol(list, [&](std::string_view symbol) { symbols.emplace_back(symbol); });
     return 1;
 }
 
 std::string EchoSymbol(std::string_view symbol)
 {
-    std::string out;
-    for (char c : symbol) {
-        if (out.size() == MAX_ECHOED_SYMBOL)
-            break;
-        if (c >= 0x20 && c <= 0x7E && c != '"' && c != ',')
-            out += c;
+    std::string line;
+    AppendEcho(symbol, line);
+    return line.substr(1, line.size() - 3);  // without the quotes and the comma
+}
+
+std::string QuoteLineTail(const CurrencyQuote* quote)
+{
+    std::string price = quote ? FormatPrice(quote->rate) : std::string();
+    if (price.empty())
+        return NOT_AVAILABLE;
+    return price + ",\"" + quote->date + "\",\"" + quote->time + "\"," + price + "," + price + "\r\n";
+}
+
+QuoteLines BuildQuoteLines(const RateSet& set)
+{
+    QuoteLines lines;
+    lines.tails.reserve(set.quotes.size());
+    lines.byCode.assign(CODE_SLOTS, -1);
+    for (std::size_t i = 0; i < set.quotes.size(); ++i) {
+        lines.tails.push_back(QuoteLineTail(&set.quotes[i]));
+        std::size_t slot = CodeSlot(set.quotes[i].code);
+        if (slot < CODE_SLOTS)
+            lines.byCode[slot] = std::int16_t(i);
     }
-    return out;
+    return lines;
 }
 
 void AppendQuoteLine(const RateSet& set, std::string_view symbol, std::string& out)
 {
-    out += '"';
-    out += EchoSymbol(symbol);
-    out += "\",";
-    const CurrencyQuote* quote = nullptr;
-    if (symbol.size() == 8 && symbol.substr(0, 3) == "USD" && symbol.substr(6) == "=X")
-        quote = FindQuote(set, symbol.substr(3, 3));
-    std::string price = quote ? FormatPrice(quote->rate) : std::string();
-    if (price.empty()) {
-        out += "0.00,\"N/A\",\"N/A\",N/A,N/A\r\n";
-        return;
-    }
-    out += price;
-    out += ",\"" + quote->date + "\",\"" + quote->time + "\",";
-    out += price + "," + price + "\r\n";
+    AppendEcho(symbol, out);
+    out += QuoteLineTail(QuoteOfSymbol(set, symbol));
 }
 
-int BuildQuoteCsv(const RateSet& set, std::string_view rawQuery, std::string& body)
+int BuildQuoteCsv(const RateSet& set, std::string_view rawQuery, std::string& body, const QuoteLines* lines)
 {
-    std::vector<std::string> symbols;
     body.clear();
-    if (!ParseQuoteSymbols(rawQuery, symbols)) {
-        body = "Too many symbols: at most 1000 per request.\n";
+    if (lines && (lines->tails.size() != set.quotes.size() || lines->byCode.size() != CODE_SLOTS))
+        lines = nullptr;
+    std::string list;
+    if (!FirstSymbolList(rawQuery, list)) {
+        body = "Too many symbols: at most " + std::to_string(MAX_SYMBOLS) + " per request.\n";
         return 0;
     }
-    body.reserve(symbols.size() * 56);
-    for (const std::string& symbol : symbols)
-        AppendQuoteLine(set, symbol, body);
+    body.reserve(list.size() + 64 * (1 + std::count(list.begin(), list.end(), ',')));
+    ForEachSymbol(list, [&](std::string_view symbol) {
+        if (!lines) {
+            AppendQuoteLine(set, symbol, body);
+            return;
+        }
+        AppendEcho(symbol, body);
+        std::size_t slot = CodeSlot(CodeOfSymbol(symbol));
+        int index = slot < CODE_SLOTS ? lines->byCode[slot] : -1;
+        body += index >= 0 ? std::string_view(lines->tails[std::size_t(index)]) : std::string_view(NOT_AVAILABLE);
+    });
     return 1;
 }
 

@@ -10,6 +10,7 @@ std::shared_ptr<const RateSnapshot> MakeSnapshot(RateSet set)
 {
     auto snapshot = std::make_shared<RateSnapshot>();
     snapshot->page = BuildCurrencyPage(set);
+    snapshot->quoteLines = BuildQuoteLines(set);
     snapshot->set = std::move(set);
     return snapshot;
 }

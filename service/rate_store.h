@@ -11,6 +11,7 @@
 
 #include "service/data_folder.h"
 #include "service/provider_status.h"
+#include "service/quote_csv.h"
 #include "service/rate_checks.h"
 #include "service/rate_set.h"
 
@@ -19,6 +20,7 @@ namespace kelvix::service {
 struct RateSnapshot {
     RateSet set;
     std::string page;                       // the currency page for this set, built once
+    QuoteLines quoteLines;                  // the quote lines, built once
     std::vector<ProviderStatus> providers;  // the configured providers, for the status page
 };
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <set>
 
+#include "service/address_limits.h"
 #include "service/data_folder.h"
 #include "service/json_doc.h"
 
@@ -107,7 +108,9 @@ int ParseServiceConfig(std::string_view text, ServiceConfig& config, std::string
     json doc = ParseJsonNoRepeats(text);
     if (!doc.is_object())
         return Fail(error, "not a JSON object (or a key given twice)");
-    if (!OnlyKnownKeys(doc, {"listen", "data_dir", "offline", "providers"}, "the configuration", error))
+    if (!OnlyKnownKeys(doc,
+                       {"listen", "data_dir", "offline", "connections_per_address", "front_addresses", "providers"},
+                       "the configuration", error))
         return 0;
     if (!TextMember(doc, "listen", 300, config.listen, error) ||
         !TextMember(doc, "data_dir", 4096, config.dataDir, error))
@@ -116,6 +119,23 @@ int ParseServiceConfig(std::string_view text, ServiceConfig& config, std::string
         if (!offline->is_boolean())
             return Fail(error, "\"offline\" must be true or false");
         config.offline = offline->get<bool>();
+    }
+    if (const json* limit = Member(doc, "connections_per_address")) {
+        if (!limit->is_number_integer() || limit->get<long long>() < 1 || limit->get<long long>() > 1000)
+            return Fail(error, "\"connections_per_address\" must be a whole number from 1 to 1000");
+        config.connectionsPerAddress = int(limit->get<long long>());
+    }
+    if (const json* fronts = Member(doc, "front_addresses")) {
+        if (!fronts->is_array() || fronts->size() > MAX_FRONT_ADDRESSES)
+            return Fail(error,
+                        "\"front_addresses\" must be a list of at most " + std::to_string(MAX_FRONT_ADDRESSES) +
+                            " addresses");
+        for (const json& item : *fronts) {
+            AddressKey key;
+            if (!item.is_string() || !AddressKeyOf(item.get<std::string>(), key))
+                return Fail(error, "\"front_addresses\" holds something that is not an IPv4 or IPv6 address");
+            config.frontAddresses.push_back(item.get<std::string>());
+        }
     }
     if (const json* providers = Member(doc, "providers")) {
         if (!providers->is_array() || providers->size() > 8)

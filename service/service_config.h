@@ -23,10 +23,16 @@ struct ProviderConfig {
     std::string keyEnv;        // ...or this environment variable's value
 };
 
+// What one client address may hold unless named as the front's.
+constexpr int DEFAULT_CONNECTIONS_PER_ADDRESS = 64;
+constexpr std::size_t MAX_FRONT_ADDRESSES = 16;
+
 struct ServiceConfig {
     std::string listen;   // "HOST:PORT"; empty when not given
     std::string dataDir;  // empty when not given
     bool offline = false;
+    int connectionsPerAddress = DEFAULT_CONNECTIONS_PER_ADDRESS;  // 1 to 1000
+    std::vector<std::string> frontAddresses;                      // IPv4 or IPv6 addresses exempt from that limit
     bool hasProviders = false;  // false: the default provider (the euro reference rates)
     std::vector<ProviderConfig> providers;
 };

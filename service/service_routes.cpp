@@ -59,7 +59,7 @@ ServiceReply AnswerRequest(const RateSnapshot& rates, std::string_view target)
         reply.body = rates.page;
         reply.contentType = "text/html";
     } else if (path == "/d/quotes.csv") {
-        reply.status = BuildQuoteCsv(rates.set, query, reply.body) ? 200 : 400;
+        reply.status = BuildQuoteCsv(rates.set, query, reply.body, &rates.quoteLines) ? 200 : 400;
         reply.contentType = reply.status == 200 ? "text/csv" : "text/plain";
     } else if (path == "/status") {
         reply.status = 200;

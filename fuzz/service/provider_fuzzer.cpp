@@ -1,7 +1,6 @@
-// Fuzzes the readers of provider answers (Open Exchange Rates, ExchangeRate-API),
-// the configuration file and Retry-After values. Accepted answers must be
-// servable sets; an accepted configuration must name known providers with
-// their keys' sources as the rules require.
+// Fuzzes the readers of provider answers (Open Exchange Rates, ExchangeRate-API)
+// and Retry-After values. Accepted answers must be servable sets (the
+// configuration file has a fuzzer of its own).
 #include <cstdint>
 #include <string>
 
@@ -9,7 +8,6 @@
 #include "service/feed_refresh.h"
 #include "service/provider_erapi.h"
 #include "service/provider_oxr.h"
-#include "service/service_config.h"
 
 using namespace kelvix::service;
 
@@ -23,16 +21,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     long long next = 0;
     if (ParseErApiLatest(text, set, next, error))
         CheckServable(set);
-    ServiceConfig config;
-    if (ParseServiceConfig(text, config, error)) {
-        for (const ProviderConfig& p : config.providers) {
-            const ProviderKind* kind = FindProviderKind(p.name);
-            if (!kind || (kind->needsKey && p.keyFile.empty() == p.keyEnv.empty()))
-                std::abort();
-            if (p.intervalSeconds != 0 && p.intervalSeconds < kind->minSpacing)
-                std::abort();
-        }
-    }
     if (size <= 80 && RetryAfterSeconds(text, 1750000000) < -1)
         std::abort();
     return 0;

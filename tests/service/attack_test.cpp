@@ -1,198 +1,39 @@
 // Hostile clients against the real service program over loopback: one table
 // of attacks, each bounded in bytes and time, each followed by a normal quote
-// request and a look at the program's resident memory. Every case prints its
-// outcome, so the same run can describe another build of the program
-// (KELVIX_ATTACK_PROGRAM names it).
+// request (from another loopback address than the attackers') and a look at
+// the program's resident memory. Every case prints its outcome, so the same
+// run can describe another build of the program (KELVIX_ATTACK_PROGRAM names it).
 #include <brotli/encode.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <thread>
 #include <vector>
 
-#include "tests/service/service_program.h"
+#include "service/quote_csv.h"
+#include "tests/service/attack_support.h"
 
 namespace {
 
+using namespace kelvix::service;
 using namespace kelvix::service::test;
-
-using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 constexpr long RSS_GROWTH_BOUND_KIB = 64 * 1024;  // over the program's memory after start-up
 constexpr std::size_t ATTACK_BYTES = 32 << 20;    // most any one attack sends
 constexpr int FILE_LIMIT = 512;                   // the program's descriptors: the flood exceeds it
+constexpr double FAIR_SHARE = 0.95;               // of the normal client's requests answered within 1 s
 
-double Seconds(Clock::duration d)
+std::string Repeat(char c, std::size_t n)
 {
-    return std::chrono::duration<double>(d).count();
-}
-
-// The service program with the 169-currency seed on a free loopback port.
-struct Service : ServiceProgram {
-    bool Start()
-    {
-        const char* program = std::getenv("KELVIX_ATTACK_PROGRAM");
-        if (!program || !*program)
-            program = KELVIX_SERVICE_PROGRAM;
-        const std::string seeds = std::string(KELVIX_SOURCE_DIR) + "/service/seeds/";
-        std::filesystem::path folder =
-            std::filesystem::path(::testing::TempDir()) / ("kelvix-attack-" + std::to_string(::getpid()));
-        return StartServiceProgram(*this, program, folder,
-                                   {"--offline", "--listen", "127.0.0.1:0", "--data-dir", folder.string(), "--seed",
-                                    seeds + "oxr-latest-2025-06-25.json", "--names",
-                                    seeds + "oxr-currencies-2016-03.json"},
-                                   FILE_LIMIT);
-    }
-
-    int Wait(std::chrono::milliseconds limit, int& status) { return WaitServiceProgram(*this, limit, status); }
-
-    void Stop()
-    {
-        StopServiceProgram(*this);
-        std::filesystem::remove_all(dir);
-    }
-
-    long RssKib() const
-    {
-        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-        std::string key;
-        long value = -1;
-        while (status >> key) {
-            if (key == "VmRSS:") {
-                status >> value;
-                break;
-            }
-            status.ignore(256, '\n');
-        }
-        return value;
-    }
-};
-
-int Connect(int port, int timeoutMs = 5000)
-{
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(uint16_t(port));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    timeval timeout{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
-    int on = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-bool SendAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-        if (n <= 0)
-            return false;
-        bytes.remove_prefix(std::size_t(n));
-    }
-    return true;
-}
-
-// What came back until the server closed, the time-out passed or max bytes.
-std::string ReadReply(int fd, std::size_t max = 1 << 20)
-{
-    std::string reply;
-    char buffer[65536];
-    ssize_t n;
-    while (reply.size() < max && (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0)
-        reply.append(buffer, std::size_t(n));
-    return reply;
-}
-
-// Reads one response with a Content-Length body (keep-alive); empty on failure.
-std::string ReadOneResponse(int fd)
-{
-    std::string reply;
-    char buffer[16384];
-    for (;;) {
-        std::size_t head = reply.find("\r\n\r\n");
-        if (head != std::string::npos) {
-            std::size_t at = reply.find("Content-Length: ");
-            if (at == std::string::npos || at > head)
-                return {};
-            std::size_t total = head + 4 + std::stoul(reply.substr(at + 16));
-            if (reply.size() >= total)
-                return reply.substr(0, total);
-        }
-        ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-        if (n <= 0 || reply.size() > (1 << 20))
-            return {};
-        reply.append(buffer, std::size_t(n));
-    }
-}
-
-std::string StatusOf(const std::string& reply)
-{
-    return reply.compare(0, 9, "HTTP/1.1 ") == 0 || reply.compare(0, 9, "HTTP/1.0 ") == 0 ? reply.substr(9, 3) : "none";
-}
-
-int CountOf(const std::string& text, const std::string& part)
-{
-    int n = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++n;
-    return n;
-}
-
-// Kelvix's first quote request for the seed: 64 symbols.
-std::string QuoteTarget()
-{
-    static const char* codes[] = {
-        "AED", "AFN", "ALL", "AMD", "ANG", "AOA", "ARS", "AUD", "AWG", "AZN", "BAM", "BBD", "BDT", "BGN", "BHD", "BIF",
-        "BMD", "BND", "BOB", "BRL", "BSD", "BTC", "BTN", "BWP", "BYN", "BZD", "CAD", "CDF", "CHF", "CLF", "CLP", "CNH",
-        "CNY", "COP", "CRC", "CUC", "CUP", "CVE", "CZK", "DJF", "DKK", "DOP", "DZD", "EGP", "ERN", "ETB", "EUR", "FJD",
-        "FKP", "GBP", "GEL", "GGP", "GHS", "GIP", "GMD", "GNF", "GTQ", "GYD", "HKD", "HNL", "HRK", "HTG", "HUF", "IDR"};
-    std::string target = "/d/quotes.csv?s=";
-    for (const char* code : codes)
-        target += std::string("USD") + code + "=X,";
-    target.back() = '&';
-    return target + "f=sl1d1t1ba&e=.csv";
-}
-
-std::string Get(const std::string& target, const std::string& extra = "")
-{
-    return "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nUser-Agent: Kelvix\r\n" + extra + "\r\n";
-}
-
-// A normal client: one quote request on a new connection. Nonzero when
-// answered 200 with 64 lines; seconds is the time it took.
-int Probe(int port, double& seconds, int timeoutMs = 5000)
-{
-    auto start = Clock::now();
-    int fd = Connect(port, timeoutMs);
-    std::string reply;
-    if (fd >= 0 && SendAll(fd, Get(QuoteTarget(), "Connection: close\r\n")))
-        reply = ReadReply(fd);
-    if (fd >= 0)
-        ::close(fd);
-    seconds = Seconds(Clock::now() - start);
-    std::size_t head = reply.find("\r\n\r\n");
-    return StatusOf(reply) == "200" && head != std::string::npos && CountOf(reply.substr(head + 4), "\r\n") == 64;
+    return std::string(n, c);
 }
 
 std::string Compressed(bool brotli, std::size_t zeros)
@@ -217,11 +58,6 @@ std::string Compressed(bool brotli, std::size_t zeros)
     deflateEnd(&z);
     return out;
 }
-
-struct Outcome {
-    bool held = false;
-    std::string what;
-};
 
 // Sends head, then more bytes (chunk after chunk) until the server stops
 // taking them or ATTACK_BYTES are sent; the server must answer one of the
@@ -251,17 +87,6 @@ Outcome Flood(int port, const std::string& head, const std::function<std::string
             "status " + status + " after " + std::to_string((head.size() + sent) / 1024) + " KiB sent"};
 }
 
-// Sends a whole request and reads until the server closes the connection.
-std::string Exchange(int port, const std::string& request)
-{
-    int fd = Connect(port);
-    if (fd < 0)
-        return {};
-    std::string reply = SendAll(fd, request) ? ReadReply(fd) : "";
-    ::close(fd);
-    return reply;
-}
-
 Outcome Refused(int port, const std::string& request, std::initializer_list<const char*> statuses)
 {
     std::string reply = Exchange(port, request);
@@ -285,20 +110,10 @@ Outcome EncodedBody(int port, const std::string& path, const std::string& encodi
 
 // Probes every half second for about the given time while attackers run;
 // holds when every probe was answered within a second.
-Outcome ProbeDuring(int port, Clock::duration during)
+Outcome ProbesWithinASecond(int port, Clock::duration during)
 {
-    double worst = 0;
-    int failed = 0, probes = 0;
-    for (auto end = Clock::now() + during; Clock::now() < end; std::this_thread::sleep_for(500ms)) {
-        double seconds;
-        if (!Probe(port, seconds, 3000))
-            ++failed;
-        worst = std::max(worst, seconds);
-        ++probes;
-    }
-    char text[96];
-    std::snprintf(text, sizeof text, "%d probes, %d failed, slowest %.3f s", probes, failed, worst);
-    return {failed == 0 && worst < 1.0, text};
+    ProbeRecord record = ProbeDuring(port, during, 500ms, 3000);
+    return {record.failed == 0 && record.worst < 1.0, record.Describe()};
 }
 
 Outcome SlowKeepAliveClients(int port)
@@ -323,25 +138,39 @@ Outcome SlowKeepAliveClients(int port)
         });
     }
     std::this_thread::sleep_for(300ms);
-    Outcome outcome = ProbeDuring(port, 8s);
+    Outcome outcome = ProbesWithinASecond(port, 8s);
     done = true;
     for (std::thread& t : clients)
         t.join();
     return outcome;
 }
 
-Outcome IdleConnections(int port, int count)
+// Still open: the server has not closed it.
+bool StillOpen(int fd)
+{
+    char byte;
+    return ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+}
+
+// count idle connections, spread over sources loopback addresses (each of
+// which holds at most the per-address limit).
+Outcome IdleConnections(int port, int count, int sources = 1)
 {
     std::vector<int> idle;
     for (int i = 0; i < count; ++i) {
-        int fd = Connect(port, 2000);
+        std::string source = sources == 1 ? ATTACKER : "127.0.0." + std::to_string(10 + i % sources);
+        int fd = Connect(port, 2000, source.c_str());
         if (fd >= 0)
             idle.push_back(fd);
     }
-    Outcome outcome = ProbeDuring(port, 2s);
+    std::this_thread::sleep_for(200ms);
+    int open = 0;
+    for (int fd : idle)
+        open += StillOpen(fd);
+    Outcome outcome = ProbesWithinASecond(port, 2s);
     for (int fd : idle)
         ::close(fd);
-    outcome.what = std::to_string(idle.size()) + " open; " + outcome.what;
+    outcome.what = std::to_string(idle.size()) + " connected, " + std::to_string(open) + " kept open; " + outcome.what;
     if (count > FILE_LIMIT) {  // past the descriptor limit: accept fails; once they close it must serve
         double seconds = 0;
         std::this_thread::sleep_for(200ms);
@@ -364,7 +193,7 @@ Outcome NeverReadingClients(int port)
         SendAll(fd, many);
         stuck.push_back(fd);
     }
-    Outcome outcome = ProbeDuring(port, 2s);
+    Outcome outcome = ProbesWithinASecond(port, 2s);
     for (int fd : stuck)
         ::close(fd);
     return outcome;
@@ -401,11 +230,105 @@ Outcome NotCompressed(int port)
     return {StatusOf(reply) == "200" && plain, plain ? "plain text" : "compressed"};
 }
 
-Outcome SigtermDuringKeepAlive(Service& service)
+// A thousand connections run the load for 8 s (after a second to open them)
+// while the normal client asks every 100 ms with a 2 s time-out: at least
+// FAIR_SHARE of its answers must come within a second.
+Outcome FairShareUnder(int port, MassLoad& load)
+{
+    load.connections = int(std::min<long>(load.connections, RaiseOwnFileLimit(4096) - 200));
+    load.Start(port);
+    std::this_thread::sleep_for(1s);
+    ProbeRecord record = ProbeDuring(port, 8s, 100ms, 2000);
+    load.Stop();
+    return {record.Share() >= FAIR_SHARE, record.Describe() + "; " + load.Describe()};
+}
+
+// Each connection sends one header byte every 4 s and reconnects when cut.
+Outcome SlowConnections(int port)
+{
+    MassLoad load;
+    load.drip = "GET /currency?u HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: " + Repeat('s', 64);
+    return FairShareUnder(port, load);
+}
+
+// A quote query of count symbols; shift turns the list, so each shift is a
+// query of its own that no cache holds.
+std::string LongQuery(std::size_t count, std::size_t shift)
+{
+    static const RateSet seed = [] {
+        RateSet set;
+        set.quotes.resize(26 * 26);
+        for (std::size_t i = 0; i < set.quotes.size(); ++i)
+            set.quotes[i].code = std::string{char('A' + i / 26), char('A' + i % 26), 'X'};
+        return set;
+    }();
+    std::string target = "/d/quotes.csv?s=";
+    for (std::size_t i = 0; i < count; ++i)
+        target += "USD" + seed.quotes[(i + shift) % seed.quotes.size()].code + "=X,";
+    target.back() = '&';
+    return target + "f=sl1d1t1ba&e=.csv";
+}
+
+// Each connection pipelines 20 quote queries of count symbols, reads the
+// answers and sends 20 more, and reconnects when cut.
+Outcome PipeliningConnections(int port, std::size_t count, int connections)
+{
+    MassLoad load;
+    load.connections = connections;
+    for (std::size_t b = 0; b < 64; ++b) {
+        std::string burst;
+        for (std::size_t r = 0; r < 20; ++r)
+            burst += Get(LongQuery(count, b * 20 + r));
+        load.bursts.push_back(std::move(burst));
+    }
+    load.burstAnswers = 20;
+    return FairShareUnder(port, load);
+}
+
+// The body of a request whose Content-Length has a name the library takes for
+// another field: it was served as a second request.
+Outcome SmuggledBody(int port, const std::string& name)
+{
+    std::string inner = Get("/d/quotes.csv?s=USDEUR=X");
+    std::string reply = Exchange(port, Get("/currency?u", name + " " + std::to_string(inner.size()) + "\r\n") + inner);
+    int statuses = CountOf(reply, "HTTP/1.1 ");
+    return {StatusOf(reply) == "400" && statuses == 1 && reply.find("USDEUR") == std::string::npos,
+            "status " + StatusOf(reply) + ", " + std::to_string(statuses) + " response(s)"};
+}
+
+// A Content-Length that is not plain digits is refused by libmicrohttpd 0.9.75
+// before the service sees the request, with a 400 that repeats its status
+// line and headers inside its body. Pinned: nothing is served, the connection
+// is closed, and the repeated line is there (should it go, the service's
+// README says what to change).
+Outcome LibraryAnswersLength(int port, const std::string& length)
+{
+    std::string inner = Get("/d/quotes.csv?s=USDEUR=X");
+    std::string reply = Exchange(port, Get("/currency?u", "Content-Length: " + length + "\r\n") + inner);
+    int lines = CountOf(reply, "HTTP/1.1 400");
+    return {StatusOf(reply) == "400" && lines == 2 && reply.find("200 OK") == std::string::npos,
+            "status " + StatusOf(reply) + ", the 400 status line " + std::to_string(lines) +
+                " times (the library's own answer), nothing served"};
+}
+
+// Neither signal stops the service; each is logged.
+Outcome SignalsThatDoNotStop(AttackedProgram& program)
+{
+    ::kill(program.pid, SIGUSR1);
+    ::kill(program.pid, SIGHUP);
+    bool logged = program.WaitForLog("ignored SIGUSR1", 2s) && program.WaitForLog("nothing to read again", 2s);
+    double seconds;
+    bool answered = Probe(program.port, seconds);
+    return {logged && answered,
+            std::string(logged ? "both logged" : "not logged") + ", " +
+                (answered ? "still answering" : "NOT ANSWERING")};
+}
+
+Outcome SigtermDuringKeepAlive(AttackedProgram& program)
 {
     std::atomic<bool> done{false};
     std::thread client([&] {
-        int fd = Connect(service.port, 1000);
+        int fd = Connect(program.port, 1000);
         // A polite client: a request every 300 ms, well within the keep-alive time.
         while (fd >= 0 && !done && SendAll(fd, Get("/currency?u")) && !ReadOneResponse(fd).empty())
             std::this_thread::sleep_for(300ms);
@@ -413,30 +336,10 @@ Outcome SigtermDuringKeepAlive(Service& service)
             ::close(fd);
     });
     std::this_thread::sleep_for(300ms);
-    auto start = Clock::now();
-    ::kill(service.pid, SIGTERM);
-    int status = 0;
-    bool ended = service.Wait(5s, status);
-    double seconds = Seconds(Clock::now() - start);
+    Outcome outcome = program.StopWith(SIGTERM);
     done = true;
     client.join();
-    if (ended)
-        service.pid = -1;
-    char text[80];
-    std::snprintf(text, sizeof text, ended ? "ended in %.3f s, exit %d" : "still running after %.0f s", seconds,
-                  WIFEXITED(status) ? WEXITSTATUS(status) : -1);
-    return {ended && seconds < 2.0 && WIFEXITED(status) && WEXITSTATUS(status) == 0, text};
-}
-
-struct Attack {
-    const char* name;
-    std::function<Outcome(Service&)> run;
-    bool stopsService = false;
-};
-
-std::string Repeat(char c, std::size_t n)
-{
-    return std::string(n, c);
+    return outcome;
 }
 
 const std::vector<Attack>& Attacks()
@@ -444,79 +347,149 @@ const std::vector<Attack>& Attacks()
     static const std::string gzipBomb = Compressed(false, 32 << 20), brBomb = Compressed(true, 32 << 20);
     static const std::vector<Attack> attacks = {
         {"request line without LF",
-         [](Service& s) {
+         [](AttackedProgram& s) {
              return Flood(s.port, "GET /", [](std::size_t) { return Repeat('a', 65536); }, {"414", "431", "400"});
          }},
         {"19,000 headers of 8 KB",
-         [](Service& s) {
+         [](AttackedProgram& s) {
              return Flood(
                  s.port, "GET /currency?u HTTP/1.1\r\nHost: x\r\n",
                  [](std::size_t sent) { return "X-" + std::to_string(sent) + ": " + Repeat('h', 8000) + "\r\n"; },
                  {"431", "413", "400"});
          }},
         {"101 short headers",
-         [](Service& s) {
+         [](AttackedProgram& s) {
              std::string headers;
              for (int i = 0; i < 101; ++i)
                  headers += "X-" + std::to_string(i) + ": 1\r\n";
              return Refused(s.port, Get(QuoteTarget(), headers), {"431"});
          }},
         {"18 KB of headers in three lines",
-         [](Service& s) {
+         [](AttackedProgram& s) {
              std::string h = Repeat('h', 6000);
              return Refused(s.port, Get(QuoteTarget(), "A: " + h + "\r\nB: " + h + "\r\nC: " + h + "\r\n"), {"431"});
          }},
         {"15 KB of headers is still served",
-         [](Service& s) {
+         [](AttackedProgram& s) {
              std::string h = Repeat('h', 7000);
              std::string reply =
                  Exchange(s.port, Get(QuoteTarget(), "A: " + h + "\r\nB: " + h + "\r\nConnection: close\r\n"));
              return Outcome{StatusOf(reply) == "200", "status " + StatusOf(reply)};
          }},
         {"chunked POST of 200 MB",
-         [](Service& s) {
+         [](AttackedProgram& s) {
              return Flood(s.port, "POST /d/quotes.csv HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n",
                           [](std::size_t) { return "10000\r\n" + Repeat('b', 65536) + "\r\n"; }, {"400", "413", "405"});
          }},
         {"POST without a length to an unknown path",
-         [](Service& s) {
+         [](AttackedProgram& s) {
              return Flood(s.port, "POST /nowhere HTTP/1.1\r\nHost: x\r\n\r\n",
                           [](std::size_t) { return Repeat('b', 65536); }, {"400", "413", "405"});
          }},
-        {"gzip body of 32 MiB zeros", [](Service& s) { return EncodedBody(s.port, "/nowhere", "gzip", gzipBomb); }},
-        {"br body of 32 MiB zeros", [](Service& s) { return EncodedBody(s.port, "/d/quotes.csv", "br", brBomb); }},
+        {"gzip body of 32 MiB zeros",
+         [](AttackedProgram& s) { return EncodedBody(s.port, "/nowhere", "gzip", gzipBomb); }},
+        {"br body of 32 MiB zeros",
+         [](AttackedProgram& s) { return EncodedBody(s.port, "/d/quotes.csv", "br", brBomb); }},
         {"GET whose body is a second request",
-         [](Service& s) {
+         [](AttackedProgram& s) {
              std::string inner = Get("/d/quotes.csv?s=USDEUR=X");
              return Refused(s.port,
                             Get("/currency?u", "Content-Length: " + std::to_string(inner.size()) + "\r\n") + inner,
                             {"400", "413"});
          }},
-        {"Range of 2,001 overlapping parts", [](Service& s) { return Ranges(s.port); }},
-        {"compression asked for", [](Service& s) { return NotCompressed(s.port); }},
-        {"three pipelined requests", [](Service& s) { return Pipelined(s.port); }},
-        {"10 clients that never read", [](Service& s) { return NeverReadingClients(s.port); }},
-        {"8 slow keep-alive clients", [](Service& s) { return SlowKeepAliveClients(s.port); }},
-        {"300 idle connections", [](Service& s) { return IdleConnections(s.port, 300); }},
-        {"connections past the descriptor limit", [](Service& s) { return IdleConnections(s.port, FILE_LIMIT + 100); }},
-        {"SIGTERM while a keep-alive client sends", SigtermDuringKeepAlive, true},
+        {"Content-Length with a space before the colon, its body a second request",
+         [](AttackedProgram& s) { return SmuggledBody(s.port, "Content-Length :"); }},
+        {"Content-Length with a tab before the colon, its body a second request",
+         [](AttackedProgram& s) { return SmuggledBody(s.port, "Content-Length\t:"); }},
+        {"Content-Length with a CR before the colon, its body a second request",
+         [](AttackedProgram& s) { return SmuggledBody(s.port, "Content-Length\r:"); }},
+        {"Content-Length -1 (the library answers)",
+         [](AttackedProgram& s) { return LibraryAnswersLength(s.port, "-1"); }},
+        {"Content-Length +49 (the library answers)",
+         [](AttackedProgram& s) { return LibraryAnswersLength(s.port, "+49"); }},
+        {"NUL in the target",
+         [](AttackedProgram& s) {
+             return Refused(s.port, Get(std::string("/d/quotes.csv?s=USDEUR=X\0", 26) + "USDJPY=X"), {"400"});
+         }},
+        {"NUL in a header value, 24 KB head",
+         [](AttackedProgram& s) {
+             return Refused(s.port, Get(QuoteTarget(), std::string("A: b\0", 5) + Repeat('c', 24000) + "\r\n"),
+                            {"431"});
+         }},
+        {"NUL hiding a field in a header value",
+         [](AttackedProgram& s) {
+             return Refused(s.port, Get(QuoteTarget(), std::string("A: b\0\r\nContent-Length: 49", 26) + "\r\n"),
+                            {"400"});
+         }},
+        {"bare CR in the target", [](AttackedProgram& s) { return Refused(s.port, Get("/currency?u\rX"), {"400"}); }},
+        {"bare CR in a header value",
+         [](AttackedProgram& s) { return Refused(s.port, Get(QuoteTarget(), "A: 1\r2\r\n"), {"400"}); }},
+        {"HTTP/1.1 without Host",
+         [](AttackedProgram& s) {
+             return Refused(s.port, "GET " + QuoteTarget() + " HTTP/1.1\r\nConnection: close\r\n\r\n", {"400"});
+         }},
+        {"Expect 100-continue",
+         [](AttackedProgram& s) {
+             std::string reply = Exchange(s.port, Get(QuoteTarget(), "Expect: 100-continue\r\n"));
+             return Outcome{StatusOf(reply) == "200" && CountOf(reply, "HTTP/1.1 ") == 1,
+                            "status " + StatusOf(reply) + ", " + std::to_string(CountOf(reply, "HTTP/1.1 ")) +
+                                " status line(s)"};
+         }},
+        {"HTTP/2.0 request line",
+         [](AttackedProgram& s) { return Refused(s.port, "GET /currency?u HTTP/2.0\r\nHost: x\r\n\r\n", {"505"}); }},
+        {"HTTP/1.2 is served as 1.1",
+         [](AttackedProgram& s) {
+             std::string reply =
+                 Exchange(s.port, "GET " + QuoteTarget() + " HTTP/1.2\r\nHost: x\r\nConnection: close\r\n\r\n");
+             return Outcome{StatusOf(reply) == "200", "status " + StatusOf(reply)};
+         }},
+        {"quote query of 1,000 symbols",
+         [](AttackedProgram& s) { return Refused(s.port, Get(LongQuery(1000, 0), "Connection: close\r\n"), {"400"}); }},
+        {"Range of 2,001 overlapping parts", [](AttackedProgram& s) { return Ranges(s.port); }},
+        {"compression asked for", [](AttackedProgram& s) { return NotCompressed(s.port); }},
+        {"three pipelined requests", [](AttackedProgram& s) { return Pipelined(s.port); }},
+        {"10 clients that never read", [](AttackedProgram& s) { return NeverReadingClients(s.port); }},
+        {"8 slow keep-alive clients", [](AttackedProgram& s) { return SlowKeepAliveClients(s.port); }},
+        {"300 idle connections from one address", [](AttackedProgram& s) { return IdleConnections(s.port, 300); }},
+        {"connections past the descriptor limit from 11 addresses",
+         [](AttackedProgram& s) { return IdleConnections(s.port, FILE_LIMIT + 100, 11); }},
+        {"1,000 connections sending a header byte every 4 s",
+         [](AttackedProgram& s) { return SlowConnections(s.port); }},
+        {"990 connections pipelining 20 queries of 1,000 symbols",
+         [](AttackedProgram& s) { return PipeliningConnections(s.port, 1000, 990); }},
+        {"1,000 connections pipelining 20 uncached queries of 256 symbols",
+         [](AttackedProgram& s) { return PipeliningConnections(s.port, MAX_SYMBOLS, 1000); }},
+        {"SIGUSR1, and SIGHUP without a configuration file", SignalsThatDoNotStop},
     };
-    return attacks;
+    static std::vector<Attack> all = [] {
+        std::vector<Attack> rows = attacks;
+        for (Attack& row : ProgramAttacks())
+            rows.push_back(std::move(row));
+        rows.push_back({"SIGTERM while a keep-alive client sends", SigtermDuringKeepAlive, true});
+        return rows;
+    }();
+    return all;
 }
 
 TEST(ServiceAttacks, EachIsRefusedOrServedAndTheServiceStaysUpWithinMemory)
 {
-    Service service;
-    ASSERT_TRUE(service.Start());
+    AttackedProgram service;
+    auto start = [&] {
+        std::vector<std::string> arguments = {"--offline", "--data-dir", (AttackFolder("table") / "data").string()};
+        for (const std::string& a : SeedArguments())
+            arguments.push_back(a);
+        return service.Start("table", arguments, FILE_LIMIT);
+    };
+    ASSERT_TRUE(start());
     double seconds;
     ASSERT_TRUE(Probe(service.port, seconds));
     const long baseKib = service.RssKib();
     std::printf("attack: start: RSS %ld KiB\n", baseKib);
     for (const Attack& attack : Attacks()) {
         SCOPED_TRACE(attack.name);
-        auto start = Clock::now();
+        auto begin = Clock::now();
         Outcome outcome = attack.run(service);
-        double took = Seconds(Clock::now() - start);
+        double took = Seconds(Clock::now() - begin);
         EXPECT_TRUE(outcome.held) << outcome.what;
         if (attack.stopsService) {
             std::printf("attack: %s: %s\n", attack.name, outcome.what.c_str());
@@ -531,7 +504,7 @@ TEST(ServiceAttacks, EachIsRefusedOrServedAndTheServiceStaysUpWithinMemory)
         EXPECT_LT(rss - baseKib, RSS_GROWTH_BOUND_KIB);
         if (!up || rss < 0) {  // the program ended or hangs: start it again for the next cases
             service.Stop();
-            ASSERT_TRUE(service.Start());
+            ASSERT_TRUE(start());
         }
     }
     service.Stop();

@@ -301,7 +301,7 @@ TEST_F(ServedWithLog, JsonLogLinesAreValidAndPrintable)
     EXPECT_EQ(entries[0]["path"], "/currency");
     EXPECT_EQ(entries[0]["status"], 200);
     EXPECT_EQ(entries[1]["path"], "/caf\u00c3\u00a9\"\\\u007f");
-    EXPECT_EQ(entries[1]["status"], 404);
+    EXPECT_EQ(entries[1]["status"], 400);  // a control byte (DEL) in the target
 }
 
 }  // namespace

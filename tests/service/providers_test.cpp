@@ -84,6 +84,43 @@ TEST(ProviderAnswers, RecordedAnswersAreReadAndAnyFlawRefusesTheWhole)
     }
 }
 
+std::string Nested(int depth, const std::string& inside = "1")
+{
+    return std::string(std::size_t(depth), '[') + inside + std::string(std::size_t(depth), ']');
+}
+
+// Items: n values in one array.
+std::string Items(std::size_t n)
+{
+    std::string text = "[0";
+    for (std::size_t i = 1; i < n; ++i)
+        text += ",0";
+    return text + "]";
+}
+
+TEST(StrictJson, NestingAndItemsAreBoundedBeforeAnythingIsBuilt)
+{
+    const std::pair<std::string, bool> cases[] = {
+        {Nested(MAX_JSON_DEPTH), true},
+        {Nested(MAX_JSON_DEPTH + 1), false},
+        {std::string(1 << 20, '['), false},  // a megabyte of openings, as a broken provider sent
+        {Nested(2, "\"[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[,,,,::\\\"\""), true},  // inside a string nothing counts
+        {Items(MAX_JSON_ITEMS - 1), true},                                        // the array and its values
+        {Items(MAX_JSON_ITEMS), false},
+        {"{\"a\":1,\"a\":2}", false},  // and a key given twice, as before
+    };
+    for (const auto& [text, accepted] : cases) {
+        SCOPED_TRACE(text.substr(0, 48));
+        EXPECT_EQ(JsonWithinBounds(text) && !ParseJsonNoRepeats(text).is_discarded(), accepted);
+    }
+    // A provider's answer with a rate nested too deep is refused whole.
+    RateSet set;
+    long long next;
+    std::string error;
+    EXPECT_FALSE(
+        ParseProviderAnswer("erapi", Erapi(",\"rates\":{\"USD\":1,\"EUR\":" + Nested(40) + "}"), set, next, error));
+}
+
 TEST(ProviderAnswers, TheKeyGoesIntoTheRequestAsAppId)
 {
     EXPECT_EQ(OxrRequestUrl(OXR_DEFAULT_URL, "k3y"), "https://openexchangerates.org/api/latest.json?app_id=k3y");
@@ -118,6 +155,10 @@ TEST(ServiceConfiguration, TheExampleIsValidAndAnythingUnknownOrUnsafeIsAnError)
         {"offline as text", R"({"offline": "yes"})", "true or false"},
         {"key given twice", R"({"listen": "a:1", "listen": "b:2"})", "given twice"},
         {"not an object", "[]", "not a JSON object"},
+        {"limits and the front", R"({"connections_per_address": 16, "front_addresses": ["127.0.0.1", "::1"]})",
+         nullptr},
+        {"no limit of 0", R"({"connections_per_address": 0})", "from 1 to 1000"},
+        {"front as a name", R"({"front_addresses": ["localhost"]})", "not an IPv4 or IPv6 address"},
     };
     for (const ConfigCase& c : cases) {
         SCOPED_TRACE(c.label);

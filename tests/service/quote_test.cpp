@@ -102,11 +102,14 @@ const RateSet& SmallSet()
 
 TEST(QuoteCsv, OneLinePerSymbolInRequestOrder)
 {
-    std::string body;
-    ASSERT_TRUE(BuildQuoteCsv(SmallSet(),
-                              "s=USDJPY=X,USDEUR=X,USDBTC=X,USDUSD=X,usdeur=x,USDEU=X,EURUSD=X,,USDGBP=X,"
-                              "USD%22%0D%0AX=X,USDEUR%3DX&f=sl1d1t1ba&e=.csv",
-                              body));
+    const std::string query = "s=USDJPY=X,USDEUR=X,USDBTC=X,USDUSD=X,usdeur=x,USDEU=X,EURUSD=X,,USDGBP=X,"
+                              "USD%22%0D%0AX=X,USDEUR%3DX&f=sl1d1t1ba&e=.csv";
+    std::string body, fromTails;
+    ASSERT_TRUE(BuildQuoteCsv(SmallSet(), query, body));
+    // A served set answers from its lines built in advance: the same bytes.
+    const QuoteLines lines = BuildQuoteLines(SmallSet());
+    ASSERT_TRUE(BuildQuoteCsv(SmallSet(), query, fromTails, &lines));
+    EXPECT_EQ(fromTails, body);
     EXPECT_EQ(body,
               "\"USDJPY=X\",155.59,\"12/17/2025\",\"4:00pm\",155.59,155.59\r\n"
               "\"USDEUR=X\",0.8531,\"12/17/2025\",\"4:00pm\",0.8531,0.8531\r\n"
@@ -137,15 +140,16 @@ TEST(QuoteCsv, QueryForms)
     }
 }
 
-TEST(QuoteCsv, AtMostAThousandSymbols)
+TEST(QuoteCsv, AtMostMaxSymbols)
 {
     std::string symbols = "s=USDEUR=X";
-    for (int i = 1; i < 1000; ++i)
+    for (std::size_t i = 1; i < MAX_SYMBOLS; ++i)
         symbols += ",USDEUR=X";
     std::string body;
     ASSERT_TRUE(BuildQuoteCsv(SmallSet(), symbols, body));
-    EXPECT_EQ(LoadQuoteLinesWithKelvix(body).size(), 1000u);
+    EXPECT_EQ(LoadQuoteLinesWithKelvix(body).size(), MAX_SYMBOLS);
     EXPECT_FALSE(BuildQuoteCsv(SmallSet(), symbols + ",USDEUR=X", body));
+    EXPECT_EQ(body, "Too many symbols: at most 256 per request.\n");
 }
 
 TEST(QuoteCsv, KelvixReadsEveryLineOfTheOxrSeed)

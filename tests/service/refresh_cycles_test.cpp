@@ -3,7 +3,6 @@
 // 429, and what the status page then says; and that quote requests are
 // answered while a refresh waits on a slow provider.
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <chrono>
 #include <map>
@@ -14,6 +13,7 @@
 #include "service/provider_schedule.h"
 #include "service/metrics.h"
 #include "service/status_page.h"
+#include "tests/service/feed_server.h"
 #include "tests/service/fixtures.h"
 #include "tests/service/loopback.h"
 
@@ -21,56 +21,6 @@ namespace kelvix::service::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-struct Answer {
-    int status = 200;
-    std::string body;
-    std::string retryAfter;
-    int delayMs = 0;
-};
-
-// Serves one answer per path, changed between fetches; counts the requests.
-struct FeedServer {
-    httplib::Server http;
-    std::thread thread;
-    int port = 0;
-    std::mutex mutex;
-    std::map<std::string, Answer> answers;
-    std::map<std::string, std::string> lastQuery;
-
-    FeedServer()
-    {
-        http.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
-            Answer answer;
-            {
-                std::lock_guard<std::mutex> lock(mutex);
-                answer = answers[request.path];
-                lastQuery[request.path] = request.get_param_value("app_id");
-            }
-            if (answer.delayMs)
-                std::this_thread::sleep_for(std::chrono::milliseconds(answer.delayMs));
-            response.status = answer.status;
-            if (!answer.retryAfter.empty())
-                response.set_header("Retry-After", answer.retryAfter);
-            response.set_content(answer.body, "application/json");
-        });
-        port = http.bind_to_any_port("127.0.0.1");
-        thread = std::thread([this] { http.listen_after_bind(); });
-        while (!http.is_running())
-            std::this_thread::sleep_for(1ms);
-    }
-    ~FeedServer()
-    {
-        http.stop();
-        thread.join();
-    }
-    void Set(const std::string& path, Answer answer)
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        answers[path] = std::move(answer);
-    }
-    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port) + path; }
-};
 
 enum { ECB, OXR, ERAPI };
 const char* const PATHS[] = {"/ecb.xml", "/oxr/latest.json", "/erapi/latest/USD"};
@@ -299,7 +249,7 @@ TEST(RefreshCycles, TheNewestQuoteWinsAndTheStatusPageSaysWhatHappened)
         EXPECT_EQ(page.dump().find("test-key"), std::string::npos);
     }
     // The key went to the provider, and never into what the service shows.
-    EXPECT_EQ(feed.lastQuery[PATHS[OXR]], "test-key");
+    EXPECT_EQ(feed.LastKey(PATHS[OXR]), "test-key");
     // Every attempt was counted for the metrics, by provider and outcome.
     const std::string metrics = RenderMetrics(ProcessMetrics(), RateGauges{});
     for (const char* line : {"provider=\"oxr\",outcome=\"ok\"", "provider=\"oxr\",outcome=\"failed\"",

@@ -130,6 +130,31 @@ TEST_F(ServiceOverLoopback, OversizedRequestsAreRefusedAndTheServerStaysUp)
     EXPECT_EQ(after->status, 200);
 }
 
+// The head checks refuse what hides or smuggles bytes, and nothing that
+// plain clients send: each of these forms is still served.
+TEST_F(ServiceOverLoopback, LenientFormsOfAGoodHeadAreServed)
+{
+    const std::string target = "/d/quotes.csv?s=USDEUR=X";
+    const std::pair<const char*, std::string> cases[] = {
+        {"lone LF line ends", "GET " + target + " HTTP/1.1\nHost: x\nConnection: close\n\n"},
+        {"an empty line before the request", "\r\nGET " + target + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"},
+        {"no space, spaces and tabs before values",
+         "GET " + target + " HTTP/1.1\r\nHost:x\r\nA: \t 1\r\nB:\r\nConnection:   close\r\n\r\n"},
+        {"bytes above 127 in a value",
+         "GET " + target + " HTTP/1.1\r\nHost: x\r\nA: caf\xc3\xa9\r\nConnection: close\r\n\r\n"},
+        {"HTTP/1.0 without Host", "GET " + target + " HTTP/1.0\r\n\r\n"},
+        {"Content-Length 0",
+         "GET " + target + " HTTP/1.1\r\nHost: x\r\nContent-Length: 00\r\nConnection: close\r\n\r\n"},
+        {"a 15 KB value",
+         "GET " + target + " HTTP/1.1\r\nHost: x\r\nA: " + std::string(15000, 'a') + "\r\nConnection: close\r\n\r\n"},
+    };
+    for (const auto& [label, request] : cases) {
+        std::string reply = RawExchange(loopback.port, request);
+        EXPECT_EQ(reply.substr(0, 12), "HTTP/1.1 200") << label;
+        EXPECT_NE(BodyOf(reply).find("\"USDEUR=X\",0."), std::string::npos) << label;
+    }
+}
+
 TEST_F(ServiceOverLoopback, ASecondServiceCannotShareThePort)
 {
     RateStore store;

@@ -19,10 +19,12 @@ ServiceProgram::~ServiceProgram()
 }
 
 int StartServiceProgram(ServiceProgram& service, const char* program, const std::filesystem::path& dir,
-                        const std::vector<std::string>& arguments, long fileLimit)
+                        const std::vector<std::string>& arguments, long fileLimit,
+                        const std::vector<std::string>& environment, bool keepFolder)
 {
     service.dir = dir;
-    std::filesystem::remove_all(dir);
+    if (!keepFolder)
+        std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     std::vector<char*> argv{const_cast<char*>(program)};
     for (const std::string& argument : arguments)
@@ -44,6 +46,8 @@ int StartServiceProgram(ServiceProgram& service, const char* program, const std:
             rlimit files{rlim_t(fileLimit), rlim_t(fileLimit)};
             ::setrlimit(RLIMIT_NOFILE, &files);
         }
+        for (const std::string& variable : environment)
+            ::putenv(const_cast<char*>(variable.c_str()));
         ::execv(program, argv.data());
         ::_exit(127);
     }

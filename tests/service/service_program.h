@@ -20,10 +20,12 @@ struct ServiceProgram {
 };
 
 // Starts program with arguments (after its name) and waits for its first line,
-// "listening on 127.0.0.1:PORT"; fileLimit > 0 caps its descriptors. The
-// folder is made anew. Nonzero when it listens.
+// "listening on 127.0.0.1:PORT"; fileLimit > 0 caps its descriptors, and
+// environment ("NAME=value" each) is added to its own. The folder is made
+// anew unless keepFolder. Nonzero when it listens.
 int StartServiceProgram(ServiceProgram& service, const char* program, const std::filesystem::path& dir,
-                        const std::vector<std::string>& arguments, long fileLimit = 0);
+                        const std::vector<std::string>& arguments, long fileLimit = 0,
+                        const std::vector<std::string>& environment = {}, bool keepFolder = false);
 // Nonzero when it ended within the time; status is its exit status.
 int WaitServiceProgram(ServiceProgram& service, std::chrono::milliseconds limit, int& status);
 // SIGTERM, then SIGKILL after 5 s; its exit status (128 + signal when killed), -1 when none runs.
