@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "ratedata/work_area.h"
+#include "currency/page_layout.h"
 
 struct CurrencyOption {
     union {

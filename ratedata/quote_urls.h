@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "currency/page_layout.h"
 #include "ratedata/currency_option.h"
-#include "ratedata/work_area.h"
 
 constexpr uint32_t QUOTE_GROUP_SIZE = 64;
 // "USD", three code bytes, "=X" and the comma (or NUL) after it.

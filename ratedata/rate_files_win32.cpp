@@ -2,11 +2,11 @@
 // into a WorkArea with one ReadFile each and hand the bytes to the core load.
 #include <windows.h>
 
+#include "currency/page_layout.h"
 #include "ratedata/data_file_path_win32.h"
 #include "ratedata/data_pair.h"
 #include "ratedata/rate_files.h"
 #include "ratedata/rate_files_win32.h"
-#include "ratedata/work_area.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 
 #include "ratedata/rate_update_win32.h"
 
+#include "currency/page_layout.h"
 #include "ratedata/currency_options.h"
 #include "ratedata/data_pair_win32.h"
 #include "ratedata/rate_files_win32.h"
 #include "ratedata/service_address.h"
 #include "ratedata/update_area.h"
-#include "ratedata/work_area.h"
 #include "resources/product_names.h"
 
 namespace {

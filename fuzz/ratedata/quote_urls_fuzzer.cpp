@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "currency/page_layout.h"
 #include "ratedata/currency_options.h"
 #include "ratedata/quote_urls.h"
 #include "ratedata/service_address.h"
 #include "ratedata/update_area.h"
-#include "ratedata/work_area.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "currency/page_layout.h"
 #include "ratedata/rate_files_win32.h"
-#include "ratedata/work_area.h"
 #include "resources/resource.h"
 #include "tests/ratedata/rate_fixture.h"
 #include "tests/support/test_support_win32.h"

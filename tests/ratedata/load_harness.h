@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "currency/page_layout.h"
 #include "ratedata/rate_files.h"
-#include "ratedata/work_area.h"
 
 struct LoadHarness {
     RateTableRecord table;

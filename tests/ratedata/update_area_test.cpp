@@ -3,9 +3,9 @@
 // no part reaches into the one before it at any region end.
 #include <gtest/gtest.h>
 
+#include "currency/page_layout.h"
 #include "ratedata/quote_urls.h"
 #include "ratedata/update_area.h"
-#include "ratedata/work_area.h"
 
 namespace {
 

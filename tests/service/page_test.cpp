@@ -1,8 +1,8 @@
 // The currency page read back with Kelvix's own extraction rules.
 #include <gtest/gtest.h>
 
+#include "currency/page_layout.h"
 #include "ratedata/quote_urls.h"
-#include "ratedata/work_area.h"
 #include "service/bundled_snapshot.h"
 #include "service/currency_page.h"
 #include "tests/service/fixtures.h"
