@@ -1,5 +1,6 @@
 // Quote request addresses of one update: the currencies' symbols grouped 64 to
-// a request, laid out as a null-terminated table, the symbol text and the URLs.
+// a request, laid out as a null-terminated table, the symbol text and the URLs
+// (their sizes in currency/page_layout.h).
 #ifndef KELVIX_QUOTE_URLS_H
 #define KELVIX_QUOTE_URLS_H
 
@@ -9,27 +10,8 @@
 #include "currency/page_layout.h"
 #include "ratedata/currency_option.h"
 
-constexpr uint32_t QUOTE_GROUP_SIZE = 64;
-// "USD", three code bytes, "=X" and the comma (or NUL) after it.
-constexpr uint32_t QUOTE_SYMBOL_SIZE = 9;
-
 // The URL texts in request order, ended by a null entry.
 using QuoteUrlTable = const char* const*;
-
-// Entries reserved at the area's start for count currencies (the URLs and the
-// null entry always fit).
-constexpr uint32_t QuoteTableEntries(uint32_t count)
-{
-    return count / QUOTE_GROUP_SIZE + 2;
-}
-
-// Bytes from the area's start that the table and the symbol text take for
-// count currencies on the 32-bit target: the codes in a page that starts its
-// list beyond them are never written over before they are read.
-constexpr uint32_t QuoteSymbolAreaSize(uint32_t count)
-{
-    return TARGET_POINTER_SIZE * QuoteTableEntries(count) + QUOTE_SYMBOL_SIZE * count;
-}
 
 // Bytes that BuildQuoteUrls writes for count currencies.
 uint64_t QuoteUrlAreaSize(uint32_t count);

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include "currency/page_layout.h"
-#include "ratedata/quote_urls.h"
 #include "service/bundled_snapshot.h"
 #include "service/currency_page.h"
 #include "tests/service/fixtures.h"
