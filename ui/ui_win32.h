@@ -9,7 +9,7 @@
 
 #include "conversion/conversion_win32.h"
 #include "currency/currency_code.h"
-#include "ratedata/rate_files_win32.h"
+#include "ratedata/files/rate_files_win32.h"
 
 // The ten child controls of the main window, in their places at dpi (at 96
 // DPI, the pixels of the control table).

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "ratedata/rate_files.h"
+#include "ratedata/files/rate_files.h"
 #include "tests/ratedata/rate_fixture.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "ratedata/rate_update_win32.h"
+#include "ratedata/download/rate_update_win32.h"
 
 int main(int argc, char** argv)
 {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "ratedata/currency_options.h"
+#include "ratedata/download/currency_options.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "currency/page_layout.h"
-#include "ratedata/currency_options.h"
-#include "ratedata/quote_urls.h"
-#include "ratedata/service_address.h"
-#include "ratedata/update_area.h"
+#include "ratedata/download/currency_options.h"
+#include "ratedata/download/quote_urls.h"
+#include "ratedata/download/service_address.h"
+#include "ratedata/download/update_area.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "ratedata/rate_files.h"
+#include "ratedata/files/rate_files.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // an empty list refused and a failed write ending the file at once.
 #include <gtest/gtest.h>
 
-#include "ratedata/rate_files.h"
+#include "ratedata/files/rate_files.h"
 #include "tests/ratedata/rate_fixture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "ratedata/currency_options.h"
+#include "ratedata/download/currency_options.h"
 
 namespace {
 

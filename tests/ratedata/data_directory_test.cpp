@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "ratedata/rate_files_win32.h"
+#include "ratedata/files/rate_files_win32.h"
 
 namespace {
 

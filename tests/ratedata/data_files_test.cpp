@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "currency/page_layout.h"
-#include "ratedata/rate_files_win32.h"
+#include "ratedata/files/rate_files_win32.h"
 #include "resources/resource.h"
 #include "tests/ratedata/rate_fixture.h"
 #include "tests/support/test_support_win32.h"

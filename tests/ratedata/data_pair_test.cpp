@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-#include "ratedata/data_pair.h"
+#include "ratedata/files/data_pair.h"
 
 namespace {
 

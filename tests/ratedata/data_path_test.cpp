@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "ratedata/data_path.h"
+#include "ratedata/files/data_path.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "ratedata/rate_files_win32.h"
-#include "ratedata/rate_update_win32.h"
-#include "ratedata/service_address.h"
-#include "ratedata/wininet_win32.h"
+#include "ratedata/download/rate_update_win32.h"
+#include "ratedata/download/service_address.h"
+#include "ratedata/download/wininet_win32.h"
+#include "ratedata/files/rate_files_win32.h"
 #include "tests/support/test_support_win32.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "currency/page_layout.h"
-#include "ratedata/rate_files.h"
+#include "ratedata/files/rate_files.h"
 
 struct LoadHarness {
     RateTableRecord table;

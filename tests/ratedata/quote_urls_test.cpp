@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "ratedata/currency_options.h"
-#include "ratedata/quote_urls.h"
+#include "ratedata/download/currency_options.h"
+#include "ratedata/download/quote_urls.h"
 
 namespace {
 

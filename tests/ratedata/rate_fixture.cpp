@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "ratedata/rate_files.h"
+#include "ratedata/files/rate_files.h"
 
 OptionList MakeOptionList(const std::vector<std::pair<std::string, std::string>>& codeNames)
 {

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "ratedata/currency_option.h"
+#include "ratedata/files/currency_option.h"
 
 // A list of CurrencyOption entries stored downward from Top(), each code and
 // name a NUL-terminated text of its own.

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "ratedata/rate_files.h"
+#include "ratedata/files/rate_files.h"
 #include "tests/ratedata/load_harness.h"
 #include "tests/ratedata/rate_fixture.h"
 

@@ -2,7 +2,7 @@
 // table that is not complete answers -1 whatever its codes say.
 #include <gtest/gtest.h>
 
-#include "ratedata/rate_table.h"
+#include "ratedata/files/rate_table.h"
 
 namespace {
 

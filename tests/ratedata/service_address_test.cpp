@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "ratedata/service_address.h"
+#include "ratedata/download/service_address.h"
 
 // A publisher's address, written out by hand: the addresses take its scheme,
 // host and port, and the paths and queries Kelvix requests.

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "currency/page_layout.h"
-#include "ratedata/quote_urls.h"
-#include "ratedata/update_area.h"
+#include "ratedata/download/quote_urls.h"
+#include "ratedata/download/update_area.h"
 
 namespace {
 

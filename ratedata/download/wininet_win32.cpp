@@ -1,6 +1,6 @@
 // Loading WinINet on demand: LoadLibraryA, then GetProcAddress for every
 // function the fetch calls, each checked.
-#include "ratedata/wininet_win32.h"
+#include "ratedata/download/wininet_win32.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The process-wide rate table (no table, no currency and no dollar at start)
 // and the lookup of a currency code in it.
-#include "ratedata/rate_table.h"
+#include "ratedata/files/rate_table.h"
 
 RateTableRecord RateTable;
 

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "numtext/numtext.h"
-#include "ratedata/rate_files.h"
+#include "ratedata/files/rate_files.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The data pair's file operations on the real data folder.
 #include <windows.h>
 
-#include "ratedata/data_file_path_win32.h"
-#include "ratedata/data_pair_win32.h"
+#include "ratedata/files/data_file_path_win32.h"
+#include "ratedata/files/data_pair_win32.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "ratedata/currency_option.h"
+#include "ratedata/files/currency_option.h"
 
 // Entries of the currency list that fit between regionEnd and the area's end.
 constexpr uint32_t UpdateListRoom(uint32_t areaSize, uint32_t regionEnd)

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "ratedata/currency_option.h"
-#include "ratedata/rate_table.h"
+#include "ratedata/files/currency_option.h"
+#include "ratedata/files/rate_table.h"
 
 // %APPDATA%\Morvane\Kelvix once MakeDataDirectory has succeeded; empty before.
 extern char DataDirectory[MAX_PATH];

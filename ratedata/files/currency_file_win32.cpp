@@ -3,9 +3,9 @@
 // failure (a short write on a full disk among them) is removed.
 #include <windows.h>
 
-#include "ratedata/data_file_path_win32.h"
-#include "ratedata/rate_files.h"
-#include "ratedata/rate_files_win32.h"
+#include "ratedata/files/data_file_path_win32.h"
+#include "ratedata/files/rate_files.h"
+#include "ratedata/files/rate_files_win32.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "currency/page_layout.h"
-#include "ratedata/currency_option.h"
+#include "ratedata/files/currency_option.h"
 
 // The URL texts in request order, ended by a null entry.
 using QuoteUrlTable = const char* const*;

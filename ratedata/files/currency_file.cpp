@@ -1,6 +1,6 @@
 // The field sequence of currency.dat: the count, the codes, then the names,
 // handed to a writer one field at a time.
-#include "ratedata/rate_files.h"
+#include "ratedata/files/rate_files.h"
 
 uint32_t WriteCurrencyFields(const CurrencyOption* listTop, uint32_t count, CurrencyFieldWriter write, void* context)
 {

@@ -1,7 +1,7 @@
 // Currency list extraction: forward-only byte searches over one shared
 // position and count of remaining bytes, bounded by the option region once it
 // is known.
-#include "ratedata/currency_options.h"
+#include "ratedata/download/currency_options.h"
 
 #include <cstring>
 

@@ -3,14 +3,14 @@
 // A download replaces the data files only once the new pair is known to load.
 #include <windows.h>
 
-#include "ratedata/rate_update_win32.h"
+#include "ratedata/download/rate_update_win32.h"
 
 #include "currency/page_layout.h"
-#include "ratedata/currency_options.h"
-#include "ratedata/data_pair_win32.h"
-#include "ratedata/rate_files_win32.h"
-#include "ratedata/service_address.h"
-#include "ratedata/update_area.h"
+#include "ratedata/download/currency_options.h"
+#include "ratedata/download/service_address.h"
+#include "ratedata/download/update_area.h"
+#include "ratedata/files/data_pair_win32.h"
+#include "ratedata/files/rate_files_win32.h"
 #include "resources/product_names.h"
 
 namespace {

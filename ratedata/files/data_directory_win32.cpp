@@ -3,8 +3,8 @@
 #include <windows.h>
 #include <shlobj.h>
 
-#include "ratedata/data_path.h"
-#include "ratedata/rate_files_win32.h"
+#include "ratedata/files/data_path.h"
+#include "ratedata/files/rate_files_win32.h"
 
 char DataDirectory[MAX_PATH] = "";
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "ratedata/data_path.h"
+#include "ratedata/files/data_path.h"
 
 inline uint32_t DataFilePath(char (&path)[MAX_PATH], const char* directory, const char* fileName)
 {

@@ -2,7 +2,7 @@
 #ifndef KELVIX_DATA_PAIR_WIN32_H
 #define KELVIX_DATA_PAIR_WIN32_H
 
-#include "ratedata/data_pair.h"
+#include "ratedata/files/data_pair.h"
 
 // Operations on the files of directory (which must outlive their use).
 DataFileOps DataFolderOps(const char* directory);

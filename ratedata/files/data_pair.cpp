@@ -3,7 +3,7 @@
 // The order is what makes recovery possible: the old rates move aside to
 // rate.old only once the new pair is written, flushed and checked, so
 // rate.old on disk means "a whole new pair is on its way in".
-#include "ratedata/data_pair.h"
+#include "ratedata/files/data_pair.h"
 
 void DiscardNewPair(const DataFileOps& ops)
 {

@@ -1,11 +1,11 @@
 // Builds the quote request URLs from the currency list: one symbol per
 // currency ("USD" + code + "=X"), 64 symbols to a request.
-#include "ratedata/quote_urls.h"
+#include "ratedata/download/quote_urls.h"
 
 #include <cstring>
 #include <string_view>
 
-#include "ratedata/service_address.h"
+#include "ratedata/download/service_address.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "ratedata/http_fetch_win32.h"
-#include "ratedata/wininet_win32.h"
+#include "ratedata/download/http_fetch_win32.h"
+#include "ratedata/download/wininet_win32.h"
 
 namespace {
 

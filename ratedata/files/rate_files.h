@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "ratedata/currency_option.h"
-#include "ratedata/rate_table.h"
+#include "ratedata/files/currency_option.h"
+#include "ratedata/files/rate_table.h"
 
 // Writes one field of currency.dat; nonzero on success.
 using CurrencyFieldWriter = uint32_t (*)(void* context, const void* data, uint32_t size);

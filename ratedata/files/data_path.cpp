@@ -1,5 +1,5 @@
 // Bounded path joining for the data folder and its files.
-#include "ratedata/data_path.h"
+#include "ratedata/files/data_path.h"
 
 #include <cstring>
 

@@ -3,10 +3,10 @@
 #include <windows.h>
 
 #include "currency/page_layout.h"
-#include "ratedata/data_file_path_win32.h"
-#include "ratedata/data_pair.h"
-#include "ratedata/rate_files.h"
-#include "ratedata/rate_files_win32.h"
+#include "ratedata/files/data_file_path_win32.h"
+#include "ratedata/files/data_pair.h"
+#include "ratedata/files/rate_files.h"
+#include "ratedata/files/rate_files_win32.h"
 
 namespace {
 

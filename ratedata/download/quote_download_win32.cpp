@@ -2,8 +2,8 @@
 // fetched into the one buffer and appended to the rate file at once.
 #include <windows.h>
 
-#include "ratedata/data_file_path_win32.h"
-#include "ratedata/rate_update_win32.h"
+#include "ratedata/download/rate_update_win32.h"
+#include "ratedata/files/data_file_path_win32.h"
 
 uint32_t DownloadQuotes(const char* directory, const char* fileName, QuoteUrlTable table, char* buffer, uint32_t room,
                         const InternetTimeouts& timeouts)

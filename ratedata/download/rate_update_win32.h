@@ -7,10 +7,10 @@
 
 #include <cstdint>
 
-#include "ratedata/data_pair.h"
-#include "ratedata/http_fetch_win32.h"
-#include "ratedata/quote_urls.h"
-#include "ratedata/rate_files_win32.h"
+#include "ratedata/download/http_fetch_win32.h"
+#include "ratedata/download/quote_urls.h"
+#include "ratedata/files/data_pair.h"
+#include "ratedata/files/rate_files_win32.h"
 
 // Fetches every URL of table in order into buffer (room bytes) and writes the
 // bodies one after the other to directory\fileName (emptied first).

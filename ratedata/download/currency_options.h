@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "ratedata/currency_option.h"
+#include "ratedata/files/currency_option.h"
 
 // Start tag of the converter form; the list is the first <select> after it.
 constexpr char FORM_MARKER[] = "<form action=\"/currency/convert\">";
