@@ -9,8 +9,8 @@
 #include <cstring>
 
 #include "ratedata/files/rate_files.h"
-#include "tests/ratedata/load_harness.h"
-#include "tests/ratedata/rate_fixture.h"
+#include "tests/ratedata/files/load_harness.h"
+#include "tests/ratedata/files/rate_fixture.h"
 
 namespace {
 

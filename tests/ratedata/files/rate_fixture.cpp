@@ -1,6 +1,6 @@
 // Builders of currency.dat and rate.dat contents for the tests and the
 // benchmark; the snapshot is read from the source tree.
-#include "tests/ratedata/rate_fixture.h"
+#include "tests/ratedata/files/rate_fixture.h"
 
 #include <cstdio>
 

@@ -5,7 +5,7 @@
 # run, both through the service as proxy. Prints medians and their ratio.
 set -eu
 build=$(cd "$1" && pwd) service=$2 rounds=${3:-15}
-root=$(cd "$(dirname "$0")/../.." && pwd)
+root=$(cd "$(dirname "$0")/../../.." && pwd)
 work=$(mktemp -d)
 pids=()
 own_prefix=0

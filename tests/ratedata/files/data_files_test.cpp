@@ -12,7 +12,7 @@
 #include "currency/page_layout.h"
 #include "ratedata/files/rate_files_win32.h"
 #include "resources/resource.h"
-#include "tests/ratedata/rate_fixture.h"
+#include "tests/ratedata/files/rate_fixture.h"
 #include "tests/support/test_support_win32.h"
 
 namespace {

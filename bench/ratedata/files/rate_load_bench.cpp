@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "ratedata/files/rate_files.h"
-#include "tests/ratedata/rate_fixture.h"
+#include "tests/ratedata/files/rate_fixture.h"
 
 namespace {
 

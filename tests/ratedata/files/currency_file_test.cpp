@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ratedata/files/rate_files.h"
-#include "tests/ratedata/rate_fixture.h"
+#include "tests/ratedata/files/rate_fixture.h"
 
 namespace {
 
