@@ -34,6 +34,13 @@ void FitDroppedWidth(HWND list);
 void CenterWindow(HWND window, HWND reference);
 INT_PTR CALLBACK AboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
+// At window creation: the start-up load of the data files into lists and,
+// when there are none, the offer of a download and its result box.
+void StartupDataCheck(HWND window, const CurrencyListHooks& lists);
+// Menu command "Update Exchange Rate": confirmation, download, result box.
+// Nonzero when the user confirmed and the download succeeded.
+uint32_t ConfirmAndUpdateRates(HWND window);
+
 // Relabels the domestic and pair items and sets the decimal check marks.
 void RefreshMenu(HWND window);
 // Selects code in list and notifies MainWindow as a user's choice would.

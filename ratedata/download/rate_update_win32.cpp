@@ -1,5 +1,4 @@
-// The update (page, currency list, quotes, both files) and the two ways the
-// user reaches it: the start-up check and the Update Exchange Rate command.
+// The update: page, currency list, quotes and both files, in one WorkArea.
 // A download replaces the data files only once the new pair is known to load.
 #include <windows.h>
 
@@ -11,29 +10,8 @@
 #include "ratedata/download/update_area.h"
 #include "ratedata/files/data_pair_win32.h"
 #include "ratedata/files/rate_files_win32.h"
-#include "resources/product_names.h"
 
 namespace {
-
-constexpr char CAPTION[] = "Kelvix";
-constexpr char NO_DATA_TEXT[] = "There is currently no exchange rate \r\non your computer. Do you want to \r\n"
-                                "download the exchange rate from \r\nthe Internet now?";
-constexpr char CONFIRM_TEXT[] =
-    "Click OK to update the currency \r\nexchange rate now or click CANCEL to \r\nabort the operation.";
-constexpr char SUCCESS_TEXT[] = "Exchange rate was downloaded successfully!";
-constexpr char FAILURE_TEXT[] =
-    "Sorry. I'm not able to download the \r\nexchange rate from the Internet.\r\n"
-    "This maybe due to a broken internet connection\r\n or the exchange rate is no longer available \r\n"
-    "on the Internet.  If this is the case, check \r\nour web-site for the latest version.";
-
-constexpr UINT NO_DATA_STYLE = MB_YESNO | MB_ICONQUESTION;
-constexpr UINT CONFIRM_STYLE = MB_OKCANCEL | MB_ICONQUESTION;
-constexpr UINT SUCCESS_STYLE = MB_OK | MB_SETFOREGROUND;
-constexpr UINT FAILURE_STYLE = MB_OK | MB_SETFOREGROUND | MB_ICONEXCLAMATION;
-static_assert(NO_DATA_STYLE == 0x24 && CONFIRM_STYLE == 0x21 && SUCCESS_STYLE == 0x10000 && FAILURE_STYLE == 0x10030);
-
-// Set by the start-up check once the data folder exists.
-bool DataDirectoryReady = false;
 
 // Steps of the download that share the WorkArea: the page, the currency list
 // (written as the new currency file), the quote URLs and the new rate file.
@@ -65,26 +43,6 @@ uint32_t DownloadIntoWorkArea(char* block, const char* directory, const Internet
                           timeouts);
 }
 
-// The download the user has just agreed to, under the wait cursor (the
-// question box showed the arrow): the window answers nothing while it runs.
-uint32_t UpdateUnderWaitCursor()
-{
-    HCURSOR previous = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
-    const uint32_t done = UpdateRates();
-    SetCursor(previous);
-    return done;
-}
-
-uint32_t ShowResult(HWND window, uint32_t downloaded)
-{
-    if (downloaded) {
-        MessageBoxA(window, SUCCESS_TEXT, CAPTION, SUCCESS_STYLE);
-    } else {
-        MessageBoxA(window, FAILURE_TEXT, CAPTION, FAILURE_STYLE);
-    }
-    return downloaded;
-}
-
 }  // namespace
 
 uint32_t UpdateRatesInFolder(const char* directory, const InternetTimeouts& timeouts)
@@ -110,31 +68,4 @@ uint32_t UpdateRatesInFolder(const char* directory, const InternetTimeouts& time
 uint32_t UpdateRates()
 {
     return DataDirectoryReady ? UpdateRatesInFolder(DataDirectory, INTERNET_TIMEOUTS) : 0;
-}
-
-void StartupDataCheck(HWND window, const CurrencyListHooks& lists)
-{
-    if (!MakeDataDirectory(DataDirectory, KELVIX_MAKER_NAME, KELVIX_PRODUCT_NAME)) {
-        return;
-    }
-    DataDirectoryReady = true;
-    // A replacement that a crash stopped is finished or undone first; a pair
-    // that might be mixed is never loaded.
-    if (RecoverDataPair(DataFolderOps(DataDirectory)) && LoadRateTable(lists)) {
-        return;
-    }
-    if (MessageBoxA(window, NO_DATA_TEXT, CAPTION, NO_DATA_STYLE) != IDYES) {
-        return;
-    }
-    if (ShowResult(window, UpdateUnderWaitCursor())) {
-        LoadRateTable(lists);
-    }
-}
-
-uint32_t ConfirmAndUpdateRates(HWND window)
-{
-    if (MessageBoxA(window, CONFIRM_TEXT, CAPTION, CONFIRM_STYLE) != IDOK) {
-        return 0;
-    }
-    return ShowResult(window, UpdateUnderWaitCursor());
 }

@@ -1,9 +1,7 @@
-// Win32 edge of the download: quote download, the update and the start-up
-// data check with their message boxes.
+// Win32 edge of the download: the quote download and the update, each
+// reporting its result; the user interface says what it means.
 #ifndef KELVIX_RATE_UPDATE_WIN32_H
 #define KELVIX_RATE_UPDATE_WIN32_H
-
-#include <windows.h>
 
 #include <cstdint>
 
@@ -24,14 +22,8 @@ uint32_t DownloadQuotes(const char* directory, const char* fileName, QuoteUrlTab
 uint32_t UpdateRatesInFolder(const char* directory, const InternetTimeouts& timeouts);
 
 // Downloads the currency page and all quotes and replaces the data files in
-// DataDirectory. Fails when the start-up check could not make the folder.
+// DataDirectory. Nonzero when both were replaced; fails when the start-up
+// load could not make the folder.
 uint32_t UpdateRates();
-
-// At window creation: makes the data folder, loads the table into lists or
-// offers the download (its message boxes owned by window).
-void StartupDataCheck(HWND window, const CurrencyListHooks& lists);
-
-// Menu command "Update Exchange Rate": confirmation, download, result box.
-uint32_t ConfirmAndUpdateRates(HWND window);
 
 #endif

@@ -213,7 +213,7 @@ TEST_F(DataFolder, FirstUpdateFailingLeavesNoFiles)
 
 TEST(UpdateRates, RefusesWithoutADataFolder)
 {
-    // The start-up check has not made the data folder in this process.
+    // The start-up load has not made the data folder in this process.
     SetScenario("name=canned&count=3");
     EXPECT_FALSE(UpdateRates());
     EXPECT_TRUE(support::TestServerLog().empty());
