@@ -2,8 +2,7 @@
 // and MainWindowProc, which routes every message to the handler that does the work.
 #include <windows.h>
 
-#include "ratedata/rate_files_win32.h"
-#include "ratedata/rate_update_win32.h"
+#include "ratedata/files/rate_files_win32.h"
 #include "resources/resource.h"
 #include "settings/settings_win32.h"
 #include "ui/dpi_win32.h"

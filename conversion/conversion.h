@@ -8,8 +8,8 @@
 #include <cstdint>
 
 #include "currency/currency_code.h"
-#include "ratedata/rate_table.h"
-#include "ratedata/service_address.h"
+#include "ratedata/download/service_address.h"
+#include "ratedata/files/rate_table.h"
 
 // The two sides of a conversion, each a list and an amount box; the edge
 // maps the controls' ids to them. Any other value names no side.

@@ -3,7 +3,7 @@
 #include "conversion/conversion_win32.h"
 
 #include "conversion/conversion.h"
-#include "ratedata/rate_table.h"
+#include "ratedata/files/rate_table.h"
 #include "resources/resource.h"
 #include "settings/settings.h"
 

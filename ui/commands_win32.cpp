@@ -1,8 +1,7 @@
 // The menu commands: update, exit, the domestic default, the recent pairs,
 // decimal places, the two save commands and About.
 #include "conversion/conversion_win32.h"
-#include "ratedata/rate_files_win32.h"
-#include "ratedata/rate_update_win32.h"
+#include "ratedata/files/rate_files_win32.h"
 #include "resources/resource.h"
 #include "settings/settings.h"
 #include "ui/handles_win32.h"

@@ -1,6 +1,6 @@
 // Selecting a currency by its code, remembering the selected pair, and the
 // FocusedAmountId guard around the program's own list and box updates.
-#include "ratedata/rate_table.h"
+#include "ratedata/files/rate_table.h"
 #include "resources/resource.h"
 #include "settings/settings.h"
 #include "ui/handles_win32.h"

@@ -9,7 +9,7 @@
 
 #include "conversion/conversion_win32.h"
 #include "currency/currency_code.h"
-#include "ratedata/rate_files_win32.h"
+#include "ratedata/files/rate_files_win32.h"
 
 // The ten child controls of the main window, in their places at dpi (at 96
 // DPI, the pixels of the control table).
@@ -33,6 +33,13 @@ void FitDroppedWidth(HWND list);
 // Centres window over reference, kept on the screen.
 void CenterWindow(HWND window, HWND reference);
 INT_PTR CALLBACK AboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// At window creation: the start-up load of the data files into lists and,
+// when there are none, the offer of a download and its result box.
+void StartupDataCheck(HWND window, const CurrencyListHooks& lists);
+// Menu command "Update Exchange Rate": confirmation, download, result box.
+// Nonzero when the user confirmed and the download succeeded.
+uint32_t ConfirmAndUpdateRates(HWND window);
 
 // Relabels the domestic and pair items and sets the decimal check marks.
 void RefreshMenu(HWND window);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ratedata/rate_table.h"
+#include "ratedata/files/rate_table.h"
 
 struct QuoteRow {
     const char* code;

@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "ratedata/data_pair.h"
-#include "ratedata/rate_update_win32.h"
-#include "ratedata/service_address.h"
+#include "ratedata/download/rate_update_win32.h"
+#include "ratedata/download/service_address.h"
+#include "ratedata/files/data_pair.h"
 #include "resources/product_names.h"
 #include "resources/resource.h"
 #include "tests/e2e/driver_win32.h"

@@ -9,8 +9,8 @@
 #include <optional>
 
 #include "numtext/numtext.h"
-#include "ratedata/currency_options.h"
-#include "ratedata/rate_files.h"
+#include "ratedata/download/currency_options.h"
+#include "ratedata/files/rate_files.h"
 
 namespace kelvix::service::test {
 

@@ -1,8 +1,7 @@
 // The currency page read back with Kelvix's own extraction rules.
 #include <gtest/gtest.h>
 
-#include "ratedata/quote_urls.h"
-#include "ratedata/work_area.h"
+#include "currency/page_layout.h"
 #include "service/bundled_snapshot.h"
 #include "service/currency_page.h"
 #include "tests/service/fixtures.h"

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "ratedata/http_fetch_win32.h"
-#include "ratedata/service_address.h"
+#include "ratedata/download/http_fetch_win32.h"
+#include "ratedata/download/service_address.h"
 
 namespace support {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "ratedata/rate_table.h"
+#include "ratedata/files/rate_table.h"
 #include "resources/resource.h"
 #include "settings/settings.h"
 #include "tests/ui/control_table.h"
