@@ -195,21 +195,20 @@ bool NoneMatchHits(std::string_view list, std::string_view etag)
 }
 
 bool AnswerNotModified(std::string_view ifNoneMatch, std::string_view ifModifiedSince, std::string_view etag,
-                       std::time_t lastModified)
+                       std::time_t lastModified, std::time_t earlierModified)
 {
     if (!ifNoneMatch.empty())
         return NoneMatchHits(ifNoneMatch, etag);
     std::time_t since = 0;
-    return !ifModifiedSince.empty() && ParseHttpDate(Trim(ifModifiedSince), since) && lastModified <= since;
+    return !ifModifiedSince.empty() && ParseHttpDate(Trim(ifModifiedSince), since) && lastModified <= since &&
+        earlierModified < since;
 }
 
-long AnswerMaxAge(std::time_t now, std::time_t start, long interval)
+long AnswerMaxAge(std::time_t now, std::time_t nextChange)
 {
-    if (interval <= 0)
+    if (nextChange <= 0)
         return OFFLINE_MAX_AGE;
-    long elapsed = now > start ? long(now - start) : 0;
-    long left = interval - elapsed % interval;
-    return std::clamp(left, MIN_MAX_AGE, MAX_MAX_AGE);
+    return long(std::clamp<std::time_t>(nextChange - now, MIN_MAX_AGE, MAX_MAX_AGE));
 }
 
 }  // namespace kelvix::service

@@ -1,6 +1,6 @@
 // HTTP caching of the service's answers: entity tags, HTTP dates, the
 // conditional request checks (If-None-Match, If-Modified-Since) and the
-// freshness lifetime that follows the refresh schedule.
+// freshness lifetime that follows the providers' schedule.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +13,7 @@
 namespace kelvix::service {
 
 // Freshness bounds of an answer: a cache may keep it at least a minute and
-// at most an hour; an offline service (no refresh ever) uses a fixed lifetime.
+// at most an hour; a service that fetches nothing uses a fixed lifetime.
 constexpr long MIN_MAX_AGE = 60;
 constexpr long MAX_MAX_AGE = 3600;
 constexpr long OFFLINE_MAX_AGE = 600;
@@ -44,13 +44,16 @@ bool NoneMatchHits(std::string_view ifNoneMatch, std::string_view etag);
 
 // Whether a GET or HEAD with these header values (empty when absent) gets
 // 304: If-None-Match decides when present; otherwise a valid
-// If-Modified-Since not before lastModified.
+// If-Modified-Since not before lastModified and after earlierModified (the
+// latest date an earlier content had: a date not after it may come from a
+// copy of that content, changed within the same second).
 bool AnswerNotModified(std::string_view ifNoneMatch, std::string_view ifModifiedSince, std::string_view etag,
-                       std::time_t lastModified);
+                       std::time_t lastModified, std::time_t earlierModified = 0);
 
-// Seconds an answer stays fresh at now: the time to the next refresh of a
-// schedule that started at start and repeats every interval seconds, within
-// MIN_MAX_AGE..MAX_MAX_AGE; OFFLINE_MAX_AGE when interval is 0 (no refresh).
-long AnswerMaxAge(std::time_t now, std::time_t start, long interval);
+// Seconds an answer stays fresh at now when the served rates may change next
+// at nextChange (the soonest next fetch of a provider), within
+// MIN_MAX_AGE..MAX_MAX_AGE; OFFLINE_MAX_AGE when nothing is scheduled
+// (nextChange 0).
+long AnswerMaxAge(std::time_t now, std::time_t nextChange);
 
 }  // namespace kelvix::service

@@ -25,8 +25,10 @@
 #include "service/address_limits.h"
 #include "service/answer_validators.h"
 #include "service/metrics.h"
+#include "service/provider_status.h"
 #include "service/request_head.h"
 #include "service/service_routes.h"
+#include "service/status_page.h"
 
 namespace kelvix::service {
 namespace {
@@ -84,14 +86,8 @@ struct ServiceServer {
     bool limitsPending = false;
     AddressCounts pendingLimits;
     LogFormat logFormat = LOG_TEXT;
-    long refreshInterval = 0;  // 0: never refreshed
-    std::time_t scheduleStart = std::time(nullptr);
+    const ProviderBoard* providers = nullptr;  // null: nothing is ever fetched
     ServiceMetrics& metrics = ProcessMetrics();
-    // The set last seen served and when it was first seen (its Last-Modified);
-    // loop thread only.
-    std::shared_ptr<const RateSnapshot> seenRates;
-    std::time_t installedAt = 0;
-    std::string lastModified;
     ServiceServer(RateStore& s, const ServerLimits& l, std::FILE* f) : store(s), limits(l), log(f) { }
 };
 
@@ -320,20 +316,6 @@ void ReleaseAnswer(void* held)
     delete static_cast<std::shared_ptr<const ServiceReply>*>(held);
 }
 
-// The served set, noting when a new one is first seen: its Last-Modified,
-// kept strictly later than the previous set's so If-Modified-Since never
-// takes a new set for an old one.
-std::shared_ptr<const RateSnapshot> NoteRates(ServiceServer& server)
-{
-    std::shared_ptr<const RateSnapshot> rates = CurrentRates(server.store);
-    if (rates != server.seenRates) {
-        server.seenRates = rates;
-        server.installedAt = std::max(std::time(nullptr), server.installedAt + 1);
-        server.lastModified = FormatHttpDate(server.installedAt);
-    }
-    return rates;
-}
-
 struct HeaderPick {
     const char* name;
     std::string values;  // every field of that name, joined by commas
@@ -357,39 +339,69 @@ std::string HeaderValues(MHD_Connection* mhd, const char* name)
     return pick.values;
 }
 
-bool NotModified(ServiceServer& server, MHD_Connection* mhd, const ServiceReply& reply)
+bool NotModified(MHD_Connection* mhd, const RateSnapshot& rates, const ServiceReply& reply)
 {
     if (reply.etag.empty())
         return false;
     return AnswerNotModified(HeaderValues(mhd, MHD_HTTP_HEADER_IF_NONE_MATCH),
-                             HeaderValues(mhd, MHD_HTTP_HEADER_IF_MODIFIED_SINCE), reply.etag, server.installedAt);
+                             HeaderValues(mhd, MHD_HTTP_HEADER_IF_MODIFIED_SINCE), reply.etag, rates.modifiedAt,
+                             rates.earlierModifiedAt);
 }
 
-void AddValidators(ServiceServer& server, MHD_Response* response, const std::string& etag)
+// The answer's tag, its content's date (never later than now, which the Date
+// header follows) and its freshness: until the soonest next fetch.
+void AddValidators(ServiceServer& server, MHD_Response* response, const RateSnapshot& rates, const std::string& etag)
 {
-    long maxAge = AnswerMaxAge(std::time(nullptr), server.scheduleStart, server.refreshInterval);
+    std::time_t now = std::time(nullptr);
+    long maxAge = AnswerMaxAge(now, server.providers ? SoonestNextFetch(*server.providers) : 0);
     MHD_add_response_header(response, MHD_HTTP_HEADER_ETAG, etag.c_str());
-    MHD_add_response_header(response, MHD_HTTP_HEADER_LAST_MODIFIED, server.lastModified.c_str());
+    MHD_add_response_header(response, MHD_HTTP_HEADER_LAST_MODIFIED,
+                            FormatHttpDate(std::min(rates.modifiedAt, now)).c_str());
     MHD_add_response_header(response, MHD_HTTP_HEADER_CACHE_CONTROL,
                             ("public, max-age=" + std::to_string(maxAge)).c_str());
 }
 
-// /healthz and /metrics: built for each request, never cached.
+// The body of a 304: none, and no length either. libmicrohttpd 0.9.75 writes
+// the Content-Length of any response of known size, even of a 304 (where it
+// would have to equal the 200's), and for one of unknown size on a kept
+// connection it sends chunked encoding with an end chunk after the 304. Of
+// unknown size in the strict HTTP/1.0 form, the 304 goes with no length and
+// its connection is closed: a client revalidates at most once per max-age.
+ssize_t NoBody(void*, std::uint64_t, char*, std::size_t)
+{
+    return MHD_CONTENT_READER_END_OF_STREAM;
+}
+
+MHD_Response* NotModifiedResponse()
+{
+    MHD_Response* response = MHD_create_response_from_callback(MHD_SIZE_UNKNOWN, 64, NoBody, nullptr, nullptr);
+    if (response)
+        MHD_set_response_options(response, MHD_RF_HTTP_1_0_COMPATIBLE_STRICT, MHD_RO_END);
+    return response;
+}
+
+// /healthz, /metrics and /status: built for each request, never cached.
 MHD_Result QueueOperatorAnswer(ServiceServer& server, MHD_Connection* mhd, Request* r, MetricRoute route)
 {
-    std::shared_ptr<const RateSnapshot> rates = NoteRates(server);
+    std::shared_ptr<const RateSnapshot> rates = CurrentRates(server.store);
     bool usable = rates && !rates->set.quotes.empty();
     int status = MHD_HTTP_OK;
     std::string body;
     const char* type = "text/plain";
-    if (route == ROUTE_HEALTH) {
+    if (route == ROUTE_OTHER) {  // the status page
+        std::vector<ProviderStatus> providers;
+        if (server.providers)
+            providers = ReadProviderBoard(*server.providers);
+        body = BuildStatusPage(rates ? *rates : RateSnapshot{}, providers, std::time(nullptr));
+        type = "application/json";
+    } else if (route == ROUTE_HEALTH) {
         status = usable ? MHD_HTTP_OK : MHD_HTTP_SERVICE_UNAVAILABLE;
         body = usable ? "ok: serving " + std::to_string(rates->set.quotes.size()) + " currencies\n"
                       : std::string("no usable rate set\n");
     } else {
         RateGauges gauges;
         gauges.loaded = usable;
-        gauges.ageSeconds = usable ? double(std::max<std::time_t>(0, std::time(nullptr) - server.installedAt)) : 0;
+        gauges.ageSeconds = usable ? double(std::max<std::time_t>(0, std::time(nullptr) - rates->modifiedAt)) : 0;
         gauges.currencies = usable ? long(rates->set.quotes.size()) : 0;
         body = RenderMetrics(server.metrics, gauges);
         type = "text/plain; version=0.0.4; charset=utf-8";
@@ -424,21 +436,21 @@ MHD_Response* SharedBodyResponse(const std::shared_ptr<const ServiceReply>& answ
 MHD_Result AnswerRequestNow(ServiceServer& server, MHD_Connection* mhd, Request* r)
 {
     std::string_view path, query;
-    MetricRoute route = SplitTarget(r->target, path, query) ? MetricRouteOf(path) : ROUTE_OTHER;
-    if (route == ROUTE_HEALTH || route == ROUTE_METRICS)
+    bool split = SplitTarget(r->target, path, query);
+    MetricRoute route = split ? MetricRouteOf(path) : ROUTE_OTHER;
+    if (route == ROUTE_HEALTH || route == ROUTE_METRICS || (split && path == "/status"))
         return QueueOperatorAnswer(server, mhd, r, route);
-    std::shared_ptr<const RateSnapshot> rates = NoteRates(server);
+    std::shared_ptr<const RateSnapshot> rates = CurrentRates(server.store);
     if (!rates)
         return QueueText(mhd, r, MHD_HTTP_SERVICE_UNAVAILABLE, "No rates loaded yet.\n", true);
     std::shared_ptr<const ServiceReply> answer = CachedAnswer(server.cache, rates, r->target);
     // A 304 carries the validators and no body.
-    bool notModified = NotModified(server, mhd, *answer);
-    MHD_Response* response =
-        notModified ? MHD_create_response_from_buffer(0, nullptr, MHD_RESPMEM_PERSISTENT) : SharedBodyResponse(answer);
+    bool notModified = NotModified(mhd, *rates, *answer);
+    MHD_Response* response = notModified ? NotModifiedResponse() : SharedBodyResponse(answer);
     if (!response)
         return MHD_NO;
     if (!answer->etag.empty())
-        AddValidators(server, response, answer->etag);
+        AddValidators(server, response, *rates, answer->etag);
     if (!notModified)
         MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, answer->contentType);
     if (answer->status >= 400 && answer->status != 404)
@@ -655,7 +667,6 @@ int RunServiceServer(ServiceServer& server)
         event.data.fd = fd;
         ok = ok && ::epoll_ctl(loop, EPOLL_CTL_ADD, fd, &event) == 0;
     }
-    NoteRates(server);
     Clock::time_point nextSweep = Clock::now();
     while (ok && !server.stopping) {
         int wait = SWEEP_INTERVAL_MS;
@@ -677,7 +688,6 @@ int RunServiceServer(ServiceServer& server)
             TakePendingLimits(server);
             ResumeAccepting(server, loop);
             EndOverdueConnections(server);
-            NoteRates(server);
             nextSweep = Clock::now() + std::chrono::milliseconds(SWEEP_INTERVAL_MS);
         }
     }
@@ -695,10 +705,9 @@ void SetServerLogFormat(ServiceServer& server, LogFormat format)
     server.logFormat = format;
 }
 
-void SetServerRefreshSchedule(ServiceServer& server, long intervalSeconds)
+void SetServerProviders(ServiceServer& server, const ProviderBoard* providers)
 {
-    server.refreshInterval = std::max(0L, intervalSeconds);
-    server.scheduleStart = std::time(nullptr);
+    server.providers = providers;
 }
 
 void StopServiceServer(ServiceServer& server)

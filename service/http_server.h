@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "service/provider_status.h"
 #include "service/rate_store.h"
 
 namespace kelvix::service {
@@ -45,9 +46,10 @@ void SetServerAddressLimits(ServiceServer& server, int maxPerAddress, const std:
 
 // Set before RunServiceServer.
 void SetServerLogFormat(ServiceServer& server, LogFormat format);
-// The refresh schedule that the answers' freshness follows: a refresh now and
-// then every intervalSeconds; 0 (the default) for a service that never refreshes.
-void SetServerRefreshSchedule(ServiceServer& server, long intervalSeconds);
+// The providers whose states the status page and the metrics show and whose
+// next fetch the answers' freshness follows; null (the default) for a service
+// that never fetches.
+void SetServerProviders(ServiceServer& server, const ProviderBoard* providers);
 
 }  // namespace kelvix::service
 

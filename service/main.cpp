@@ -226,7 +226,7 @@ int StartService(int argc, char** argv, RunningService& service)
     limits.frontAddresses = o.frontAddresses;
     service.server = CreateServiceServer(service.store, limits, stderr);
     SetServerLogFormat(*service.server, o.logFormat);
-    SetServerRefreshSchedule(*service.server, o.offline ? 0 : o.refreshSeconds);
+    SetServerProviders(*service.server, &service.refresher.board);
     int port = BindServiceServer(*service.server, o.host, o.port);
     if (port < 0) {
         std::fprintf(stderr, "kelvix-rate-service: cannot listen on %s:%d\n", o.host.c_str(), o.port);

@@ -99,7 +99,7 @@ void InitProviders(ProviderRunner& r, long long now)
         status.nextFetch = now;
         r.status.push_back(status);
     }
-    InstallProviderStatus(*r.store, r.status);
+    PostProviderBoard(r.board, r.status);
 }
 
 FetchOutcome RefreshProvider(ProviderRunner& r, std::size_t index, long long now)
@@ -134,7 +134,7 @@ FetchOutcome RefreshProvider(ProviderRunner& r, std::size_t index, long long now
         Log(r, provider.name, error + "; keeping the current rates");
     }
     status.nextFetch = NextFetchTime(provider, status.failuresInRow, outcome, now);
-    InstallProviderStatus(*r.store, r.status);
+    PostProviderBoard(r.board, r.status);
     return outcome;
 }
 
@@ -170,7 +170,7 @@ std::string ReplaceProviders(ProviderRunner& r, std::vector<ProviderSettings> pr
     }
     r.configured = std::move(providers);
     r.status = std::move(status);
-    InstallProviderStatus(*r.store, r.status);
+    PostProviderBoard(r.board, r.status);
     return line.empty() ? "no providers" : line;
 }
 

@@ -58,6 +58,7 @@ struct ProviderRunner {
     UpdateState update;  // guarded by mutex, as is status
     std::vector<ProviderSettings> configured;
     std::vector<ProviderStatus> status;
+    ProviderBoard board;  // status as shown, posted after every change
 
     std::mutex mutex;
     std::condition_variable wake;
@@ -74,7 +75,7 @@ void InitProviders(ProviderRunner& runner, long long now);
 // a line for the log naming each provider and what became of it (never a key).
 std::string ReplaceProviders(ProviderRunner& runner, std::vector<ProviderSettings> providers, long long now);
 // One fetch of provider index and what follows: the answer applied, its
-// status and next fetch time updated and installed. Returns the outcome.
+// status and next fetch time updated and shown. Returns the outcome.
 FetchOutcome RefreshProvider(ProviderRunner& runner, std::size_t index, long long now);
 
 void StartProviders(ProviderRunner& runner);

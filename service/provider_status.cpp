@@ -1,5 +1,7 @@
-// The table of rate providers.
+// The table of rate providers and the board of their states.
 #include "service/provider_status.h"
+
+#include <algorithm>
 
 #include "service/feed_refresh.h"
 #include "service/provider_erapi.h"
@@ -23,6 +25,28 @@ const ProviderKind* FindProviderKind(std::string_view name)
         if (name == kind.name)
             return &kind;
     return nullptr;
+}
+
+std::vector<ProviderStatus> ReadProviderBoard(const ProviderBoard& board)
+{
+    std::lock_guard<std::mutex> lock(board.mutex);
+    return board.providers;
+}
+
+void PostProviderBoard(ProviderBoard& board, std::vector<ProviderStatus> providers)
+{
+    std::lock_guard<std::mutex> lock(board.mutex);
+    board.providers = std::move(providers);
+}
+
+long long SoonestNextFetch(const ProviderBoard& board)
+{
+    std::lock_guard<std::mutex> lock(board.mutex);
+    long long soonest = 0;
+    for (const ProviderStatus& p : board.providers)
+        if (soonest == 0 || p.nextFetch < soonest)
+            soonest = p.nextFetch;
+    return soonest;
 }
 
 }  // namespace kelvix::service

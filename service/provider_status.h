@@ -3,8 +3,10 @@
 // last answered well or badly, and when it is asked next.
 #pragma once
 
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kelvix::service {
 
@@ -29,5 +31,18 @@ struct ProviderStatus {
     long long nextFetch = 0;    // unix seconds of the next fetch
     int failuresInRow = 0;
 };
+
+// The configured providers' states as the server shows them (the status
+// page, the metrics, the answers' freshness), beside the served rates: a
+// fetch that changes no rate changes only this.
+struct ProviderBoard {
+    mutable std::mutex mutex;
+    std::vector<ProviderStatus> providers;
+};
+
+std::vector<ProviderStatus> ReadProviderBoard(const ProviderBoard& board);
+void PostProviderBoard(ProviderBoard& board, std::vector<ProviderStatus> providers);
+// The soonest next fetch of any provider on the board; 0 when there is none.
+long long SoonestNextFetch(const ProviderBoard& board);
 
 }  // namespace kelvix::service

@@ -1,12 +1,14 @@
 // Snapshot swap and the application of a new set from any provider.
 #include "service/rate_store.h"
 
+#include <algorithm>
+
 #include "service/currency_page.h"
 #include "service/ecb_feed.h"
 
 namespace kelvix::service {
 
-std::shared_ptr<const RateSnapshot> MakeSnapshot(RateSet set)
+std::shared_ptr<RateSnapshot> MakeSnapshot(RateSet set)
 {
     auto snapshot = std::make_shared<RateSnapshot>();
     snapshot->page = BuildCurrencyPage(set);
@@ -21,23 +23,19 @@ std::shared_ptr<const RateSnapshot> CurrentRates(const RateStore& store)
     return store.current;
 }
 
-void InstallRates(RateStore& store, std::shared_ptr<const RateSnapshot> snapshot)
+void InstallRates(RateStore& store, std::shared_ptr<RateSnapshot> snapshot, std::time_t now)
 {
     std::shared_ptr<const RateSnapshot> old;
     {
         std::lock_guard<std::mutex> lock(store.mutex);
         old = std::move(store.current);
+        // The new content's date is when it is first served, even should the
+        // clock have gone back: a date never lies ahead of the answers' Date.
+        snapshot->modifiedAt = now;
+        snapshot->earlierModifiedAt = old ? std::max(old->modifiedAt, old->earlierModifiedAt) : 0;
         store.current = std::move(snapshot);
     }
     // The old set is freed here (or by its last reader), outside the lock.
-}
-
-void InstallProviderStatus(RateStore& store, std::vector<ProviderStatus> providers)
-{
-    std::shared_ptr<const RateSnapshot> current = CurrentRates(store);
-    auto next = std::make_shared<RateSnapshot>(*current);
-    next->providers = std::move(providers);
-    InstallRates(store, std::move(next));
 }
 
 int ApplyRateSet(RateStore& store, UpdateState& state, const std::string& provider, RateSet incoming,
@@ -57,12 +55,8 @@ int ApplyRateSet(RateStore& store, UpdateState& state, const std::string& provid
         return UPDATE_REJECTED;
     }
     bool changed = !previous || !SameRateSets(previous->set, merged);
-    if (changed) {
-        auto next = std::const_pointer_cast<RateSnapshot>(MakeSnapshot(merged));
-        if (previous)
-            next->providers = previous->providers;
-        InstallRates(store, std::move(next));
-    }
+    if (changed)
+        InstallRates(store, MakeSnapshot(merged));
     // An unchanged set is not written again, unless its last save failed.
     if (!dataDir.empty() && (changed || state.unsaved)) {
         std::string why;

@@ -1,7 +1,9 @@
 // The rate set being served, replaced as a whole: readers take a shared
-// snapshot (set and its rendered page) and never see half of two sets.
+// snapshot (set and its rendered page) and never see half of two sets. A
+// snapshot is replaced only when the served rates change.
 #pragma once
 
+#include <ctime>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -10,7 +12,6 @@
 #include <vector>
 
 #include "service/data_folder.h"
-#include "service/provider_status.h"
 #include "service/quote_csv.h"
 #include "service/rate_checks.h"
 #include "service/rate_set.h"
@@ -19,9 +20,13 @@ namespace kelvix::service {
 
 struct RateSnapshot {
     RateSet set;
-    std::string page;                       // the currency page for this set, built once
-    QuoteLines quoteLines;                  // the quote lines, built once
-    std::vector<ProviderStatus> providers;  // the configured providers, for the status page
+    std::string page;       // the currency page for this set, built once
+    QuoteLines quoteLines;  // the quote lines, built once
+    // When this content was first served (its Last-Modified, to the second),
+    // and the latest Last-Modified of any set served before it: a client's
+    // date not after that may come from a copy of an earlier set.
+    std::time_t modifiedAt = 0;
+    std::time_t earlierModifiedAt = 0;
 };
 
 struct RateStore {
@@ -29,11 +34,10 @@ struct RateStore {
     std::shared_ptr<const RateSnapshot> current;
 };
 
-std::shared_ptr<const RateSnapshot> MakeSnapshot(RateSet set);
+std::shared_ptr<RateSnapshot> MakeSnapshot(RateSet set);
 std::shared_ptr<const RateSnapshot> CurrentRates(const RateStore& store);
-void InstallRates(RateStore& store, std::shared_ptr<const RateSnapshot> snapshot);
-// Installs the current set again with new provider states (the set is not touched).
-void InstallProviderStatus(RateStore& store, std::vector<ProviderStatus> providers);
+// Serves a snapshot not yet served from now on, stamped with its dates.
+void InstallRates(RateStore& store, std::shared_ptr<RateSnapshot> snapshot, std::time_t now = std::time(nullptr));
 
 // What the updates of one running service carry from one set to the next.
 struct UpdateState {

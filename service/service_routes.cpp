@@ -2,11 +2,9 @@
 #include "service/service_routes.h"
 
 #include <cctype>
-#include <ctime>
 
 #include "service/answer_validators.h"
 #include "service/quote_csv.h"
-#include "service/status_page.h"
 
 namespace kelvix::service {
 namespace {
@@ -61,10 +59,6 @@ ServiceReply AnswerRequest(const RateSnapshot& rates, std::string_view target)
     } else if (path == "/d/quotes.csv") {
         reply.status = BuildQuoteCsv(rates.set, query, reply.body, &rates.quoteLines) ? 200 : 400;
         reply.contentType = reply.status == 200 ? "text/csv" : "text/plain";
-    } else if (path == "/status") {
-        reply.status = 200;
-        reply.body = BuildStatusPage(rates, std::time(nullptr));
-        reply.contentType = "application/json";
     } else {
         reply.body = "Not found.\n";
     }
@@ -79,9 +73,6 @@ std::shared_ptr<const ServiceReply> CachedAnswer(AnswerCache& cache, const std::
     std::string_view path, query;
     if (!SplitTarget(target, path, query))
         return badTarget;
-    // The status page tells ages and the providers' last fetches: never cached.
-    if (path == "/status")
-        return std::make_shared<const ServiceReply>(AnswerRequest(*rates, target));
     bool page = path == "/currency";
     if (!page && path != "/d/quotes.csv")
         return notFound;

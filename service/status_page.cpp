@@ -1,5 +1,5 @@
 // Status page JSON, built from one snapshot so that it always describes the
-// set being served at that moment.
+// set being served at that moment, and the providers' states beside it.
 #include "service/status_page.h"
 
 #include <nlohmann/json.hpp>
@@ -32,7 +32,7 @@ json IsoTime(long long seconds)
 
 }  // namespace
 
-std::string BuildStatusPage(const RateSnapshot& snapshot, long long now)
+std::string BuildStatusPage(const RateSnapshot& snapshot, const std::vector<ProviderStatus>& providers, long long now)
 {
     json quotes = json::array();
     std::set<std::string> credited;  // providers whose quotes are served or who are asked
@@ -53,15 +53,15 @@ std::string BuildStatusPage(const RateSnapshot& snapshot, long long now)
                           {"provider", q.provider.empty() ? json(nullptr) : json(q.provider)},
                           {"age_seconds", age}});
     }
-    json providers = json::array();
-    for (const ProviderStatus& p : snapshot.providers) {
+    json configured = json::array();
+    for (const ProviderStatus& p : providers) {
         credited.insert(p.name);
-        providers.push_back({{"name", p.name},
-                             {"last_success", IsoTime(p.lastSuccess)},
-                             {"last_failure", IsoTime(p.lastFailure)},
-                             {"last_error", p.lastError.empty() ? json(nullptr) : json(p.lastError)},
-                             {"failures_in_row", p.failuresInRow},
-                             {"next_fetch", IsoTime(p.nextFetch)}});
+        configured.push_back({{"name", p.name},
+                              {"last_success", IsoTime(p.lastSuccess)},
+                              {"last_failure", IsoTime(p.lastFailure)},
+                              {"last_error", p.lastError.empty() ? json(nullptr) : json(p.lastError)},
+                              {"failures_in_row", p.failuresInRow},
+                              {"next_fetch", IsoTime(p.nextFetch)}});
     }
     json attribution = json::array();
     for (const std::string& name : credited) {
@@ -69,7 +69,7 @@ std::string BuildStatusPage(const RateSnapshot& snapshot, long long now)
             attribution.push_back({{"provider", name}, {"source", kind->title}, {"credit", kind->attribution}});
     }
     json page = {{"generated_at", IsoTime(now)}, {"currencies", snapshot.set.quotes.size()},
-                 {"older_than_3_days", stale},   {"providers", providers},
+                 {"older_than_3_days", stale},   {"providers", configured},
                  {"attribution", attribution},   {"quotes", quotes}};
     return page.dump(1) + "\n";
 }

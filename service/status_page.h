@@ -5,7 +5,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "service/provider_status.h"
 #include "service/rate_store.h"
 
 namespace kelvix::service {
@@ -13,6 +15,6 @@ namespace kelvix::service {
 // A quote older than this counts as stale on the status page.
 constexpr long long STALE_AFTER_SECONDS = 3 * 86400;
 
-std::string BuildStatusPage(const RateSnapshot& snapshot, long long now);
+std::string BuildStatusPage(const RateSnapshot& snapshot, const std::vector<ProviderStatus>& providers, long long now);
 
 }  // namespace kelvix::service

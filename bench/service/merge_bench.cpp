@@ -42,7 +42,7 @@ struct Inputs {
 void BM_MergeThreeProviders(benchmark::State& state)
 {
     Inputs in;
-    std::shared_ptr<const RateSnapshot> start = MakeSnapshot(in.served);
+    std::shared_ptr<RateSnapshot> start = MakeSnapshot(in.served);
     RateStore store;
     for (auto _ : state) {
         state.PauseTiming();

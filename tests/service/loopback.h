@@ -36,4 +36,8 @@ struct LoadResult {
 // counts as an error unless it is 200 with exactly expectedLines CR LF lines.
 LoadResult RunQuoteLoad(int port, int connections, long total, const std::string& target, std::size_t expectedLines);
 
+// Sends raw bytes on a fresh connection and returns all that comes back
+// until the server closes it (or 5 s pass).
+std::string RawExchange(int port, const std::string& request);
+
 }  // namespace kelvix::service::test

@@ -308,9 +308,8 @@ TEST(StatusPage, ListsEveryQuoteWithItsProviderAndAgeAndCreditsTheProviders)
     failing.lastFailure = 1750896000;
     failing.lastError = "fetch failed (HTTP status 401)";
     failing.failuresInRow = 2;
-    snapshot.providers = {failing};
     constexpr long long NOW = 1750896000;  // 6/26/2025 12:00am, three hours after 9:00pm
-    nlohmann::json page = nlohmann::json::parse(BuildStatusPage(snapshot, NOW));
+    nlohmann::json page = nlohmann::json::parse(BuildStatusPage(snapshot, {failing}, NOW));
 
     EXPECT_EQ(page["currencies"], 3);
     EXPECT_EQ(page["older_than_3_days"], 1);  // EUR, quoted on the 20th

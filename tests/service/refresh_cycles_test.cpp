@@ -239,7 +239,8 @@ TEST(RefreshCycles, TheNewestQuoteWinsAndTheStatusPageSaysWhatHappened)
         EXPECT_EQ(q->date + " " + q->time, c.quoted);
         EXPECT_NEAR(q->rate, c.rate, c.rate * 1e-3);
 
-        nlohmann::json page = nlohmann::json::parse(BuildStatusPage(*snapshot, NOW));
+        nlohmann::json page =
+            nlohmann::json::parse(BuildStatusPage(*snapshot, ReadProviderBoard(service.runner.board), NOW));
         EXPECT_EQ(page["older_than_3_days"], c.stale);
         const nlohmann::json& status = page["providers"][c.statusOf];
         EXPECT_EQ(status["failures_in_row"], c.failures);
