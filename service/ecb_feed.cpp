@@ -35,14 +35,21 @@ bool IsCube(const pugi::xml_node& node)
 
 }  // namespace
 
-int ParseEcbFeed(std::string_view xml, RateSet& set)
+int ParseEcbFeed(std::string_view xml, RateSet& set, std::string* why)
 {
     set.quotes.clear();
+    auto refuse = [&](std::string reason) {
+        if (why)
+            *why = std::move(reason);
+        return 0;
+    };
     if (xml.empty() || xml.size() > MAX_RATE_DOCUMENT_BYTES)
-        return 0;
+        return refuse(xml.empty() ? "empty" : "larger than " + std::to_string(MAX_RATE_DOCUMENT_BYTES) + " bytes");
     pugi::xml_document doc;
-    if (!doc.load_buffer(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_utf8))
-        return 0;
+    pugi::xml_parse_result parsed = doc.load_buffer(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_utf8);
+    if (!parsed)
+        return refuse(std::string("not XML (") + parsed.description() + " at byte " + std::to_string(parsed.offset) +
+                      ")");
 
     // The envelope holds one Cube, whose Cube children are the days.
     pugi::xml_node latest;
@@ -55,7 +62,7 @@ int ParseEcbFeed(std::string_view xml, RateSet& set)
                 continue;
             std::string iso = day.attribute("time").value();
             if (QuoteDateFromIso(iso).empty())
-                return 0;
+                return refuse("a day's time is not a date: \"" + SanitiseName(iso.substr(0, 16)) + "\"");
             if (iso > latestIso) {
                 latestIso = iso;
                 latest = day;
@@ -63,7 +70,7 @@ int ParseEcbFeed(std::string_view xml, RateSet& set)
         }
     }
     if (!latest)
-        return 0;
+        return refuse("no day of rates (not a reference rates document)");
     std::string date = QuoteDateFromIso(latestIso);
 
     double dollarsPerEuro = 0;
@@ -73,25 +80,32 @@ int ParseEcbFeed(std::string_view xml, RateSet& set)
             continue;
         std::string code = cube.attribute("currency").value();
         double rate;
-        if (!IsCurrencyCode(code) || code == "EUR" || !ParseRate(cube.attribute("rate").value(), rate))
-            return 0;
+        if (!IsCurrencyCode(code) || code == "EUR")
+            return refuse("a currency is not a three-letter code other than EUR: \"" +
+                          SanitiseName(code.substr(0, 16)) + "\"");
+        if (!ParseRate(cube.attribute("rate").value(), rate))
+            return refuse("rate of " + code + " is not a positive number");
         if (code == "USD") {
             if (dollarsPerEuro > 0)
-                return 0;  // a second dollar rate: which one is true is unknown
+                return refuse("the dollar's rate given twice");  // which one is true is unknown
             dollarsPerEuro = rate;
         } else {
             perEuro.quotes.push_back({code, IsoCurrencyName(code), rate, date, DEFAULT_QUOTE_TIME, {}});
         }
     }
-    if (!(dollarsPerEuro > 0) || perEuro.quotes.size() + 2 > MAX_CURRENCIES)
-        return 0;
+    if (!(dollarsPerEuro > 0))
+        return refuse("no rate of the dollar");
+    if (perEuro.quotes.size() + 2 > MAX_CURRENCIES)
+        return refuse("more than " + std::to_string(MAX_CURRENCIES) + " currencies");
 
     set.quotes = std::move(perEuro.quotes);
     for (CurrencyQuote& q : set.quotes)
         q.rate /= dollarsPerEuro;
     set.quotes.push_back({"EUR", IsoCurrencyName("EUR"), 1.0 / dollarsPerEuro, date, DEFAULT_QUOTE_TIME, {}});
     set.quotes.push_back({"USD", IsoCurrencyName("USD"), 1.0, date, DEFAULT_QUOTE_TIME, {}});
-    return NormaliseRateSet(set);
+    if (!NormaliseRateSet(set))
+        return refuse("rates fail the checks (a code given twice, or a rate in dollars out of range)");
+    return 1;
 }
 
 }  // namespace kelvix::service

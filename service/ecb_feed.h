@@ -2,6 +2,7 @@
 // with pugixml and turned from euro to dollar base.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "service/rate_set.h"
@@ -13,7 +14,7 @@ namespace kelvix::service {
 // is 1. Names are the built-in English names. Nonzero on success; 0 for a
 // document that is not such a feed (no USD rate, a code given twice, the
 // euro quoted, a bad rate or date, a dollar-based rate outside MIN_RATE to
-// MAX_RATE, ...).
-int ParseEcbFeed(std::string_view xml, RateSet& set);
+// MAX_RATE, ...); why, if given, then says which.
+int ParseEcbFeed(std::string_view xml, RateSet& set, std::string* why = nullptr);
 
 }  // namespace kelvix::service

@@ -43,25 +43,57 @@ bool JsonWithinBounds(std::string_view text)
     return true;
 }
 
-json ParseJsonNoRepeats(std::string_view text)
+json ParseJsonNoRepeats(std::string_view text, std::string* why)
 {
-    if (!JsonWithinBounds(text))
+    auto refuse = [&](std::string reason) {
+        if (why)
+            *why = std::move(reason);
         return json(json::value_t::discarded);
+    };
+    if (!JsonWithinBounds(text))
+        return refuse("nested deeper than " + std::to_string(MAX_JSON_DEPTH) + " or more than " +
+                      std::to_string(MAX_JSON_ITEMS) + " keys and values");
     std::vector<std::set<std::string>> keys;  // the keys of each open object
-    bool repeated = false;
+    std::string repeated;
     json::parser_callback_t track = [&](int, json::parse_event_t event, json& parsed) {
         if (event == json::parse_event_t::object_start) {
             keys.emplace_back();
         } else if (event == json::parse_event_t::object_end) {
             if (!keys.empty())
                 keys.pop_back();
-        } else if (event == json::parse_event_t::key && !keys.empty() && parsed.is_string()) {
-            repeated = repeated || !keys.back().insert(parsed.get<std::string>()).second;
+        } else if (event == json::parse_event_t::key && !keys.empty() && parsed.is_string() && repeated.empty() &&
+                   !keys.back().insert(parsed.get<std::string>()).second) {
+            repeated = parsed.get<std::string>();
         }
         return true;
     };
-    json doc = json::parse(text.begin(), text.end(), track, /*allow_exceptions=*/false);
-    return repeated ? json(json::value_t::discarded) : doc;
+    json doc;
+    try {
+        doc = json::parse(text.begin(), text.end(), track);
+    } catch (const json::parse_error& e) {
+        return refuse("not JSON (syntax error at byte " + std::to_string(e.byte) + ")");
+    } catch (const json::exception&) {
+        return refuse("not JSON (a number out of range)");
+    }
+    if (!repeated.empty())
+        return refuse("key \"" + SanitiseName(repeated.substr(0, 32)) + "\" given twice");
+    return doc;
+}
+
+int ReadProviderJson(std::string_view body, json& doc, std::string& error)
+{
+    if (body.size() > MAX_PROVIDER_BODY) {
+        error = "larger than " + std::to_string(MAX_PROVIDER_BODY) + " bytes";
+        return 0;
+    }
+    doc = ParseJsonNoRepeats(body, &error);
+    if (doc.is_discarded())
+        return 0;
+    if (!doc.is_object()) {
+        error = "not a JSON object";
+        return 0;
+    }
+    return 1;
 }
 
 const json* Member(const json& object, const char* key)

@@ -27,10 +27,15 @@ constexpr std::size_t MAX_JSON_ITEMS = 32 * 1024;
 // separators inside strings do not count). Says nothing else of its form.
 bool JsonWithinBounds(std::string_view text);
 
-// Parses a document without exceptions; a key given twice in one object (the
-// library would silently keep the last), a document past the bounds above or
-// bad JSON gives a discarded value.
-nlohmann::json ParseJsonNoRepeats(std::string_view text);
+// Parses a document; a key given twice in one object (the library would
+// silently keep the last), a document past the bounds above or bad JSON gives
+// a discarded value, and why, if given, says which of them it was.
+nlohmann::json ParseJsonNoRepeats(std::string_view text, std::string* why = nullptr);
+
+// A provider's answer as a JSON object: nonzero when it is one of at most
+// MAX_PROVIDER_BODY bytes; else error says why (too large, not JSON, a
+// repeated key, past the bounds, not an object).
+int ReadProviderJson(std::string_view body, nlohmann::json& doc, std::string& error);
 
 // The member of an object, or null (also when doc is not an object).
 const nlohmann::json* Member(const nlohmann::json& object, const char* key);

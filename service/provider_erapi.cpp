@@ -9,11 +9,17 @@ namespace kelvix::service {
 int ParseErApiLatest(std::string_view body, RateSet& set, long long& nextUpdate, std::string& error)
 {
     set.quotes.clear();
-    nlohmann::json doc = body.size() > MAX_PROVIDER_BODY ? nlohmann::json() : ParseJsonNoRepeats(body);
+    nlohmann::json doc;
+    if (!ReadProviderJson(body, doc, error))
+        return 0;
     const nlohmann::json *result = Member(doc, "result"), *base = Member(doc, "base_code"),
                          *last = Member(doc, "time_last_update_unix"), *next = Member(doc, "time_next_update_unix"),
                          *rates = Member(doc, "rates");
-    if (!result || *result != "success") {
+    if (!result) {
+        error = "not an open access answer (no result)";
+        return 0;
+    }
+    if (*result != "success") {
         error = "result is not success";
         return 0;
     }

@@ -8,10 +8,12 @@ namespace kelvix::service {
 int ParseOxrLatest(std::string_view body, RateSet& set, std::string& error)
 {
     set.quotes.clear();
-    nlohmann::json doc = body.size() > MAX_PROVIDER_BODY ? nlohmann::json() : ParseJsonNoRepeats(body);
+    nlohmann::json doc;
+    if (!ReadProviderJson(body, doc, error))
+        return 0;
     const nlohmann::json *base = Member(doc, "base"), *stamp = Member(doc, "timestamp"), *rates = Member(doc, "rates");
     if (!base || !stamp || !rates) {
-        error = "not a latest.json answer";
+        error = "not a latest.json answer (no base, timestamp or rates)";
         return 0;
     }
     if (*base != "USD") {

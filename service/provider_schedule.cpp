@@ -66,10 +66,7 @@ int ParseProviderAnswer(const std::string& name, std::string_view body, RateSet&
         return ParseOxrLatest(body, set, error);
     if (name == "erapi")
         return ParseErApiLatest(body, set, nextUpdate, error);
-    if (ParseEcbFeed(body, set))
-        return 1;
-    error = "feed is not a valid reference rates document";
-    return 0;
+    return ParseEcbFeed(body, set, &error);
 }
 
 long long NextFetchTime(const ProviderSettings& provider, int failuresInRow, const FetchOutcome& outcome, long long now)

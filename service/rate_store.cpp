@@ -71,8 +71,9 @@ int ApplyFeed(RateStore& store, UpdateState& state, std::string_view body, const
               UpdateReport& report)
 {
     RateSet feed;
-    if (!ParseEcbFeed(body, feed)) {
-        report.error = "feed is not a valid reference rates document";
+    std::string why;
+    if (!ParseEcbFeed(body, feed, &why)) {
+        report.error = "feed is not a valid reference rates document: " + why;
         return UPDATE_REJECTED;
     }
     return ApplyRateSet(store, state, "ecb", std::move(feed), dataDir, now, report);

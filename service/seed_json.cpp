@@ -15,9 +15,9 @@ namespace {
 
 using nlohmann::json;
 
-json ParseJson(std::string_view text)
+json ParseJson(std::string_view text, std::string* why = nullptr)
 {
-    return ParseJsonNoRepeats(text);
+    return ParseJsonNoRepeats(text, why);
 }
 
 // A provider name as saved: 1 to 16 lower-case letters, digits or '-'.
@@ -45,9 +45,10 @@ int Fail(std::string& error, std::string why)
 int ParseSeed(std::string_view text, const SeedOptions& options, RateSet& set, std::string& error)
 {
     set.quotes.clear();
-    json doc = ParseJson(text);
+    std::string why;
+    json doc = ParseJson(text, &why);
     if (doc.is_discarded())
-        return Fail(error, "not a JSON document, or a key given twice");
+        return Fail(error, why);
     const json* rates = Member(doc, "rates");
     if (!rates || !rates->is_object())
         return Fail(error, "no \"rates\" object");

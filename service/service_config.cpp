@@ -105,9 +105,12 @@ int ParseServiceConfig(std::string_view text, ServiceConfig& config, std::string
     config = ServiceConfig{};
     if (text.size() > MAX_CONFIG_BYTES)
         return Fail(error, "larger than " + std::to_string(MAX_CONFIG_BYTES) + " bytes");
-    json doc = ParseJsonNoRepeats(text);
+    std::string why;
+    json doc = ParseJsonNoRepeats(text, &why);
+    if (doc.is_discarded())
+        return Fail(error, why);
     if (!doc.is_object())
-        return Fail(error, "not a JSON object (or a key given twice)");
+        return Fail(error, "not a JSON object");
     if (!OnlyKnownKeys(doc,
                        {"listen", "data_dir", "offline", "connections_per_address", "front_addresses", "providers"},
                        "the configuration", error))

@@ -10,6 +10,7 @@
 #include "service/json_doc.h"
 #include "service/provider_erapi.h"
 #include "service/provider_oxr.h"
+#include "service/provider_schedule.h"
 #include "service/service_config.h"
 #include "service/status_page.h"
 #include "tests/service/fixtures.h"
@@ -81,6 +82,39 @@ TEST(ProviderAnswers, RecordedAnswersAreReadAndAnyFlawRefusesTheWhole)
         for (const CurrencyQuote& q : set.quotes)
             ASSERT_EQ(q.date + " " + q.time, c.time) << q.code;
         EXPECT_EQ(next, std::string(c.provider) == "erapi" ? 1750982401 : 0);
+    }
+}
+
+// A refused answer is logged and shown with what was wrong with it.
+TEST(ProviderAnswers, ARefusalNamesItsReason)
+{
+    const std::string ecbDay = "<Envelope><Cube><Cube time=\"2026-12-10\">%</Cube></Cube></Envelope>";
+    auto ecb = [&](const std::string& cubes) {
+        return ecbDay.substr(0, ecbDay.find('%')) + cubes + "</Cube></Cube></Envelope>";
+    };
+    const std::tuple<const char*, std::string, const char*> cases[] = {
+        {"oxr", "<html>502</html>", "not JSON (syntax error at byte 1)"},
+        {"oxr", "[1, 2]", "not a JSON object"},
+        {"oxr", std::string(MAX_PROVIDER_BODY + 1, ' '), "larger than 1048576 bytes"},
+        {"oxr", R"({"timestamp":1750885200,"rates":{"USD":1}})", "no base, timestamp or rates"},
+        {"erapi", Erapi(",\"rates\":{\"USD\":1,\"EUR\":0.85,\"EUR\":0.1}"), "key \"EUR\" given twice"},
+        {"erapi", Erapi(",\"rates\":{\"USD\":1,\"EUR\":" + std::string(40, '[') + "1" + std::string(40, ']') + "}"),
+         "nested deeper than 32"},
+        {"erapi", R"({"result":"error","error-type":"unsupported-code"})", "result is not success"},
+        {"erapi", R"({"base_code":"USD"})", "no result"},
+        {"ecb", "<html><body>502", "not XML"},
+        {"ecb", "<html><body>502</body></html>", "no day of rates"},
+        {"ecb", ecb("<Cube currency=\"JPY\" rate=\"160\"/>"), "no rate of the dollar"},
+        {"ecb", ecb("<Cube currency=\"USD\" rate=\"1.1\"/><Cube currency=\"USD\" rate=\"1.2\"/>"),
+         "the dollar's rate given twice"},
+        {"ecb", ecb("<Cube currency=\"USD\" rate=\"-1.1\"/>"), "rate of USD is not a positive number"},
+    };
+    for (const auto& [provider, body, reason] : cases) {
+        RateSet set;
+        long long next = 0;
+        std::string error;
+        EXPECT_FALSE(ParseProviderAnswer(provider, body, set, next, error)) << reason;
+        EXPECT_NE(error.find(reason), std::string::npos) << provider << ": " << error;
     }
 }
 
