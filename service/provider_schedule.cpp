@@ -7,11 +7,8 @@
 #include <chrono>
 #include <ctime>
 
-#include "service/ecb_feed.h"
 #include "service/feed_refresh.h"
 #include "service/metrics.h"
-#include "service/provider_erapi.h"
-#include "service/provider_oxr.h"
 
 namespace kelvix::service {
 namespace {
@@ -27,22 +24,17 @@ void Log(ProviderRunner& r, const std::string& name, const std::string& text)
     std::fflush(r.log);
 }
 
-std::string RequestUrl(const ProviderSettings& provider)
-{
-    return provider.name == "oxr" ? OxrRequestUrl(provider.url, provider.key) : provider.url;
-}
-
 // Applies a fetched answer; false with error set when it is refused.
 bool ApplyAnswer(ProviderRunner& r, const ProviderSettings& provider, const std::string& body, long long now,
                  FetchOutcome& outcome, std::string& error)
 {
     RateSet set;
-    if (!ParseProviderAnswer(provider.name, body, set, outcome.providerNext, error))
+    if (!provider.provider->parse(body, set, outcome.providerNext, error))
         return false;
     UpdateReport report;
-    int result = ApplyRateSet(*r.store, r.update, provider.name, std::move(set), r.dataDir, now, report);
+    int result = ApplyRateSet(*r.store, r.update, provider.provider->name, std::move(set), r.dataDir, now, report);
     for (const std::string& note : report.notes)
-        Log(r, provider.name, note);
+        Log(r, provider.provider->name, note);
     if (result == UPDATE_REJECTED) {
         error = report.error;
         return false;
@@ -50,29 +42,28 @@ bool ApplyAnswer(ProviderRunner& r, const ProviderSettings& provider, const std:
     std::size_t count = CurrentRates(*r.store)->set.quotes.size();
     std::string saved = report.saveNote.empty() ? std::string() : "; " + report.saveNote;
     if (result == UPDATE_UNCHANGED)
-        Log(r, provider.name, "no change; still serving " + std::to_string(count) + " currencies" + saved);
+        Log(r, provider.provider->name, "no change; still serving " + std::to_string(count) + " currencies" + saved);
     else
-        Log(r, provider.name, "now serving " + std::to_string(count) + " currencies" + saved);
+        Log(r, provider.provider->name, "now serving " + std::to_string(count) + " currencies" + saved);
     return true;
 }
 
 }  // namespace
 
-int ParseProviderAnswer(const std::string& name, std::string_view body, RateSet& set, long long& nextUpdate,
+int ParseProviderAnswer(std::string_view name, std::string_view body, RateSet& set, long long& nextUpdate,
                         std::string& error)
 {
-    nextUpdate = 0;
-    if (name == "oxr")
-        return ParseOxrLatest(body, set, error);
-    if (name == "erapi")
-        return ParseErApiLatest(body, set, nextUpdate, error);
-    return ParseEcbFeed(body, set, &error);
+    const Provider* provider = FindProvider(name);
+    if (!provider) {
+        error = "unknown provider";
+        return 0;
+    }
+    return provider->parse(body, set, nextUpdate, error);
 }
 
 long long NextFetchTime(const ProviderSettings& provider, int failuresInRow, const FetchOutcome& outcome, long long now)
 {
-    const ProviderKind* kind = FindProviderKind(provider.name);
-    long long spacing = kind ? kind->minSpacing : 60;
+    long long spacing = provider.provider->minSpacing;
     long long wait = provider.intervalSeconds;
     if (outcome.ok) {
         if (outcome.providerNext > now)
@@ -92,7 +83,7 @@ void InitProviders(ProviderRunner& r, long long now)
     r.status.clear();
     for (const ProviderSettings& provider : r.configured) {
         ProviderStatus status;
-        status.name = provider.name;
+        status.provider = provider.provider;
         status.nextFetch = now;
         r.status.push_back(status);
     }
@@ -104,7 +95,7 @@ FetchOutcome RefreshProvider(ProviderRunner& r, std::size_t index, long long now
     const ProviderSettings& provider = r.configured[index];
     FetchResult fetched;
     FetchOutcome outcome;
-    int got = FetchUrl(RequestUrl(provider), fetched, &r.stopping);
+    int got = FetchUrl(provider.provider->request(provider.url, provider.key), fetched, &r.stopping);
     outcome.status = fetched.status;
     if (!got && r.stopping)
         return outcome;  // abandoned, not failed: it is asked again when the providers start next
@@ -119,7 +110,11 @@ FetchOutcome RefreshProvider(ProviderRunner& r, std::size_t index, long long now
             outcome.retryAfter = RetryAfterSeconds(fetched.retryAfter, now);
         error = "fetch failed (" + error + ")";
     }
-    CountRefresh(provider.name, outcome.ok ? "ok" : got ? "rejected" : fetched.status == 429 ? "throttled" : "failed");
+    CountRefresh(provider.provider->name,
+                 outcome.ok                  ? "ok"
+                     : got                   ? "rejected"
+                     : fetched.status == 429 ? "throttled"
+                                             : "failed");
     ProviderStatus& status = r.status[index];
     if (outcome.ok) {
         status.lastSuccess = now;
@@ -128,7 +123,7 @@ FetchOutcome RefreshProvider(ProviderRunner& r, std::size_t index, long long now
         status.lastFailure = now;
         status.lastError = error;
         ++status.failuresInRow;
-        Log(r, provider.name, error + "; keeping the current rates");
+        Log(r, provider.provider->name, error + "; keeping the current rates");
     }
     status.nextFetch = NextFetchTime(provider, status.failuresInRow, outcome, now);
     PostProviderBoard(r.board, r.status);
@@ -143,18 +138,18 @@ std::string ReplaceProviders(ProviderRunner& r, std::vector<ProviderSettings> pr
     for (const ProviderSettings& provider : providers) {
         auto same = std::find(r.configured.begin(), r.configured.end(), provider);
         auto named = std::find_if(r.configured.begin(), r.configured.end(),
-                                  [&](const ProviderSettings& p) { return p.name == provider.name; });
+                                  [&](const ProviderSettings& p) { return p.provider == provider.provider; });
         ProviderStatus next;
         if (same != r.configured.end()) {
             next = r.status[std::size_t(same - r.configured.begin())];
         } else {
             if (named != r.configured.end())
                 next = r.status[std::size_t(named - r.configured.begin())];  // its history stays
-            next.name = provider.name;
+            next.provider = provider.provider;
             next.nextFetch = now;
             next.failuresInRow = 0;
         }
-        line += (line.empty() ? "" : ", ") + provider.name +
+        line += (line.empty() ? "" : ", ") + std::string(provider.provider->name) +
             (same != r.configured.end()        ? " unchanged"
                  : named != r.configured.end() ? " changed"
                                                : " added");
@@ -162,8 +157,8 @@ std::string ReplaceProviders(ProviderRunner& r, std::vector<ProviderSettings> pr
     }
     for (const ProviderSettings& old : r.configured) {
         if (std::none_of(providers.begin(), providers.end(),
-                         [&](const ProviderSettings& p) { return p.name == old.name; }))
-            line += (line.empty() ? "" : ", ") + old.name + " removed";
+                         [&](const ProviderSettings& p) { return p.provider == old.provider; }))
+            line += (line.empty() ? "" : ", ") + std::string(old.provider->name) + " removed";
     }
     r.configured = std::move(providers);
     r.status = std::move(status);

@@ -19,17 +19,17 @@
 
 namespace kelvix::service {
 
+// What a configured provider runs with: its address and key, read.
 struct ProviderSettings {
-    std::string name;  // a ProviderKind's name
+    const Provider* provider = nullptr;
     std::string url;
     std::string key;  // the provider's key, when it needs one; never logged
     long intervalSeconds = 0;
     bool operator==(const ProviderSettings&) const = default;
 };
 
-// A provider's answer as a set; nextUpdate gets the provider's announced next
-// update (0 when it announces none). Nonzero on success; else error says why.
-int ParseProviderAnswer(const std::string& name, std::string_view body, RateSet& set, long long& nextUpdate,
+// The answer of the provider of that name as a set (its row's parser).
+int ParseProviderAnswer(std::string_view name, std::string_view body, RateSet& set, long long& nextUpdate,
                         std::string& error);
 
 struct FetchOutcome {

@@ -1,30 +1,17 @@
-// The rate providers the service can use (name, publisher, the credit they
-// ask for, their pace) and what it knows about each configured one: when it
-// last answered well or badly, and when it is asked next.
+// What the service knows about each configured provider: when it last
+// answered well or badly, and when it is asked next.
 #pragma once
 
 #include <mutex>
 #include <string>
-#include <string_view>
 #include <vector>
+
+#include "service/provider_table.h"
 
 namespace kelvix::service {
 
-struct ProviderKind {
-    const char* name;         // as written in the configuration and the saved set
-    const char* title;        // who publishes the rates
-    const char* attribution;  // the credit the provider asks for
-    const char* defaultUrl;
-    long defaultInterval;  // seconds between fetches when it announces no next update
-    long minSpacing;       // never asked more often than this, whatever the configuration
-    bool needsKey;
-};
-
-// The provider of that name, or null.
-const ProviderKind* FindProviderKind(std::string_view name);
-
 struct ProviderStatus {
-    std::string name;           // a ProviderKind's name
+    const Provider* provider = nullptr;
     long long lastSuccess = 0;  // unix seconds of the last good answer; 0: none yet
     long long lastFailure = 0;  // unix seconds of the last failed fetch or refused answer
     std::string lastError;      // why it failed (never holds a key)

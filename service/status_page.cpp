@@ -55,8 +55,8 @@ std::string BuildStatusPage(const RateSnapshot& snapshot, const std::vector<Prov
     }
     json configured = json::array();
     for (const ProviderStatus& p : providers) {
-        credited.insert(p.name);
-        configured.push_back({{"name", p.name},
+        credited.insert(p.provider->name);
+        configured.push_back({{"name", p.provider->name},
                               {"last_success", IsoTime(p.lastSuccess)},
                               {"last_failure", IsoTime(p.lastFailure)},
                               {"last_error", p.lastError.empty() ? json(nullptr) : json(p.lastError)},
@@ -65,7 +65,7 @@ std::string BuildStatusPage(const RateSnapshot& snapshot, const std::vector<Prov
     }
     json attribution = json::array();
     for (const std::string& name : credited) {
-        if (const ProviderKind* kind = FindProviderKind(name))
+        if (const Provider* kind = FindProvider(name))
             attribution.push_back({{"provider", name}, {"source", kind->title}, {"credit", kind->attribution}});
     }
     json page = {{"generated_at", IsoTime(now)}, {"currencies", snapshot.set.quotes.size()},

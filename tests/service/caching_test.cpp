@@ -127,7 +127,7 @@ protected:
             InstallRates(store, MakeSnapshot(MakeSet({{"USD", 1}, {"EUR", 0.85}, {"JPY", 150}})));
         if (runner.configured.empty()) {
             ProviderStatus ecb;
-            ecb.name = "ecb";
+            ecb.provider = FindProvider("ecb");
             ecb.nextFetch = std::time(nullptr) + 14400;
             PostProviderBoard(runner.board, {ecb});
         }
@@ -194,7 +194,7 @@ std::string OxrAnswer(long long timestamp, double euro)
 TEST_F(ServedWithLog, FailedAndUnchangedFetchesChangeNoAnswerTagDateOrCacheEntry)
 {
     const std::time_t now = std::time(nullptr);
-    Configure({{"oxr", feed.Url("/oxr"), "k", 3600}});
+    Configure({{FindProvider("oxr"), feed.Url("/oxr"), "k", 3600}});
     Start(true, LOG_TEXT);
     feed.Set("/oxr", {200, OxrAnswer(now - 3600, 0.9)});
     ASSERT_TRUE(RefreshProvider(runner, 0, now).ok);
@@ -233,7 +233,7 @@ TEST_F(ServedWithLog, FailedAndUnchangedFetchesChangeNoAnswerTagDateOrCacheEntry
 TEST_F(ServedWithLog, MaxAgeFollowsTheSoonestProvider)
 {
     const std::time_t now = std::time(nullptr);
-    Configure({{"ecb", feed.Url("/ecb"), "", 14400}, {"oxr", feed.Url("/oxr"), "k", 60}});
+    Configure({{FindProvider("ecb"), feed.Url("/ecb"), "", 14400}, {FindProvider("oxr"), feed.Url("/oxr"), "k", 60}});
     Start(true, LOG_TEXT);
     EXPECT_EQ(MaxAge("/currency?u"), MIN_MAX_AGE);  // both are due at start
     feed.Set("/ecb", {200, SourceFile("tests/fixtures/ecb/ecb-daily-2022-07-08.xml")});

@@ -219,14 +219,14 @@ TEST(ServiceConfiguration, KeysComeFromAFileOrTheEnvironmentAndErrorsNeverShowTh
     std::ofstream(dir / "good") << "filekey-2\n";
     std::ofstream(dir / "bad") << "secret key&x=1\n";
     struct KeyCase {
-        ProviderConfig provider;
+        ProviderFileEntry provider;
         const char* key;  // null: refused
     } cases[] = {
-        {{"oxr", "", 0, (dir / "good").string(), ""}, "filekey-2"},
-        {{"oxr", "", 0, "", "OXR_KEY"}, "envkey_1"},
-        {{"oxr", "", 0, "", "UNSET_KEY"}, nullptr},
-        {{"oxr", "", 0, (dir / "bad").string(), ""}, nullptr},
-        {{"oxr", "", 0, (dir / "missing").string(), ""}, nullptr},
+        {{FindProvider("oxr"), "", 0, (dir / "good").string(), ""}, "filekey-2"},
+        {{FindProvider("oxr"), "", 0, "", "OXR_KEY"}, "envkey_1"},
+        {{FindProvider("oxr"), "", 0, "", "UNSET_KEY"}, nullptr},
+        {{FindProvider("oxr"), "", 0, (dir / "bad").string(), ""}, nullptr},
+        {{FindProvider("oxr"), "", 0, (dir / "missing").string(), ""}, nullptr},
     };
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(c.provider.keyFile + c.provider.keyEnv);
@@ -274,7 +274,7 @@ TEST(FetchSchedule, ProvidersAreAskedNoMoreOftenThanTheyPublishAndBackOffAfterFa
     };
     for (const ScheduleCase& c : cases) {
         SCOPED_TRACE(c.label);
-        ProviderSettings provider{c.provider, "", "", c.interval};
+        ProviderSettings provider{FindProvider(c.provider), "", "", c.interval};
         EXPECT_EQ(NextFetchTime(provider, c.failures, c.outcome, NOW) - NOW, c.wait);
     }
 }
@@ -338,7 +338,7 @@ TEST(StatusPage, ListsEveryQuoteWithItsProviderAndAgeAndCreditsTheProviders)
     snapshot.set.quotes[0].date = "6/20/2025";
     snapshot.set.quotes[2].provider = "erapi";  // USD
     ProviderStatus failing;
-    failing.name = "oxr";
+    failing.provider = FindProvider("oxr");
     failing.lastFailure = 1750896000;
     failing.lastError = "fetch failed (HTTP status 401)";
     failing.failuresInRow = 2;

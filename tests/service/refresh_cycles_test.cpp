@@ -33,9 +33,9 @@ struct Service {
     {
         InstallRates(store, MakeSnapshot(MakeSet({{"USD", 1}}, "1/3/2000", "12:00pm")));
         runner.store = &store;
-        runner.configured = {{"ecb", feed.Url(PATHS[ECB]), "", ecbInterval},
-                             {"oxr", feed.Url(PATHS[OXR]), "test-key", 3600},
-                             {"erapi", feed.Url(PATHS[ERAPI]), "", 3600}};
+        runner.configured = {{FindProvider("ecb"), feed.Url(PATHS[ECB]), "", ecbInterval},
+                             {FindProvider("oxr"), feed.Url(PATHS[OXR]), "test-key", 3600},
+                             {FindProvider("erapi"), feed.Url(PATHS[ERAPI]), "", 3600}};
         InitProviders(runner, 0);
     }
 };
@@ -280,7 +280,7 @@ TEST(RefreshCycles, QuoteRequestsNeverWaitForARefresh)
     ASSERT_TRUE(StartLoopbackServer(loopback, MakeSet({{"USD", 1}, {"EUR", 0.85}}, "1/3/2000", "12:00pm")));
     ProviderRunner runner;
     runner.store = &loopback.store;
-    runner.configured = {{"oxr", feed.Url(PATHS[OXR]), "k", 3600}};
+    runner.configured = {{FindProvider("oxr"), feed.Url(PATHS[OXR]), "k", 3600}};
     InitProviders(runner, 0);
     feed.Set(PATHS[OXR], {200, SourceFile("service/seeds/oxr-latest-2025-06-25.json"), "", 1500});
 
