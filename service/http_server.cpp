@@ -2,8 +2,8 @@
 // epoll loop; the library parses HTTP inside a fixed buffer per connection,
 // this file limits connections (in all and per client address), checks each
 // request head, refuses bodies, enforces the request deadline, answers from
-// the answer cache with its caching headers (or 304), serves the health and
-// metrics endpoints and writes the request log.
+// the answer cache with its caching headers (or 304) or with the operators'
+// answers, and gathers the request log.
 #include "service/http_server.h"
 
 #include <microhttpd.h>
@@ -25,10 +25,10 @@
 #include "service/address_limits.h"
 #include "service/answer_validators.h"
 #include "service/metrics.h"
+#include "service/operator_answers.h"
 #include "service/provider_status.h"
 #include "service/request_head.h"
 #include "service/service_routes.h"
-#include "service/status_page.h"
 
 namespace kelvix::service {
 namespace {
@@ -93,47 +93,6 @@ struct ServiceServer {
 
 namespace {
 
-// Printable ASCII only, cut short: the log never carries raw request bytes.
-std::string LogText(std::string_view text, std::size_t max)
-{
-    std::string out;
-    for (char c : text.substr(0, max))
-        out += (c > 0x20 && c < 0x7F) ? c : '?';
-    return out;
-}
-
-// A JSON string of at most max bytes: quote, backslash and every byte outside
-// printable ASCII escaped, so a line is valid JSON whatever the request held.
-std::string JsonText(std::string_view text, std::size_t max)
-{
-    std::string out = "\"";
-    for (unsigned char c : text.substr(0, max)) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += char(c);
-        } else if (c >= 0x20 && c < 0x7F) {
-            out += char(c);
-        } else {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-            out += escaped;
-        }
-    }
-    return out + "\"";
-}
-
-std::string JsonLogLine(const Request& request, std::string_view path, long long micros)
-{
-    std::time_t now = std::time(nullptr);
-    std::tm fields{};
-    gmtime_r(&now, &fields);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &fields);
-    return std::string("{\"time\":\"") + stamp + "\",\"method\":" + JsonText(request.method, 16) +
-        ",\"path\":" + JsonText(path, 200) + ",\"status\":" + std::to_string(request.status) +
-        ",\"bytes\":" + std::to_string(request.bodyBytes) + ",\"us\":" + std::to_string(micros) + "}\n";
-}
-
 void LogRequest(ServiceServer& server, const Request& request)
 {
     if (request.status == 0)
@@ -142,15 +101,10 @@ void LogRequest(ServiceServer& server, const Request& request)
     if (!SplitTarget(request.target, path, query))
         path = request.target;
     auto micros = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - request.start).count();
-    CountRequest(server.metrics, MetricRouteOf(path), request.status, double(micros) / 1e6);
-    if (!server.log)
-        return;
-    if (server.logFormat == LOG_JSON) {
-        server.pendingLog += JsonLogLine(request, path, micros);
-        return;
-    }
-    server.pendingLog += LogText(request.method, 16) + " " + LogText(path, 200) + " " + std::to_string(request.status) +
-        " " + std::to_string(request.bodyBytes) + " " + std::to_string(micros) + "us\n";
+    CountRequest(server.metrics, RouteOf(path).id, request.status, double(micros) / 1e6);
+    if (server.log)
+        server.pendingLog += RequestLogLine(
+            server.logFormat, {request.method, path, request.status, request.bodyBytes, micros, std::time(nullptr)});
 }
 
 // One write per loop turn however many requests it finished.
@@ -291,13 +245,16 @@ void OnRequestDone(void* cls, MHD_Connection* mhd, void** context, MHD_RequestTe
     *context = nullptr;
 }
 
-MHD_Result QueueText(MHD_Connection* mhd, Request* r, int status, const char* text, bool close)
+// Queues an answer: its content type (none for a 304), "Connection: close"
+// when asked (and Allow for a 405), and the request's status and size for
+// the log and the metrics.
+MHD_Result QueueAnswer(MHD_Connection* mhd, Request* r, int status, MHD_Response* response, std::size_t bodyBytes,
+                       const char* contentType, bool close)
 {
-    MHD_Response* response =
-        MHD_create_response_from_buffer(std::strlen(text), const_cast<char*>(text), MHD_RESPMEM_PERSISTENT);
     if (!response)
         return MHD_NO;
-    MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, "text/plain");
+    if (contentType)
+        MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, contentType);
     if (close)
         MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
     if (status == MHD_HTTP_METHOD_NOT_ALLOWED)
@@ -306,9 +263,17 @@ MHD_Result QueueText(MHD_Connection* mhd, Request* r, int status, const char* te
     MHD_destroy_response(response);
     if (r) {
         r->status = status;
-        r->bodyBytes = std::strlen(text);
+        r->bodyBytes = bodyBytes;
     }
     return queued;
+}
+
+MHD_Result QueueText(MHD_Connection* mhd, Request* r, int status, const char* text, bool close)
+{
+    std::size_t size = std::strlen(text);
+    return QueueAnswer(mhd, r, status,
+                       MHD_create_response_from_buffer(size, const_cast<char*>(text), MHD_RESPMEM_PERSISTENT), size,
+                       "text/plain", close);
 }
 
 void ReleaseAnswer(void* held)
@@ -380,44 +345,20 @@ MHD_Response* NotModifiedResponse()
     return response;
 }
 
-// /healthz, /metrics and /status: built for each request, never cached.
-MHD_Result QueueOperatorAnswer(ServiceServer& server, MHD_Connection* mhd, Request* r, MetricRoute route)
+// The operators' routes: built for each request, never cached.
+MHD_Result QueueOperatorAnswer(ServiceServer& server, MHD_Connection* mhd, Request* r, RouteId route)
 {
     std::shared_ptr<const RateSnapshot> rates = CurrentRates(server.store);
-    bool usable = rates && !rates->set.quotes.empty();
-    int status = MHD_HTTP_OK;
-    std::string body;
-    const char* type = "text/plain";
-    if (route == ROUTE_OTHER) {  // the status page
-        std::vector<ProviderStatus> providers;
-        if (server.providers)
-            providers = ReadProviderBoard(*server.providers);
-        body = BuildStatusPage(rates ? *rates : RateSnapshot{}, providers, std::time(nullptr));
-        type = "application/json";
-    } else if (route == ROUTE_HEALTH) {
-        status = usable ? MHD_HTTP_OK : MHD_HTTP_SERVICE_UNAVAILABLE;
-        body = usable ? "ok: serving " + std::to_string(rates->set.quotes.size()) + " currencies\n"
-                      : std::string("no usable rate set\n");
-    } else {
-        RateGauges gauges;
-        gauges.loaded = usable;
-        gauges.ageSeconds = usable ? double(std::max<std::time_t>(0, std::time(nullptr) - rates->modifiedAt)) : 0;
-        gauges.currencies = usable ? long(rates->set.quotes.size()) : 0;
-        body = RenderMetrics(server.metrics, gauges);
-        type = "text/plain; version=0.0.4; charset=utf-8";
-    }
-    MHD_Response* response = MHD_create_response_from_buffer(body.size(), body.data(), MHD_RESPMEM_MUST_COPY);
-    if (!response)
-        return MHD_NO;
-    MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, type);
-    MHD_add_response_header(response, MHD_HTTP_HEADER_CACHE_CONTROL, "no-store");
-    if (status != MHD_HTTP_OK)
-        MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
-    r->status = status;
-    r->bodyBytes = body.size();
-    MHD_Result queued = MHD_queue_response(mhd, unsigned(status), response);
-    MHD_destroy_response(response);
-    return queued;
+    std::vector<ProviderStatus> providers;
+    if (server.providers)
+        providers = ReadProviderBoard(*server.providers);
+    OperatorAnswer answer = BuildOperatorAnswer(route, rates.get(), providers, server.metrics, std::time(nullptr));
+    MHD_Response* response =
+        MHD_create_response_from_buffer(answer.body.size(), answer.body.data(), MHD_RESPMEM_MUST_COPY);
+    if (response)
+        MHD_add_response_header(response, MHD_HTTP_HEADER_CACHE_CONTROL, "no-store");
+    return QueueAnswer(mhd, r, answer.status, response, answer.body.size(), answer.contentType,
+                       answer.status != MHD_HTTP_OK);
 }
 
 // A response whose body is the shared answer itself, held until sent.
@@ -436,10 +377,9 @@ MHD_Response* SharedBodyResponse(const std::shared_ptr<const ServiceReply>& answ
 MHD_Result AnswerRequestNow(ServiceServer& server, MHD_Connection* mhd, Request* r)
 {
     std::string_view path, query;
-    bool split = SplitTarget(r->target, path, query);
-    MetricRoute route = split ? MetricRouteOf(path) : ROUTE_OTHER;
-    if (route == ROUTE_HEALTH || route == ROUTE_METRICS || (split && path == "/status"))
-        return QueueOperatorAnswer(server, mhd, r, route);
+    const Route& route = SplitTarget(r->target, path, query) ? RouteOf(path) : ROUTES[ROUTE_OTHER];
+    if (route.kind == FOR_OPERATORS)
+        return QueueOperatorAnswer(server, mhd, r, route.id);
     std::shared_ptr<const RateSnapshot> rates = CurrentRates(server.store);
     if (!rates)
         return QueueText(mhd, r, MHD_HTTP_SERVICE_UNAVAILABLE, "No rates loaded yet.\n", true);
@@ -447,20 +387,12 @@ MHD_Result AnswerRequestNow(ServiceServer& server, MHD_Connection* mhd, Request*
     // A 304 carries the validators and no body.
     bool notModified = NotModified(mhd, *rates, *answer);
     MHD_Response* response = notModified ? NotModifiedResponse() : SharedBodyResponse(answer);
-    if (!response)
-        return MHD_NO;
-    if (!answer->etag.empty())
+    if (response && !answer->etag.empty())
         AddValidators(server, response, *rates, answer->etag);
-    if (!notModified)
-        MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, answer->contentType);
-    if (answer->status >= 400 && answer->status != 404)
-        MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
-    int status = notModified ? MHD_HTTP_NOT_MODIFIED : answer->status;
-    r->status = status;
-    r->bodyBytes = notModified ? 0 : answer->body.size();
-    MHD_Result queued = MHD_queue_response(mhd, unsigned(status), response);
-    MHD_destroy_response(response);
-    return queued;
+    if (notModified)
+        return QueueAnswer(mhd, r, MHD_HTTP_NOT_MODIFIED, response, 0, nullptr, false);
+    return QueueAnswer(mhd, r, answer->status, response, answer->body.size(), answer->contentType,
+                       answer->status >= 400 && answer->status != 404);
 }
 
 MHD_Result CollectField(void* cls, MHD_ValueKind, const char* key, const char* value)

@@ -1,7 +1,7 @@
 // The service's HTTP server: libmicrohttpd driven by one event loop, with
 // bounded memory per connection, request limits counted as bytes arrive, a
-// deadline per request, the two routes with their caching headers, the
-// health and metrics endpoints, and one log line per request.
+// deadline per request, the routes answered from the set with their caching
+// headers, the operators' routes, and one log line per request.
 #pragma once
 
 #include <cstdio>
@@ -11,6 +11,7 @@
 
 #include "service/provider_status.h"
 #include "service/rate_store.h"
+#include "service/request_log.h"
 
 namespace kelvix::service {
 
@@ -26,9 +27,6 @@ struct ServerLimits {
 };
 
 struct ServiceServer;
-
-// The request log: "GET /path 200 171 93us" lines, or one JSON object a line.
-enum LogFormat { LOG_TEXT, LOG_JSON };
 
 std::unique_ptr<ServiceServer> CreateServiceServer(RateStore& store, const ServerLimits& limits, std::FILE* log);
 void DestroyServiceServer(ServiceServer* server);

@@ -111,10 +111,10 @@ FetchOutcome RefreshProvider(ProviderRunner& r, std::size_t index, long long now
         error = "fetch failed (" + error + ")";
     }
     CountRefresh(provider.provider->name,
-                 outcome.ok                  ? "ok"
-                     : got                   ? "rejected"
-                     : fetched.status == 429 ? "throttled"
-                                             : "failed");
+                 outcome.ok                  ? REFRESH_OK
+                     : got                   ? REFRESH_REJECTED
+                     : fetched.status == 429 ? REFRESH_THROTTLED
+                                             : REFRESH_FAILED);
     ProviderStatus& status = r.status[index];
     if (outcome.ok) {
         status.lastSuccess = now;

@@ -1,9 +1,11 @@
-// Request routing over raw targets, shared by the server and the tests.
+// The route table and the routing of raw targets, shared by the server and the tests.
 #include "service/service_routes.h"
 
+#include <array>
 #include <cctype>
 
 #include "service/answer_validators.h"
+#include "service/metrics.h"
 #include "service/quote_csv.h"
 
 namespace kelvix::service {
@@ -20,7 +22,28 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix)
     return true;
 }
 
+constexpr auto ROUTE_LABELS = [] {
+    std::array<const char*, ROUTE_COUNT> labels{};
+    for (const Route& route : ROUTES)
+        labels[route.id] = route.path;
+    return labels;
+}();
+static_assert(ROUTE_COUNT <= MAX_ROUTES);
+
 }  // namespace
+
+const Route& RouteOf(std::string_view path)
+{
+    for (const Route& route : ROUTES)
+        if (route.id != ROUTE_OTHER && path == route.path)
+            return route;
+    return ROUTES[ROUTE_OTHER];
+}
+
+std::span<const char* const> RouteLabels()
+{
+    return ROUTE_LABELS;
+}
 
 int SplitTarget(std::string_view target, std::string_view& path, std::string_view& query)
 {
@@ -52,14 +75,19 @@ ServiceReply AnswerRequest(const RateSnapshot& rates, std::string_view target)
     if (!SplitTarget(target, path, query)) {
         reply.status = 400;
         reply.body = "Bad request target.\n";
-    } else if (path == "/currency") {
+        return reply;
+    }
+    switch (RouteOf(path).id) {
+    case ROUTE_PAGE:
         reply.status = 200;
         reply.body = rates.page;
         reply.contentType = "text/html";
-    } else if (path == "/d/quotes.csv") {
+        break;
+    case ROUTE_QUOTES:
         reply.status = BuildQuoteCsv(rates.set, query, reply.body, &rates.quoteLines) ? 200 : 400;
         reply.contentType = reply.status == 200 ? "text/csv" : "text/plain";
-    } else {
+        break;
+    default:  // the operators' routes are not answered from the set
         reply.body = "Not found.\n";
     }
     return reply;
@@ -73,8 +101,9 @@ std::shared_ptr<const ServiceReply> CachedAnswer(AnswerCache& cache, const std::
     std::string_view path, query;
     if (!SplitTarget(target, path, query))
         return badTarget;
-    bool page = path == "/currency";
-    if (!page && path != "/d/quotes.csv")
+    RouteId route = RouteOf(path).id;
+    bool page = route == ROUTE_PAGE;
+    if (!page && route != ROUTE_QUOTES)
         return notFound;
 
     std::lock_guard<std::mutex> lock(cache.mutex);

@@ -1,6 +1,8 @@
-// What the service answers for a request target: the currency page, the
-// quote CSV or a 404, whether the target is in origin form ("/path?query")
-// or absolute form ("http://host:port/path?query", as sent to a proxy).
+// The service's routes, in one table that also names them in the metrics,
+// and what it answers from the served set for a request target: the currency
+// page, the quote CSV or a 404, whether the target is in origin form
+// ("/path?query") or absolute form ("http://host:port/path?query", as sent
+// to a proxy).
 #pragma once
 
 #include <cstddef>
@@ -8,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -15,6 +18,29 @@
 #include "service/rate_store.h"
 
 namespace kelvix::service {
+
+enum RouteId { ROUTE_PAGE, ROUTE_QUOTES, ROUTE_STATUS, ROUTE_HEALTH, ROUTE_METRICS, ROUTE_OTHER, ROUTE_COUNT };
+
+// How a route is answered: from the served set through the answer cache,
+// with validators; or built for each request for the operators, never cached.
+enum RouteKind { FROM_RATES, FOR_OPERATORS };
+
+struct Route {
+    RouteId id;
+    const char* path;  // also its label in the metrics ("other" for any other path)
+    RouteKind kind;
+};
+
+inline constexpr Route ROUTES[ROUTE_COUNT] = {
+    {ROUTE_PAGE, "/currency", FROM_RATES},      {ROUTE_QUOTES, "/d/quotes.csv", FROM_RATES},
+    {ROUTE_STATUS, "/status", FOR_OPERATORS},   {ROUTE_HEALTH, "/healthz", FOR_OPERATORS},
+    {ROUTE_METRICS, "/metrics", FOR_OPERATORS}, {ROUTE_OTHER, "other", FROM_RATES},
+};
+
+// The route of a path (the ROUTE_OTHER row for any path not in the table).
+const Route& RouteOf(std::string_view path);
+// The routes' labels in the metrics, by RouteId.
+std::span<const char* const> RouteLabels();
 
 struct ServiceReply {
     int status = 404;

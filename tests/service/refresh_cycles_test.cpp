@@ -13,6 +13,7 @@
 #include "service/provider_schedule.h"
 #include "service/metrics.h"
 #include "service/status_page.h"
+#include "service/service_routes.h"
 #include "tests/service/feed_server.h"
 #include "tests/service/fixtures.h"
 #include "tests/service/loopback.h"
@@ -263,7 +264,7 @@ TEST(RefreshCycles, TheNewestQuoteWinsAndTheStatusPageSaysWhatHappened)
     // The key went to the provider, and never into what the service shows.
     EXPECT_EQ(feed.LastKey(PATHS[OXR]), "test-key");
     // Every attempt was counted for the metrics, by provider and outcome.
-    const std::string metrics = RenderMetrics(ProcessMetrics(), RateGauges{});
+    const std::string metrics = RenderMetrics(ProcessMetrics(), RouteLabels(), RateGauges{});
     for (const char* line : {"provider=\"oxr\",outcome=\"ok\"", "provider=\"oxr\",outcome=\"failed\"",
                              "provider=\"oxr\",outcome=\"throttled\"", "provider=\"erapi\",outcome=\"rejected\"",
                              "provider=\"ecb\",outcome=\"ok\""})
