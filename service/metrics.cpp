@@ -67,6 +67,30 @@ void RenderDurations(ServiceMetrics& m, std::span<const char* const> routes, std
     }
 }
 
+// One gauge a provider; a provider's value below 0 is left out (unknown).
+void RenderProviderGauge(const std::vector<ProviderGauges>& providers, const char* name, const char* help,
+                         double ProviderGauges::*value, std::string& out)
+{
+    Header(out, name, "gauge", help);
+    for (const ProviderGauges& p : providers)
+        if (p.*value >= 0)
+            out += std::string(name) + "{provider=\"" + LabelValue(p.name) + "\"} " +
+                std::to_string((long long)(p.*value)) + "\n";
+}
+
+void RenderProviders(const std::vector<ProviderGauges>& providers, std::string& out)
+{
+    RenderProviderGauge(providers, "kelvix_provider_accepted_age_seconds",
+                        "Seconds since the provider's last accepted answer (since it ran, when none yet).",
+                        &ProviderGauges::acceptedAgeSeconds, out);
+    RenderProviderGauge(providers, "kelvix_provider_quote_age_seconds",
+                        "Seconds since the newest quote of the provider's last accepted answer.",
+                        &ProviderGauges::quoteAgeSeconds, out);
+    RenderProviderGauge(providers, "kelvix_provider_failing_seconds",
+                        "Seconds since the first of the provider's failures in a row; 0 when its last fetch worked.",
+                        &ProviderGauges::failingSeconds, out);
+}
+
 }  // namespace
 
 ServiceMetrics& ProcessMetrics()
@@ -114,11 +138,15 @@ std::string RenderMetrics(ServiceMetrics& m, std::span<const char* const> routes
     Header(out, "kelvix_rate_set_loaded", "gauge", "1 when a usable rate set is served.");
     out += std::string("kelvix_rate_set_loaded ") + (gauges.loaded ? "1" : "0") + "\n";
     if (gauges.loaded) {
-        Header(out, "kelvix_rate_set_age_seconds", "gauge", "Seconds since the served rate set was installed.");
+        Header(out, "kelvix_rate_set_age_seconds", "gauge", "Seconds since the served rates last changed.");
         out += "kelvix_rate_set_age_seconds " + Number(gauges.ageSeconds) + "\n";
         Header(out, "kelvix_rate_set_currencies", "gauge", "Currencies in the served rate set.");
         out += "kelvix_rate_set_currencies " + std::to_string(gauges.currencies) + "\n";
+        Header(out, "kelvix_rate_set_stale_currencies", "gauge",
+               "Served currencies whose quote is more than three days old.");
+        out += "kelvix_rate_set_stale_currencies " + std::to_string(gauges.staleCurrencies) + "\n";
     }
+    RenderProviders(gauges.providers, out);
     Header(out, "kelvix_rate_refreshes_total", "counter", "Refresh attempts, by provider and outcome.");
     std::lock_guard<std::mutex> lock(m.refreshMutex);
     for (const auto& [key, n] : m.refreshes)

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace kelvix::service {
 
@@ -42,11 +43,22 @@ struct ServiceMetrics {
     std::map<std::pair<std::string, RefreshOutcome>, long long> refreshes;  // (provider, outcome)
 };
 
-// What the server knows of the served set when the metrics are read.
+// How old a configured provider's data is when the metrics are read.
+struct ProviderGauges {
+    std::string name;
+    double acceptedAgeSeconds = 0;  // since its last accepted answer (since it ran, when none yet)
+    double quoteAgeSeconds = -1;    // since the newest quote of that answer; -1: none yet
+    double failingSeconds = 0;      // since the first of its failures in a row; 0: its last fetch was good
+};
+
+// What the server knows of the served set and the providers when the
+// metrics are read.
 struct RateGauges {
     bool loaded = false;
-    double ageSeconds = 0;  // since the set was installed
+    double ageSeconds = 0;  // since the served rates last changed
     long currencies = 0;
+    long staleCurrencies = 0;  // quoted more than three days ago
+    std::vector<ProviderGauges> providers;
 };
 
 // The process's one set of counters: the server and the refreshers count here.

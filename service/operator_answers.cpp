@@ -6,6 +6,20 @@
 #include "service/status_page.h"
 
 namespace kelvix::service {
+namespace {
+
+ProviderGauges ProviderGaugesOf(const ProviderStatus& p, long long now)
+{
+    auto since = [now](long long when) { return double(std::max<long long>(0, now - when)); };
+    ProviderGauges gauges;
+    gauges.name = p.provider->name;
+    gauges.acceptedAgeSeconds = since(p.lastSuccess ? p.lastSuccess : p.since);
+    gauges.quoteAgeSeconds = p.newestQuote ? since(p.newestQuote) : -1;
+    gauges.failingSeconds = p.failingSince ? since(p.failingSince) : 0;
+    return gauges;
+}
+
+}  // namespace
 
 OperatorAnswer BuildOperatorAnswer(RouteId route, const RateSnapshot* rates,
                                    const std::vector<ProviderStatus>& providers, ServiceMetrics& metrics, long long now)
@@ -24,6 +38,9 @@ OperatorAnswer BuildOperatorAnswer(RouteId route, const RateSnapshot* rates,
         gauges.loaded = usable;
         gauges.ageSeconds = usable ? double(std::max<long long>(0, now - rates->modifiedAt)) : 0;
         gauges.currencies = usable ? long(rates->set.quotes.size()) : 0;
+        gauges.staleCurrencies = usable ? CountStaleQuotes(rates->set, now) : 0;
+        for (const ProviderStatus& p : providers)
+            gauges.providers.push_back(ProviderGaugesOf(p, now));
         answer.body = RenderMetrics(metrics, RouteLabels(), gauges);
         answer.contentType = "text/plain; version=0.0.4; charset=utf-8";
     }

@@ -31,6 +31,8 @@ bool ApplyAnswer(ProviderRunner& r, const ProviderSettings& provider, const std:
     RateSet set;
     if (!provider.provider->parse(body, set, outcome.providerNext, error))
         return false;
+    for (const CurrencyQuote& q : set.quotes)
+        outcome.newestQuote = std::max(outcome.newestQuote, QuoteUnixTime(q.date, q.time));
     UpdateReport report;
     int result = ApplyRateSet(*r.store, r.update, provider.provider->name, std::move(set), r.dataDir, now, report);
     for (const std::string& note : report.notes)
@@ -85,6 +87,7 @@ void InitProviders(ProviderRunner& r, long long now)
         ProviderStatus status;
         status.provider = provider.provider;
         status.nextFetch = now;
+        status.since = now;
         r.status.push_back(status);
     }
     PostProviderBoard(r.board, r.status);
@@ -118,11 +121,14 @@ FetchOutcome RefreshProvider(ProviderRunner& r, std::size_t index, long long now
     ProviderStatus& status = r.status[index];
     if (outcome.ok) {
         status.lastSuccess = now;
+        status.newestQuote = outcome.newestQuote;
         status.failuresInRow = 0;
+        status.failingSince = 0;
     } else {
         status.lastFailure = now;
         status.lastError = error;
-        ++status.failuresInRow;
+        if (status.failuresInRow++ == 0)
+            status.failingSince = now;
         Log(r, provider.provider->name, error + "; keeping the current rates");
     }
     status.nextFetch = NextFetchTime(provider, status.failuresInRow, outcome, now);
@@ -145,9 +151,12 @@ std::string ReplaceProviders(ProviderRunner& r, std::vector<ProviderSettings> pr
         } else {
             if (named != r.configured.end())
                 next = r.status[std::size_t(named - r.configured.begin())];  // its history stays
+            else
+                next.since = now;
             next.provider = provider.provider;
             next.nextFetch = now;
             next.failuresInRow = 0;
+            next.failingSince = 0;
         }
         line += (line.empty() ? "" : ", ") + std::string(provider.provider->name) +
             (same != r.configured.end()        ? " unchanged"

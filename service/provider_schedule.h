@@ -37,6 +37,7 @@ struct FetchOutcome {
     long status = 0;             // HTTP status; 429 asks to slow down
     long long retryAfter = -1;   // seconds the 429 asked to wait; -1 when it said nothing usable
     long long providerNext = 0;  // the provider's announced next update, 0 when none
+    long long newestQuote = 0;   // the newest quote time of an applied answer
 };
 
 // The back-off after the first failure, doubled after each further one up to

@@ -17,6 +17,9 @@ struct ProviderStatus {
     std::string lastError;      // why it failed (never holds a key)
     long long nextFetch = 0;    // unix seconds of the next fetch
     int failuresInRow = 0;
+    long long failingSince = 0;  // the first failure of the failures in a row; 0: its last fetch was good
+    long long newestQuote = 0;   // quote time of the newest quote of its last good answer; 0: none yet
+    long long since = 0;         // when the service first ran it
 };
 
 // The configured providers' states as the server shows them (the status

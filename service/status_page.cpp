@@ -32,16 +32,24 @@ json IsoTime(long long seconds)
 
 }  // namespace
 
+long CountStaleQuotes(const RateSet& set, long long now)
+{
+    long stale = 0;
+    for (const CurrencyQuote& q : set.quotes) {
+        long long quoted = QuoteUnixTime(q.date, q.time);
+        if (quoted >= 0 && now - quoted > STALE_AFTER_SECONDS)
+            ++stale;
+    }
+    return stale;
+}
+
 std::string BuildStatusPage(const RateSnapshot& snapshot, const std::vector<ProviderStatus>& providers, long long now)
 {
     json quotes = json::array();
     std::set<std::string> credited;  // providers whose quotes are served or who are asked
-    long stale = 0;
     for (const CurrencyQuote& q : snapshot.set.quotes) {
         long long quoted = QuoteUnixTime(q.date, q.time);
         long long age = quoted < 0 ? -1 : std::max(0LL, now - quoted);
-        if (age > STALE_AFTER_SECONDS)
-            ++stale;
         if (!q.provider.empty())
             credited.insert(q.provider);
         quotes.push_back({{"code", q.code},
@@ -68,9 +76,12 @@ std::string BuildStatusPage(const RateSnapshot& snapshot, const std::vector<Prov
         if (const Provider* kind = FindProvider(name))
             attribution.push_back({{"provider", name}, {"source", kind->title}, {"credit", kind->attribution}});
     }
-    json page = {{"generated_at", IsoTime(now)}, {"currencies", snapshot.set.quotes.size()},
-                 {"older_than_3_days", stale},   {"providers", configured},
-                 {"attribution", attribution},   {"quotes", quotes}};
+    json page = {{"generated_at", IsoTime(now)},
+                 {"currencies", snapshot.set.quotes.size()},
+                 {"older_than_3_days", CountStaleQuotes(snapshot.set, now)},
+                 {"providers", configured},
+                 {"attribution", attribution},
+                 {"quotes", quotes}};
     return page.dump(1) + "\n";
 }
 

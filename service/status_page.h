@@ -15,6 +15,9 @@ namespace kelvix::service {
 // A quote older than this counts as stale on the status page.
 constexpr long long STALE_AFTER_SECONDS = 3 * 86400;
 
+// Quotes of the set older than STALE_AFTER_SECONDS at now.
+long CountStaleQuotes(const RateSet& set, long long now);
+
 std::string BuildStatusPage(const RateSnapshot& snapshot, const std::vector<ProviderStatus>& providers, long long now);
 
 }  // namespace kelvix::service

@@ -11,6 +11,7 @@
 
 #include "service/answer_validators.h"
 #include "service/metrics.h"
+#include "service/operator_answers.h"
 #include "service/provider_schedule.h"
 #include "service/service_routes.h"
 #include "tests/service/feed_server.h"
@@ -189,6 +190,28 @@ std::string OxrAnswer(long long timestamp, double euro)
         std::to_string(euro) + R"(,"JPY":150}})";
 }
 
+// The samples of an exposition text by name and labels; every line must be
+// a comment or "name{labels} value".
+std::map<std::string, double> ParseExposition(const std::string& text)
+{
+    std::map<std::string, double> samples;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.rfind("# HELP ", 0) == 0 || line.rfind("# TYPE ", 0) == 0)
+            continue;
+        std::size_t space = line.rfind(' ');
+        EXPECT_NE(space, std::string::npos) << line;
+        if (space == std::string::npos)
+            continue;
+        std::string key = line.substr(0, space);
+        EXPECT_EQ(key.find_first_not_of("abcdefghijklmnopqrstuvwxyz_{}=\",/.0123456789+Inf"), std::string::npos)
+            << line;
+        samples[key] = std::stod(line.substr(space + 1));
+    }
+    return samples;
+}
+
 // A fetch that fails, or brings the rates already served, changes nothing a
 // client or a cache sees: the same answers, tags, dates and cache entries.
 TEST_F(ServedWithLog, FailedAndUnchangedFetchesChangeNoAnswerTagDateOrCacheEntry)
@@ -209,6 +232,19 @@ TEST_F(ServedWithLog, FailedAndUnchangedFetchesChangeNoAnswerTagDateOrCacheEntry
     feed.Set("/oxr", {500, "oops"});
     for (int i = 1; i <= 10; ++i)
         EXPECT_FALSE(RefreshProvider(runner, 0, now + i).ok);
+    // Meanwhile the data's age keeps growing where operators watch it.
+    auto gauges = [&](long long at) {
+        return ParseExposition(BuildOperatorAnswer(ROUTE_METRICS, CurrentRates(store).get(),
+                                                   ReadProviderBoard(runner.board), ProcessMetrics(), at)
+                                   .body);
+    };
+    auto early = gauges(now + 100), late = gauges(now + 3700);
+    for (const char* gauge :
+         {"kelvix_rate_set_age_seconds", "kelvix_provider_accepted_age_seconds{provider=\"oxr\"}",
+          "kelvix_provider_quote_age_seconds{provider=\"oxr\"}", "kelvix_provider_failing_seconds{provider=\"oxr\"}"})
+        EXPECT_EQ(late[gauge] - early[gauge], 3600) << gauge;
+    EXPECT_EQ(early["kelvix_provider_failing_seconds{provider=\"oxr\"}"], 99);  // failing since now + 1
+    EXPECT_EQ(late["kelvix_rate_set_stale_currencies"], 0);
     feed.Set("/oxr", {200, OxrAnswer(now - 3600, 0.9)});
     EXPECT_TRUE(RefreshProvider(runner, 0, now + 11).ok);  // the same rates again
 
@@ -354,28 +390,6 @@ TEST_F(ServedWithLog, HealthIs503WithoutASet)
     EXPECT_EQ(health->body, "ok: serving 2 currencies\n");
 }
 
-// The samples of an exposition text by name and labels; every line must be
-// a comment or "name{labels} value".
-std::map<std::string, double> ParseExposition(const std::string& text)
-{
-    std::map<std::string, double> samples;
-    std::istringstream lines(text);
-    std::string line;
-    while (std::getline(lines, line)) {
-        if (line.rfind("# HELP ", 0) == 0 || line.rfind("# TYPE ", 0) == 0)
-            continue;
-        std::size_t space = line.rfind(' ');
-        EXPECT_NE(space, std::string::npos) << line;
-        if (space == std::string::npos)
-            continue;
-        std::string key = line.substr(0, space);
-        EXPECT_EQ(key.find_first_not_of("abcdefghijklmnopqrstuvwxyz_{}=\",/.0123456789+Inf"), std::string::npos)
-            << line;
-        samples[key] = std::stod(line.substr(space + 1));
-    }
-    return samples;
-}
-
 TEST_F(ServedWithLog, MetricsCountRequestsDurationsAndRefreshes)
 {
     Start(true, LOG_TEXT);
@@ -401,6 +415,7 @@ TEST_F(ServedWithLog, MetricsCountRequestsDurationsAndRefreshes)
     EXPECT_EQ(after[refresh] - before[refresh], 1);
     EXPECT_EQ(after["kelvix_rate_set_loaded"], 1);
     EXPECT_EQ(after["kelvix_rate_set_currencies"], 3);
+    EXPECT_EQ(after["kelvix_rate_set_stale_currencies"], 3);  // quoted on 12/17/2025
     EXPECT_GE(after["kelvix_rate_set_age_seconds"], 0);
     // Buckets are cumulative and end with the count.
     double last = 0;
