@@ -1,5 +1,5 @@
-// The rate set built into the program, so that it answers offline on its
-// first start from any working directory.
+// The rate set and the currency names built into the program, so that it
+// answers offline on its first start from any working directory.
 #pragma once
 
 #include <string_view>
@@ -12,7 +12,11 @@ namespace kelvix::service {
 // of one day, in the Frankfurter JSON form.
 std::string_view BundledSnapshotJson();
 
-// The bundled set: those rates, the dollar, English names. Nonzero on success.
+// The bundled names list: {"CODE": "Name as people know it", ...}, in the
+// form of Open Exchange Rates' currencies.json.
+std::string_view BundledNamesJson();
+
+// The bundled set: those rates, the dollar, common names. Nonzero on success.
 int LoadBundledSnapshot(RateSet& set);
 
 }  // namespace kelvix::service

@@ -1,8 +1,12 @@
 // The currency converter page: an HTML form whose one drop-down list names
-// every currency the service quotes, in the order of the rate set.
+// every currency the service quotes, sorted by name, so that the first
+// letters of a name typed in a client's list that keeps the page's order
+// find its currency.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "service/rate_set.h"
 
@@ -15,5 +19,9 @@ inline constexpr char FORM_MARKER[] = "<form action=\"/currency/convert\">";
 // client which writes its quote symbols over the start of the page text it
 // holds (9 bytes per currency plus a small table) never reaches the options.
 std::string BuildCurrencyPage(const RateSet& set);
+
+// The order of the page's options: indices into the set's quotes, by name
+// (letters compared without case; the code orders equal names).
+std::vector<std::size_t> PageOrder(const RateSet& set);
 
 }  // namespace kelvix::service

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "service/iso_names.h"
+#include "service/common_names.h"
 #include "service/seed_json.h"
 
 namespace kelvix::service {
@@ -90,7 +90,7 @@ int ParseEcbFeed(std::string_view xml, RateSet& set, std::string* why)
                 return refuse("the dollar's rate given twice");  // which one is true is unknown
             dollarsPerEuro = rate;
         } else {
-            perEuro.quotes.push_back({code, IsoCurrencyName(code), rate, date, DEFAULT_QUOTE_TIME, {}});
+            perEuro.quotes.push_back({code, CommonCurrencyName(code), rate, date, DEFAULT_QUOTE_TIME, {}});
         }
     }
     if (!(dollarsPerEuro > 0))
@@ -101,8 +101,8 @@ int ParseEcbFeed(std::string_view xml, RateSet& set, std::string* why)
     set.quotes = std::move(perEuro.quotes);
     for (CurrencyQuote& q : set.quotes)
         q.rate /= dollarsPerEuro;
-    set.quotes.push_back({"EUR", IsoCurrencyName("EUR"), 1.0 / dollarsPerEuro, date, DEFAULT_QUOTE_TIME, {}});
-    set.quotes.push_back({"USD", IsoCurrencyName("USD"), 1.0, date, DEFAULT_QUOTE_TIME, {}});
+    set.quotes.push_back({"EUR", CommonCurrencyName("EUR"), 1.0 / dollarsPerEuro, date, DEFAULT_QUOTE_TIME, {}});
+    set.quotes.push_back({"USD", CommonCurrencyName("USD"), 1.0, date, DEFAULT_QUOTE_TIME, {}});
     if (!NormaliseRateSet(set))
         return refuse("rates fail the checks (a code given twice, or a rate in dollars out of range)");
     return 1;

@@ -11,7 +11,7 @@ namespace kelvix::service {
 
 // The latest day of the feed as a dollar-based set: for each currency X,
 // (X per euro) / (USD per euro); the euro is 1 / (USD per euro); the dollar
-// is 1. Names are the built-in English names. Nonzero on success; 0 for a
+// is 1. Names are the common names. Nonzero on success; 0 for a
 // document that is not such a feed (no USD rate, a code given twice, the
 // euro quoted, a bad rate or date, a dollar-based rate outside MIN_RATE to
 // MAX_RATE, ...); why, if given, then says which.

@@ -4,7 +4,7 @@
 #include <set>
 #include <vector>
 
-#include "service/iso_names.h"
+#include "service/common_names.h"
 
 namespace kelvix::service {
 
@@ -126,7 +126,7 @@ int DollarRatesFromJson(const json& rates, long long unixTime, RateSet& set, std
             error = "rate of " + code + " is out of range";
             return 0;
         }
-        set.quotes.push_back({code, IsoCurrencyName(code), rate, date, time, {}});
+        set.quotes.push_back({code, CommonCurrencyName(code), rate, date, time, {}});
     }
     const json* usd = Member(rates, "USD");
     if (!usd || usd->get<double>() != 1.0) {

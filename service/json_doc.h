@@ -41,7 +41,7 @@ int ReadProviderJson(std::string_view body, nlohmann::json& doc, std::string& er
 const nlohmann::json* Member(const nlohmann::json& object, const char* key);
 
 // A provider's {"CODE": units per dollar, ...} object quoted at unixTime (UTC)
-// as a normalised set with the built-in names. Strict: every key a code,
+// as a normalised set with the common names. Strict: every key a code,
 // every value a number, the dollar present at exactly 1, every rate within
 // MIN_RATE..MAX_RATE. Nonzero on success; else error says why.
 int DollarRatesFromJson(const nlohmann::json& rates, long long unixTime, RateSet& set, std::string& error);

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "service/bundled_snapshot.h"
+#include "service/common_names.h"
 #include "service/feed_refresh.h"
 #include "service/provider_schedule.h"
 #include "service/http_server.h"
@@ -90,8 +91,12 @@ int LoadStartingSet(const ServiceOptions& o, RateSet& set, const char*& source, 
     }
     std::string error;
     if (LoadRateSetFile(o.dataDir, set, error)) {
-        // Names other than the bare code came from an operator's names list.
-        if (CheckStartingSet(set, CodesWithNames(set), "saved set")) {
+        // Names other than the bare code came from an operator's names list;
+        // a set saved before the common names gets them.
+        std::set<std::string> named = CodesWithNames(set);
+        if (int renamed = AdoptCommonNames(set))
+            Say("saved set: " + std::to_string(renamed) + " currencies now go by their common names");
+        if (CheckStartingSet(set, named, "saved set")) {
             source = "saved set";
             return 1;
         }

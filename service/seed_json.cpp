@@ -7,7 +7,7 @@
 #include <set>
 #include <vector>
 
-#include "service/iso_names.h"
+#include "service/common_names.h"
 #include "service/json_doc.h"
 
 namespace kelvix::service {
@@ -83,30 +83,23 @@ int ParseSeed(std::string_view text, const SeedOptions& options, RateSet& set, s
     if (!names.is_object())
         return Fail(error, "names file is not a JSON object");
 
+    // The operator's list names what it lists; the common names the rest.
+    auto nameOf = [&](const std::string& code) {
+        const json* name = Member(names, code.c_str());
+        return name && name->is_string() ? name->get<std::string>() : CommonCurrencyName(code);
+    };
     for (const auto& [code, value] : rates->items()) {
         if (!IsCurrencyCode(code))
             return Fail(error, "a rate key is not a three-letter code");
         if (!value.is_number())
             return Fail(error, "rate of " + code + " is not a number");
-        CurrencyQuote q{code, {}, value.get<double>() / amount, date, time, {}};
-        if (options.namesJson) {
-            const json* name = Member(names, code.c_str());
-            q.name = (name && name->is_string()) ? name->get<std::string>() : code;
-        } else {
-            q.name = IsoCurrencyName(code);
-        }
-        set.quotes.push_back(std::move(q));
+        set.quotes.push_back({code, nameOf(code), value.get<double>() / amount, date, time, {}});
     }
     bool hasDollar = false;
     for (const CurrencyQuote& q : set.quotes)
         hasDollar = hasDollar || q.code == "USD";
-    if (!hasDollar) {
-        const json* name = Member(names, "USD");
-        std::string dollarName = !options.namesJson ? IsoCurrencyName("USD")
-            : (name && name->is_string())           ? name->get<std::string>()
-                                                    : "USD";
-        set.quotes.push_back({"USD", dollarName, 1.0, date, time, {}});
-    }
+    if (!hasDollar)
+        set.quotes.push_back({"USD", nameOf("USD"), 1.0, date, time, {}});
     if (!NormaliseRateSet(set))
         return Fail(error, "rates fail the checks (codes, rates from 1e-12 to 1e12, USD at 1, date and time)");
     return 1;

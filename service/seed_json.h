@@ -16,7 +16,7 @@ namespace kelvix::service {
 inline constexpr char DEFAULT_QUOTE_TIME[] = "4:00pm";
 
 struct SeedOptions {
-    const std::string* namesJson = nullptr;  // {"CODE": "Name", ...}; null: built-in names
+    const std::string* namesJson = nullptr;  // {"CODE": "Name", ...}: names the codes it lists; others get common names
     std::string date;                        // "M/D/YYYY" in place of the file's, if not empty
     std::string time;                        // "h:mmam" in place of the file's, if not empty
 };
