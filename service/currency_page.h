@@ -4,6 +4,7 @@
 // find its currency.
 #pragma once
 
+#include <algorithm>  // std::sort, for PageOrder
 #include <cstddef>
 #include <string>
 #include <vector>

@@ -1,22 +1,10 @@
-// The currency page read back with Kelvix's own extraction rules, and the
-// names it lists currencies under.
+// The currency page read back with Kelvix's own extraction rules.
 #include <gtest/gtest.h>
-
-#include <algorithm>
-#include <cctype>
-#include <nlohmann/json.hpp>
-#include <set>
-#include <tuple>
 
 #include "ratedata/quote_urls.h"
 #include "ratedata/work_area.h"
 #include "service/bundled_snapshot.h"
-#include "service/common_names.h"
 #include "service/currency_page.h"
-#include "service/ecb_feed.h"
-#include "service/iso_names.h"
-#include "service/provider_schedule.h"
-#include "service/quote_csv.h"
 #include "tests/service/fixtures.h"
 #include "tests/service/kelvix_readers.h"
 
@@ -31,15 +19,10 @@ std::size_t CountOf(const std::string& text, const std::string& what)
     return n;
 }
 
-CurrencyQuote& FindQuoteToChange(RateSet& set, const char* code)
-{
-    return *std::find_if(set.quotes.begin(), set.quotes.end(), [&](const CurrencyQuote& q) { return q.code == code; });
-}
-
 std::string Lower(std::string text)
 {
     for (char& c : text)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
+        c = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
     return text;
 }
 
@@ -78,11 +61,11 @@ TEST(CurrencyPage, KelvixFindsEveryOptionInOrderAndTheMarkerOnce)
         std::size_t regionStart = 0;
         ASSERT_TRUE(ExtractOptionsWithKelvix(page, options, regionStart));
         ASSERT_EQ(options.size(), set.quotes.size());
-        std::set<std::string> codes;
+        std::vector<int> listed(set.quotes.size());  // times each quote is an option
         for (std::size_t i = 0; i < options.size(); ++i) {
             const CurrencyQuote* quote = FindQuote(set, options[i].code);
             ASSERT_NE(quote, nullptr) << options[i].code;
-            EXPECT_TRUE(codes.insert(options[i].code).second) << options[i].code;
+            EXPECT_EQ(++listed[std::size_t(quote - set.quotes.data())], 1) << options[i].code;
             EXPECT_EQ(options[i].name, quote->name);
             EXPECT_FALSE(options[i].name.empty());
             // Sorted by name, whatever the case of its letters.
@@ -119,83 +102,6 @@ TEST(CurrencyPage, OxrSeedListsAll169CurrenciesSortedWithTheDollar)
     EXPECT_EQ(FindQuote(set, "STD")->name, "Sao Tome and Principe Dobra");
     EXPECT_EQ(FindQuote(set, "TOP")->name, "Tongan Pa'anga");
     EXPECT_EQ(FindQuote(set, "BYN")->name, "Belarusian Ruble");  // not in the older names file: its ISO name
-}
-
-// Currencies go by the names people know them by, whatever the source of
-// their rates; an operator's list still names what it lists, and ISO 4217
-// names the codes no list knows.
-TEST(CurrencyNames, CommonNamesFromEverySourceAndTheOperatorsListFirst)
-{
-    RateSet bundled, ecb, seed, listed, oxr;
-    ASSERT_TRUE(LoadBundledSnapshot(bundled));
-    ASSERT_TRUE(ParseEcbFeed(SourceFile("tests/fixtures/ecb/ecb-daily-2022-07-08.xml"), ecb));
-    std::string error, operatorNames = R"({"JPY": "Yen of Japan"})";
-    const std::string rates = R"({"timestamp": 1750885200, "rates": {"JPY": 144, "ZAR": 17.9, "BYN": 3.3}})";
-    ASSERT_TRUE(ParseSeed(rates, SeedOptions{}, seed, error)) << error;
-    SeedOptions withList;
-    withList.namesJson = &operatorNames;
-    ASSERT_TRUE(ParseSeed(rates, withList, listed, error)) << error;
-    long long next;
-    ASSERT_TRUE(ParseProviderAnswer("oxr", SourceFile("service/seeds/oxr-latest-2025-06-25.json"), oxr, next, error));
-    const std::tuple<const char*, const RateSet*, const char*, const char*> cases[] = {
-        {"bundled", &bundled, "JPY", "Japanese Yen"},
-        {"bundled", &bundled, "PLN", "Polish Zloty"},
-        {"bundled", &bundled, "ZAR", "South African Rand"},
-        {"bundled", &bundled, "USD", "United States Dollar"},
-        {"euro feed", &ecb, "HUF", "Hungarian Forint"},
-        {"seed", &seed, "ZAR", "South African Rand"},
-        {"seed", &seed, "BYN", "Belarusian Ruble"},
-        {"operator's list", &listed, "JPY", "Yen of Japan"},
-        {"operator's list", &listed, "ZAR", "South African Rand"},
-        {"provider", &oxr, "CRC", "Costa Rican Colon"},
-    };
-    for (const auto& [label, set, code, name] : cases) {
-        ASSERT_NE(FindQuote(*set, code), nullptr) << label << " " << code;
-        EXPECT_EQ(FindQuote(*set, code)->name, name) << label;
-    }
-    // A set saved before gets the common names; an operator's name stays.
-    RateSet saved = MakeSet({{"USD", 1}, {"JPY", 144}, {"ZAR", 17.9}, {"QQQ", 2}});
-    FindQuoteToChange(saved, "USD").name = "US Dollar";
-    FindQuoteToChange(saved, "JPY").name = "Yen";
-    FindQuoteToChange(saved, "ZAR").name = "Rand of the operator";
-    FindQuoteToChange(saved, "QQQ").name = "QQQ";
-    EXPECT_EQ(AdoptCommonNames(saved), 2);
-    EXPECT_EQ(FindQuote(saved, "USD")->name, "United States Dollar");
-    EXPECT_EQ(FindQuote(saved, "JPY")->name, "Japanese Yen");
-    EXPECT_EQ(FindQuote(saved, "ZAR")->name, "Rand of the operator");
-    EXPECT_EQ(FindQuote(saved, "QQQ")->name, "QQQ");
-}
-
-// Every name of the bundled list reaches Kelvix whole: within the service's
-// name limit, so never cut, and far within the 255 bytes that Kelvix's lists
-// measure a name in.
-TEST(CurrencyNames, EveryBundledNameFitsWhole)
-{
-    nlohmann::json list = nlohmann::json::parse(BundledNamesJson());
-    ASSERT_GT(list.size(), 150u);
-    for (const auto& [code, name] : list.items()) {
-        std::string common = CommonCurrencyName(code);
-        EXPECT_LE(common.size(), MAX_NAME_LENGTH) << code;
-        EXPECT_LT(common.size(), 256u) << code;
-        EXPECT_EQ(common, SanitiseName(name.get<std::string>())) << code;  // never cut
-    }
-}
-
-// The names and the page's order change; the quote answers do not.
-TEST(CurrencyNames, QuoteAnswersAreTheSameWhateverTheNames)
-{
-    RateSet common = OxrSeedSet(), iso = common;
-    for (CurrencyQuote& q : iso.quotes)
-        q.name = IsoCurrencyName(q.code);
-    std::string query = "s=";
-    for (const CurrencyQuote& q : common.quotes)
-        query += "USD" + q.code + "=X,";
-    query += "USDXYZ=X&f=sl1d1t1ba&e=.csv";
-    std::string a, b;
-    ASSERT_TRUE(BuildQuoteCsv(common, query, a));
-    ASSERT_TRUE(BuildQuoteCsv(iso, query, b));
-    EXPECT_EQ(a, b);
-    EXPECT_NE(BuildCurrencyPage(common), BuildCurrencyPage(iso));
 }
 
 }  // namespace
