@@ -108,4 +108,16 @@ int ParseEcbFeed(std::string_view xml, RateSet& set, std::string* why)
     return 1;
 }
 
+int ApplyFeed(RateStore& store, UpdateState& state, std::string_view body, const std::string& dataDir, long long now,
+              UpdateReport& report)
+{
+    RateSet feed;
+    std::string why;
+    if (!ParseEcbFeed(body, feed, &why)) {
+        report.error = "feed is not a valid reference rates document: " + why;
+        return UPDATE_REJECTED;
+    }
+    return ApplyRateSet(store, state, "ecb", std::move(feed), dataDir, now, report);
+}
+
 }  // namespace kelvix::service

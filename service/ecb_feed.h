@@ -1,11 +1,11 @@
 // The euro reference rates feed (an XML envelope of Cube elements): parsed
-// with pugixml and turned from euro to dollar base.
+// with pugixml, turned from euro to dollar base and applied to the served set.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-#include "service/rate_set.h"
+#include "service/rate_store.h"
 
 namespace kelvix::service {
 
@@ -16,5 +16,9 @@ namespace kelvix::service {
 // euro quoted, a bad rate or date, a dollar-based rate outside MIN_RATE to
 // MAX_RATE, ...); why, if given, then says which.
 int ParseEcbFeed(std::string_view xml, RateSet& set, std::string* why = nullptr);
+
+// ApplyRateSet for a fetched euro reference rates document.
+int ApplyFeed(RateStore& store, UpdateState& state, std::string_view body, const std::string& dataDir, long long now,
+              UpdateReport& report);
 
 }  // namespace kelvix::service

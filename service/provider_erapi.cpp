@@ -3,6 +3,7 @@
 #include "service/provider_erapi.h"
 
 #include "service/json_doc.h"
+#include "service/provider_json.h"
 
 namespace kelvix::service {
 

@@ -2,6 +2,7 @@
 #include "service/provider_oxr.h"
 
 #include "service/json_doc.h"
+#include "service/provider_json.h"
 
 namespace kelvix::service {
 

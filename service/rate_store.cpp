@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "service/currency_page.h"
-#include "service/ecb_feed.h"
 
 namespace kelvix::service {
 
@@ -65,18 +64,6 @@ int ApplyRateSet(RateStore& store, UpdateState& state, const std::string& provid
         report.saveNote = DescribeSave(dataDir, saved, why);
     }
     return changed ? UPDATE_INSTALLED : UPDATE_UNCHANGED;
-}
-
-int ApplyFeed(RateStore& store, UpdateState& state, std::string_view body, const std::string& dataDir, long long now,
-              UpdateReport& report)
-{
-    RateSet feed;
-    std::string why;
-    if (!ParseEcbFeed(body, feed, &why)) {
-        report.error = "feed is not a valid reference rates document: " + why;
-        return UPDATE_REJECTED;
-    }
-    return ApplyRateSet(store, state, "ecb", std::move(feed), dataDir, now, report);
 }
 
 }  // namespace kelvix::service

@@ -63,8 +63,4 @@ enum UpdateResult { UPDATE_REJECTED = 0, UPDATE_INSTALLED = 1, UPDATE_UNCHANGED 
 int ApplyRateSet(RateStore& store, UpdateState& state, const std::string& provider, RateSet incoming,
                  const std::string& dataDir, long long now, UpdateReport& report);
 
-// ApplyRateSet for a fetched euro reference rates document.
-int ApplyFeed(RateStore& store, UpdateState& state, std::string_view body, const std::string& dataDir, long long now,
-              UpdateReport& report);
-
 }  // namespace kelvix::service

@@ -24,6 +24,7 @@
 #include <thread>
 
 #include "service/data_folder.h"
+#include "service/ecb_feed.h"
 #include "service/rate_store.h"
 #include "service/seed_json.h"
 #include "tests/service/fixtures.h"

@@ -8,6 +8,7 @@
 
 #include "service/feed_refresh.h"
 #include "service/json_doc.h"
+#include "service/provider_json.h"
 #include "service/provider_erapi.h"
 #include "service/provider_oxr.h"
 #include "service/provider_schedule.h"
