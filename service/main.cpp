@@ -20,14 +20,14 @@
 #include <thread>
 #include <vector>
 
-#include "service/bundled_snapshot.h"
-#include "service/common_names.h"
-#include "service/feed_refresh.h"
-#include "service/provider_schedule.h"
-#include "service/http_server.h"
-#include "service/rate_checks.h"
-#include "service/rate_store.h"
-#include "service/seed_json.h"
+#include "service/rates/bundled_snapshot.h"
+#include "service/rates/common_names.h"
+#include "service/providers/feed_refresh.h"
+#include "service/providers/provider_schedule.h"
+#include "service/server/http_server.h"
+#include "service/rates/rate_checks.h"
+#include "service/rates/rate_store.h"
+#include "service/rates/seed_json.h"
 #include "service/service_config.h"
 #include "service/service_options.h"
 

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <set>
 
-#include "service/address_limits.h"
-#include "service/data_folder.h"
+#include "service/server/address_limits.h"
+#include "service/rates/data_folder.h"
 #include "service/json_doc.h"
 
 namespace kelvix::service {

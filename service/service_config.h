@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "service/provider_schedule.h"
+#include "service/providers/provider_schedule.h"
 
 namespace kelvix::service {
 

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "service/data_folder.h"
-#include "service/rate_set.h"
+#include "service/rates/data_folder.h"
+#include "service/rates/rate_set.h"
 
 namespace kelvix::service {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "service/address_limits.h"
+#include "service/server/address_limits.h"
 #include "service/service_config.h"
 
 using namespace kelvix::service;

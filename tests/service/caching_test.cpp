@@ -9,11 +9,11 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "service/answer_validators.h"
+#include "service/rates/answer_validators.h"
 #include "service/metrics.h"
-#include "service/operator_answers.h"
-#include "service/provider_schedule.h"
-#include "service/service_routes.h"
+#include "service/server/operator_answers.h"
+#include "service/providers/provider_schedule.h"
+#include "service/server/routes.h"
 #include "tests/service/feed_server.h"
 #include "tests/service/fixtures.h"
 #include "tests/service/loopback.h"

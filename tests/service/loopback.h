@@ -7,8 +7,8 @@
 #include <string>
 #include <thread>
 
-#include "service/http_server.h"
-#include "service/rate_store.h"
+#include "service/server/http_server.h"
+#include "service/rates/rate_store.h"
 
 namespace kelvix::service::test {
 

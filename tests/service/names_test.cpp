@@ -7,13 +7,13 @@
 #include <nlohmann/json.hpp>
 #include <tuple>
 
-#include "service/bundled_snapshot.h"
-#include "service/common_names.h"
-#include "service/currency_page.h"
-#include "service/ecb_feed.h"
-#include "service/iso_names.h"
-#include "service/provider_schedule.h"
-#include "service/quote_csv.h"
+#include "service/rates/bundled_snapshot.h"
+#include "service/rates/common_names.h"
+#include "service/rates/currency_page.h"
+#include "service/providers/ecb_feed.h"
+#include "service/rates/iso_names.h"
+#include "service/providers/provider_schedule.h"
+#include "service/rates/quote_csv.h"
 #include "tests/service/fixtures.h"
 
 namespace kelvix::service::test {

@@ -3,8 +3,8 @@
 
 #include "ratedata/quote_urls.h"
 #include "ratedata/work_area.h"
-#include "service/bundled_snapshot.h"
-#include "service/currency_page.h"
+#include "service/rates/bundled_snapshot.h"
+#include "service/rates/currency_page.h"
 #include "tests/service/fixtures.h"
 #include "tests/service/kelvix_readers.h"
 

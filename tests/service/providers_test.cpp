@@ -6,14 +6,14 @@
 #include <filesystem>
 #include <fstream>
 
-#include "service/feed_refresh.h"
+#include "service/providers/feed_refresh.h"
 #include "service/json_doc.h"
-#include "service/provider_json.h"
-#include "service/provider_erapi.h"
-#include "service/provider_oxr.h"
-#include "service/provider_schedule.h"
+#include "service/providers/provider_json.h"
+#include "service/providers/provider_erapi.h"
+#include "service/providers/provider_oxr.h"
+#include "service/providers/provider_schedule.h"
 #include "service/service_config.h"
-#include "service/status_page.h"
+#include "service/server/status_page.h"
 #include "tests/service/fixtures.h"
 
 namespace kelvix::service::test {

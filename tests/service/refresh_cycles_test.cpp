@@ -10,10 +10,10 @@
 #include <thread>
 
 #include "service/json_doc.h"
-#include "service/provider_schedule.h"
+#include "service/providers/provider_schedule.h"
 #include "service/metrics.h"
-#include "service/status_page.h"
-#include "service/service_routes.h"
+#include "service/server/status_page.h"
+#include "service/server/routes.h"
 #include "tests/service/feed_server.h"
 #include "tests/service/fixtures.h"
 #include "tests/service/loopback.h"

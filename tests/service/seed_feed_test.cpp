@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "service/bundled_snapshot.h"
-#include "service/ecb_feed.h"
-#include "service/rate_store.h"
-#include "service/seed_json.h"
+#include "service/rates/bundled_snapshot.h"
+#include "service/providers/ecb_feed.h"
+#include "service/rates/rate_store.h"
+#include "service/rates/seed_json.h"
 #include "tests/service/fixtures.h"
 
 namespace kelvix::service::test {

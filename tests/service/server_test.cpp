@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "service/quote_csv.h"
+#include "service/rates/quote_csv.h"
 #include "tests/service/fixtures.h"
 #include "tests/service/kelvix_readers.h"
 #include "tests/service/loopback.h"

@@ -1,0 +1,57 @@
+// Currency page text; the option list, sorted by name, follows a fixed, strict byte layout.
+#include "service/rates/currency_page.h"
+
+#include "ratedata/quote_urls.h"
+
+namespace kelvix::service {
+
+std::vector<std::size_t> PageOrder(const RateSet& set)
+{
+    std::vector<std::size_t> order(set.quotes.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    auto before = [&](std::size_t a, std::size_t b) {
+        const std::string &x = set.quotes[a].name, &y = set.quotes[b].name;
+        auto differs =
+            std::mismatch(x.begin(), x.end(), y.begin(), y.end(), [&](char p, char q) { return lower(p) == lower(q); });
+        if (differs.first == x.end() || differs.second == y.end()) {
+            if (x.size() != y.size())
+                return x.size() < y.size();
+            return set.quotes[a].code < set.quotes[b].code;
+        }
+        return lower(*differs.first) < lower(*differs.second);
+    };
+    std::sort(order.begin(), order.end(), before);
+    return order;
+}
+
+std::string BuildCurrencyPage(const RateSet& set)
+{
+    const std::size_t count = set.quotes.size();
+    std::string page =
+        "<!DOCTYPE html>\n"
+        "<html>\n<head>\n<meta charset=\"us-ascii\">\n<title>Currency Converter</title>\n</head>\n<body>\n"
+        "<h1>Currency Converter</h1>\n"
+        "<p>Exchange rates against the US dollar for " +
+        std::to_string(count) +
+        " currencies. Quotes: /d/quotes.csv?s=USDEUR=X,USDJPY=X&amp;f=sl1d1t1ba&amp;e=.csv</p>\n";
+    // Room a client may overwrite at the start of the page (see the header),
+    // and a margin.
+    const std::size_t reserved = QuoteSymbolAreaSize(uint32_t(count)) + 64;
+    if (page.size() < reserved) {
+        page += "<!--";
+        page.append(reserved - page.size(), ' ');
+        page += "-->\n";
+    }
+    page += FORM_MARKER;
+    page += "\n<p><input type=\"text\" name=\"amount\" value=\"1\">\n<select name=\"from\">\n";
+    for (std::size_t i : PageOrder(set)) {
+        const CurrencyQuote& q = set.quotes[i];
+        page += "<option value=\"" + q.code + "\">" + q.name + "</option>\n";
+    }
+    page += "</select>\n<input type=\"submit\" value=\"Convert\"></p>\n</form>\n</body>\n</html>\n";
+    return page;
+}
+
+}  // namespace kelvix::service
