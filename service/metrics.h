@@ -27,8 +27,10 @@ enum RefreshOutcome { REFRESH_OK, REFRESH_REJECTED, REFRESH_THROTTLED, REFRESH_F
 inline constexpr std::array<const char*, REFRESH_OUTCOMES> REFRESH_OUTCOME_LABELS = {"ok", "rejected", "throttled",
                                                                                      "failed"};
 
-// Status codes counted under their own label; any other counts as "other".
-inline constexpr std::array<int, 12> METRIC_STATUSES = {200, 304, 400, 404, 405, 413, 414, 429, 431, 500, 503, 0};
+// The statuses the service answers, each counted under its own label (a 429
+// is the front's, the library's own refusals are not seen); any other
+// counts as "other".
+inline constexpr std::array<int, 11> METRIC_STATUSES = {200, 304, 400, 404, 405, 413, 414, 431, 500, 503, 0};
 // Upper bounds of the duration histogram in seconds (+Inf follows).
 inline constexpr std::array<double, 7> DURATION_BUCKETS = {0.0005, 0.001, 0.005, 0.025, 0.1, 0.5, 2.5};
 // Distinct providers counted; later new ones count as "other".
