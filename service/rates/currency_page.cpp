@@ -7,22 +7,24 @@ namespace kelvix::service {
 
 std::vector<std::size_t> PageOrder(const RateSet& set)
 {
-    std::vector<std::size_t> order(set.quotes.size());
-    for (std::size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    auto before = [&](std::size_t a, std::size_t b) {
-        const std::string &x = set.quotes[a].name, &y = set.quotes[b].name;
-        auto differs =
-            std::mismatch(x.begin(), x.end(), y.begin(), y.end(), [&](char p, char q) { return lower(p) == lower(q); });
-        if (differs.first == x.end() || differs.second == y.end()) {
-            if (x.size() != y.size())
-                return x.size() < y.size();
-            return set.quotes[a].code < set.quotes[b].code;
-        }
-        return lower(*differs.first) < lower(*differs.second);
-    };
-    std::sort(order.begin(), order.end(), before);
+    // Each quote's key: its name in lower case, a NUL (a name is ordered
+    // before a longer one it begins), its code; sorted as plain strings.
+    std::vector<std::pair<std::string, std::size_t>> keys(set.quotes.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const CurrencyQuote& q = set.quotes[i];
+        std::string& key = keys[i].first;
+        key.reserve(q.name.size() + 1 + q.code.size());
+        for (char c : q.name)
+            key += c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+        key += '\0';
+        key += q.code;
+        keys[i].second = i;
+    }
+    std::sort(keys.begin(), keys.end());
+    std::vector<std::size_t> order;
+    order.reserve(keys.size());
+    for (const auto& key : keys)
+        order.push_back(key.second);
     return order;
 }
 
