@@ -1,14 +1,25 @@
-// Strict JSON documents and dollar-based rates objects.
+// Strict JSON documents.
 #include "service/json_doc.h"
 
 #include <set>
 #include <vector>
 
-#include "service/iso_names.h"
-
 namespace kelvix::service {
 
 using nlohmann::json;
+
+namespace {
+
+// Printable ASCII without quotes, cut short: a key from outside, for a message.
+std::string PrintableText(std::string_view text, std::size_t max)
+{
+    std::string out;
+    for (char c : text.substr(0, max))
+        out += (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') ? c : '?';
+    return out;
+}
+
+}  // namespace
 
 bool JsonWithinBounds(std::string_view text)
 {
@@ -43,25 +54,41 @@ bool JsonWithinBounds(std::string_view text)
     return true;
 }
 
-json ParseJsonNoRepeats(std::string_view text)
+json ParseJsonNoRepeats(std::string_view text, std::string* why)
 {
-    if (!JsonWithinBounds(text))
+    auto refuse = [&](std::string reason) {
+        if (why)
+            *why = std::move(reason);
         return json(json::value_t::discarded);
+    };
+    if (!JsonWithinBounds(text))
+        return refuse("nested deeper than " + std::to_string(MAX_JSON_DEPTH) + " or more than " +
+                      std::to_string(MAX_JSON_ITEMS) + " keys and values");
     std::vector<std::set<std::string>> keys;  // the keys of each open object
-    bool repeated = false;
+    std::string repeated;
     json::parser_callback_t track = [&](int, json::parse_event_t event, json& parsed) {
         if (event == json::parse_event_t::object_start) {
             keys.emplace_back();
         } else if (event == json::parse_event_t::object_end) {
             if (!keys.empty())
                 keys.pop_back();
-        } else if (event == json::parse_event_t::key && !keys.empty() && parsed.is_string()) {
-            repeated = repeated || !keys.back().insert(parsed.get<std::string>()).second;
+        } else if (event == json::parse_event_t::key && !keys.empty() && parsed.is_string() && repeated.empty() &&
+                   !keys.back().insert(parsed.get<std::string>()).second) {
+            repeated = parsed.get<std::string>();
         }
         return true;
     };
-    json doc = json::parse(text.begin(), text.end(), track, /*allow_exceptions=*/false);
-    return repeated ? json(json::value_t::discarded) : doc;
+    json doc;
+    try {
+        doc = json::parse(text.begin(), text.end(), track);
+    } catch (const json::parse_error& e) {
+        return refuse("not JSON (syntax error at byte " + std::to_string(e.byte) + ")");
+    } catch (const json::exception&) {
+        return refuse("not JSON (a number out of range)");
+    }
+    if (!repeated.empty())
+        return refuse("key \"" + PrintableText(repeated, 32) + "\" given twice");
+    return doc;
 }
 
 const json* Member(const json& object, const char* key)
@@ -70,42 +97,6 @@ const json* Member(const json& object, const char* key)
         return nullptr;
     auto it = object.find(key);
     return it == object.end() ? nullptr : &*it;
-}
-
-int DollarRatesFromJson(const json& rates, long long unixTime, RateSet& set, std::string& error)
-{
-    set.quotes.clear();
-    std::string date, time;
-    if (!QuoteDateTimeFromUnix(unixTime, date, time)) {
-        error = "bad quote time";
-        return 0;
-    }
-    if (!rates.is_object() || rates.empty() || rates.size() > MAX_CURRENCIES) {
-        error = "no \"rates\" object of 1 to " + std::to_string(MAX_CURRENCIES) + " currencies";
-        return 0;
-    }
-    for (const auto& [code, value] : rates.items()) {
-        if (!IsCurrencyCode(code) || !value.is_number()) {
-            error = "a rate is not a three-letter code with a number";
-            return 0;
-        }
-        double rate = value.get<double>();
-        if (!(rate >= MIN_RATE && rate <= MAX_RATE)) {
-            error = "rate of " + code + " is out of range";
-            return 0;
-        }
-        set.quotes.push_back({code, IsoCurrencyName(code), rate, date, time, {}});
-    }
-    const json* usd = Member(rates, "USD");
-    if (!usd || usd->get<double>() != 1.0) {
-        error = "the dollar is missing or not 1";
-        return 0;
-    }
-    if (!NormaliseRateSet(set)) {
-        error = "rates fail the checks";
-        return 0;
-    }
-    return 1;
 }
 
 }  // namespace kelvix::service

@@ -1,19 +1,16 @@
-// Strict JSON reading shared by the seed, saved-set and provider parsers: a
-// document with a key given twice is refused, and dollar-based "rates"
-// objects become rate sets quoted at one provider time.
+// Strict JSON reading shared by the configuration, the seed, saved-set and
+// names readers and the provider parsers: a document past its bounds or
+// with a key given twice is refused before it is used.
 #pragma once
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
-#include "service/rate_set.h"
-
 namespace kelvix::service {
 
-// The largest provider answer read (the fetch itself stops at its own limit).
-constexpr std::size_t MAX_PROVIDER_BODY = 1024 * 1024;
 // Bounds of every JSON document read, far above what a configuration, a
 // seed, a saved set of MAX_CURRENCIES quotes or a provider's answer needs:
 // arrays and objects nested at most this deep, and at most this many keys
@@ -27,18 +24,12 @@ constexpr std::size_t MAX_JSON_ITEMS = 32 * 1024;
 // separators inside strings do not count). Says nothing else of its form.
 bool JsonWithinBounds(std::string_view text);
 
-// Parses a document without exceptions; a key given twice in one object (the
-// library would silently keep the last), a document past the bounds above or
-// bad JSON gives a discarded value.
-nlohmann::json ParseJsonNoRepeats(std::string_view text);
+// Parses a document; a key given twice in one object (the library would
+// silently keep the last), a document past the bounds above or bad JSON gives
+// a discarded value, and why, if given, says which of them it was.
+nlohmann::json ParseJsonNoRepeats(std::string_view text, std::string* why = nullptr);
 
 // The member of an object, or null (also when doc is not an object).
 const nlohmann::json* Member(const nlohmann::json& object, const char* key);
-
-// A provider's {"CODE": units per dollar, ...} object quoted at unixTime (UTC)
-// as a normalised set with the built-in names. Strict: every key a code,
-// every value a number, the dollar present at exactly 1, every rate within
-// MIN_RATE..MAX_RATE. Nonzero on success; else error says why.
-int DollarRatesFromJson(const nlohmann::json& rates, long long unixTime, RateSet& set, std::string& error);
 
 }  // namespace kelvix::service

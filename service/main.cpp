@@ -20,13 +20,14 @@
 #include <thread>
 #include <vector>
 
-#include "service/bundled_snapshot.h"
-#include "service/feed_refresh.h"
-#include "service/provider_schedule.h"
-#include "service/http_server.h"
-#include "service/rate_checks.h"
-#include "service/rate_store.h"
-#include "service/seed_json.h"
+#include "service/rates/bundled_snapshot.h"
+#include "service/rates/common_names.h"
+#include "service/providers/feed_refresh.h"
+#include "service/providers/provider_schedule.h"
+#include "service/server/http_server.h"
+#include "service/rates/rate_checks.h"
+#include "service/rates/rate_store.h"
+#include "service/rates/seed_json.h"
 #include "service/service_config.h"
 #include "service/service_options.h"
 
@@ -90,8 +91,12 @@ int LoadStartingSet(const ServiceOptions& o, RateSet& set, const char*& source, 
     }
     std::string error;
     if (LoadRateSetFile(o.dataDir, set, error)) {
-        // Names other than the bare code came from an operator's names list.
-        if (CheckStartingSet(set, CodesWithNames(set), "saved set")) {
+        // Names other than the bare code came from an operator's names list;
+        // a set saved before the common names gets them.
+        std::set<std::string> named = CodesWithNames(set);
+        if (int renamed = AdoptCommonNames(set))
+            Say("saved set: " + std::to_string(renamed) + " currencies now go by their common names");
+        if (CheckStartingSet(set, named, "saved set")) {
             source = "saved set";
             return 1;
         }
@@ -226,7 +231,7 @@ int StartService(int argc, char** argv, RunningService& service)
     limits.frontAddresses = o.frontAddresses;
     service.server = CreateServiceServer(service.store, limits, stderr);
     SetServerLogFormat(*service.server, o.logFormat);
-    SetServerRefreshSchedule(*service.server, o.offline ? 0 : o.refreshSeconds);
+    SetServerProviders(*service.server, &service.refresher.board);
     int port = BindServiceServer(*service.server, o.host, o.port);
     if (port < 0) {
         std::fprintf(stderr, "kelvix-rate-service: cannot listen on %s:%d\n", o.host.c_str(), o.port);

@@ -1,12 +1,11 @@
 // Counting and the text exposition of the service's metrics.
 #include "service/metrics.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace kelvix::service {
 namespace {
-
-constexpr const char* ROUTE_LABELS[ROUTE_COUNT] = {"/currency", "/d/quotes.csv", "/healthz", "/metrics", "other"};
 
 // A label value: printable ASCII with backslash, quote and newline escaped.
 std::string LabelValue(std::string_view text)
@@ -32,40 +31,64 @@ void Header(std::string& out, const char* name, const char* type, const char* he
     out += std::string("# HELP ") + name + " " + help + "\n# TYPE " + name + " " + type + "\n";
 }
 
-void RenderRequests(ServiceMetrics& m, std::string& out)
+void RenderRequests(ServiceMetrics& m, std::span<const char* const> routes, std::string& out)
 {
     Header(out, "kelvix_http_requests_total", "counter", "Requests answered, by route and status.");
-    for (int r = 0; r < ROUTE_COUNT; ++r) {
+    for (std::size_t r = 0; r < routes.size(); ++r) {
         for (std::size_t s = 0; s < METRIC_STATUSES.size(); ++s) {
             long long n = m.requests[r][s].load(std::memory_order_relaxed);
             if (n == 0)
                 continue;
             std::string status = METRIC_STATUSES[s] ? std::to_string(METRIC_STATUSES[s]) : "other";
-            out += std::string("kelvix_http_requests_total{route=\"") + ROUTE_LABELS[r] + "\",status=\"" + status +
-                "\"} " + std::to_string(n) + "\n";
+            out += std::string("kelvix_http_requests_total{route=\"") + routes[r] + "\",status=\"" + status + "\"} " +
+                std::to_string(n) + "\n";
         }
     }
 }
 
-void RenderDurations(ServiceMetrics& m, std::string& out)
+void RenderDurations(ServiceMetrics& m, std::span<const char* const> routes, std::string& out)
 {
     const char* name = "kelvix_http_request_duration_seconds";
     Header(out, name, "histogram", "Time from request line to the last byte of the answer.");
-    for (int r = 0; r < ROUTE_COUNT; ++r) {
+    for (std::size_t r = 0; r < routes.size(); ++r) {
         long long cumulative = 0;
         std::string lines;
         for (std::size_t b = 0; b <= DURATION_BUCKETS.size(); ++b) {
             cumulative += m.durationBuckets[r][b].load(std::memory_order_relaxed);
             std::string le = b < DURATION_BUCKETS.size() ? Number(DURATION_BUCKETS[b]) : "+Inf";
-            lines += std::string(name) + "_bucket{route=\"" + ROUTE_LABELS[r] + "\",le=\"" + le + "\"} " +
+            lines += std::string(name) + "_bucket{route=\"" + routes[r] + "\",le=\"" + le + "\"} " +
                 std::to_string(cumulative) + "\n";
         }
         if (cumulative == 0)
             continue;
         double seconds = double(m.durationMicros[r].load(std::memory_order_relaxed)) / 1e6;
-        out += lines + name + "_sum{route=\"" + ROUTE_LABELS[r] + "\"} " + Number(seconds) + "\n" + name +
-            "_count{route=\"" + ROUTE_LABELS[r] + "\"} " + std::to_string(cumulative) + "\n";
+        out += lines + name + "_sum{route=\"" + routes[r] + "\"} " + Number(seconds) + "\n" + name + "_count{route=\"" +
+            routes[r] + "\"} " + std::to_string(cumulative) + "\n";
     }
+}
+
+// One gauge a provider; a provider's value below 0 is left out (unknown).
+void RenderProviderGauge(const std::vector<ProviderGauges>& providers, const char* name, const char* help,
+                         double ProviderGauges::*value, std::string& out)
+{
+    Header(out, name, "gauge", help);
+    for (const ProviderGauges& p : providers)
+        if (p.*value >= 0)
+            out += std::string(name) + "{provider=\"" + LabelValue(p.name) + "\"} " +
+                std::to_string((long long)(p.*value)) + "\n";
+}
+
+void RenderProviders(const std::vector<ProviderGauges>& providers, std::string& out)
+{
+    RenderProviderGauge(providers, "kelvix_provider_accepted_age_seconds",
+                        "Seconds since the provider's last accepted answer (since it ran, when none yet).",
+                        &ProviderGauges::acceptedAgeSeconds, out);
+    RenderProviderGauge(providers, "kelvix_provider_quote_age_seconds",
+                        "Seconds since the newest quote of the provider's last accepted answer.",
+                        &ProviderGauges::quoteAgeSeconds, out);
+    RenderProviderGauge(providers, "kelvix_provider_failing_seconds",
+                        "Seconds since the first of the provider's failures in a row; 0 when its last fetch worked.",
+                        &ProviderGauges::failingSeconds, out);
 }
 
 }  // namespace
@@ -76,17 +99,10 @@ ServiceMetrics& ProcessMetrics()
     return metrics;
 }
 
-MetricRoute MetricRouteOf(std::string_view path)
+void CountRequest(ServiceMetrics& m, std::size_t route, int status, double seconds)
 {
-    for (int r = 0; r < ROUTE_OTHER; ++r) {
-        if (path == ROUTE_LABELS[r])
-            return MetricRoute(r);
-    }
-    return ROUTE_OTHER;
-}
-
-void CountRequest(ServiceMetrics& m, MetricRoute route, int status, double seconds)
-{
+    if (route >= MAX_ROUTES)
+        return;
     std::size_t s = 0;
     while (s + 1 < METRIC_STATUSES.size() && METRIC_STATUSES[s] != status)
         ++s;
@@ -98,20 +114,21 @@ void CountRequest(ServiceMetrics& m, MetricRoute route, int status, double secon
     m.durationMicros[route].fetch_add(static_cast<long long>(seconds * 1e6), std::memory_order_relaxed);
 }
 
-void CountRefresh(ServiceMetrics& m, std::string_view provider, std::string_view outcome)
+void CountRefresh(ServiceMetrics& m, std::string_view provider, RefreshOutcome outcome)
 {
-    std::pair<std::string, std::string> key{LabelValue(provider), LabelValue(outcome)};
+    std::pair<std::string, RefreshOutcome> key{LabelValue(provider), outcome};
     std::lock_guard<std::mutex> lock(m.refreshMutex);
-    if (m.refreshes.size() >= MAX_REFRESH_SERIES && !m.refreshes.count(key))
-        key = {"other", "other"};
+    if (!m.refreshes.count(key) && m.refreshes.size() >= MAX_REFRESH_PROVIDERS * REFRESH_OUTCOMES)
+        key.first = "other";
     ++m.refreshes[key];
 }
 
-std::string RenderMetrics(ServiceMetrics& m, const RateGauges& gauges)
+std::string RenderMetrics(ServiceMetrics& m, std::span<const char* const> routes, const RateGauges& gauges)
 {
     std::string out;
-    RenderRequests(m, out);
-    RenderDurations(m, out);
+    routes = routes.first(std::min(routes.size(), MAX_ROUTES));
+    RenderRequests(m, routes, out);
+    RenderDurations(m, routes, out);
     Header(out, "kelvix_http_connections_refused_total", "counter",
            "Connections closed as soon as accepted: the server's or one address's limit was reached.");
     const char* reasons[REFUSED_REASONS] = {"limit", "per_address"};
@@ -121,16 +138,20 @@ std::string RenderMetrics(ServiceMetrics& m, const RateGauges& gauges)
     Header(out, "kelvix_rate_set_loaded", "gauge", "1 when a usable rate set is served.");
     out += std::string("kelvix_rate_set_loaded ") + (gauges.loaded ? "1" : "0") + "\n";
     if (gauges.loaded) {
-        Header(out, "kelvix_rate_set_age_seconds", "gauge", "Seconds since the served rate set was installed.");
+        Header(out, "kelvix_rate_set_age_seconds", "gauge", "Seconds since the served rates last changed.");
         out += "kelvix_rate_set_age_seconds " + Number(gauges.ageSeconds) + "\n";
         Header(out, "kelvix_rate_set_currencies", "gauge", "Currencies in the served rate set.");
         out += "kelvix_rate_set_currencies " + std::to_string(gauges.currencies) + "\n";
+        Header(out, "kelvix_rate_set_stale_currencies", "gauge",
+               "Served currencies whose quote is more than three days old.");
+        out += "kelvix_rate_set_stale_currencies " + std::to_string(gauges.staleCurrencies) + "\n";
     }
+    RenderProviders(gauges.providers, out);
     Header(out, "kelvix_rate_refreshes_total", "counter", "Refresh attempts, by provider and outcome.");
     std::lock_guard<std::mutex> lock(m.refreshMutex);
     for (const auto& [key, n] : m.refreshes)
-        out += "kelvix_rate_refreshes_total{provider=\"" + key.first + "\",outcome=\"" + key.second + "\"} " +
-            std::to_string(n) + "\n";
+        out += "kelvix_rate_refreshes_total{provider=\"" + key.first + "\",outcome=\"" +
+            REFRESH_OUTCOME_LABELS[key.second] + "\"} " + std::to_string(n) + "\n";
     return out;
 }
 

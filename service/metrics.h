@@ -7,54 +7,76 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace kelvix::service {
 
 // Why a connection was closed as soon as it was accepted.
 enum RefusedConnection { REFUSED_TOTAL, REFUSED_PER_ADDRESS, REFUSED_REASONS };
 
-enum MetricRoute { ROUTE_PAGE, ROUTE_QUOTES, ROUTE_HEALTH, ROUTE_METRICS, ROUTE_OTHER, ROUTE_COUNT };
+// Requests are counted by route: an index into the route table's labels.
+constexpr std::size_t MAX_ROUTES = 8;
 
-// Status codes counted under their own label; any other counts as "other".
-inline constexpr std::array<int, 12> METRIC_STATUSES = {200, 304, 400, 404, 405, 413, 414, 429, 431, 500, 503, 0};
+// How a refresh attempt of a provider ended: its answer was applied (changed
+// or not), refused, or not fetched (throttled with a 429, or any other failure).
+enum RefreshOutcome { REFRESH_OK, REFRESH_REJECTED, REFRESH_THROTTLED, REFRESH_FAILED, REFRESH_OUTCOMES };
+inline constexpr std::array<const char*, REFRESH_OUTCOMES> REFRESH_OUTCOME_LABELS = {"ok", "rejected", "throttled",
+                                                                                     "failed"};
+
+// The statuses the service answers, each counted under its own label (a 429
+// is the front's, the library's own refusals are not seen); any other
+// counts as "other".
+inline constexpr std::array<int, 11> METRIC_STATUSES = {200, 304, 400, 404, 405, 413, 414, 431, 500, 503, 0};
 // Upper bounds of the duration histogram in seconds (+Inf follows).
 inline constexpr std::array<double, 7> DURATION_BUCKETS = {0.0005, 0.001, 0.005, 0.025, 0.1, 0.5, 2.5};
-// Distinct provider/outcome pairs kept; later new pairs count as other/other.
-constexpr std::size_t MAX_REFRESH_SERIES = 64;
+// Distinct providers counted; later new ones count as "other".
+constexpr std::size_t MAX_REFRESH_PROVIDERS = 16;
 
 struct ServiceMetrics {
-    std::atomic<long long> requests[ROUTE_COUNT][METRIC_STATUSES.size()] = {};
-    std::atomic<long long> durationBuckets[ROUTE_COUNT][DURATION_BUCKETS.size() + 1] = {};  // not cumulative
-    std::atomic<long long> durationMicros[ROUTE_COUNT] = {};
+    std::atomic<long long> requests[MAX_ROUTES][METRIC_STATUSES.size()] = {};
+    std::atomic<long long> durationBuckets[MAX_ROUTES][DURATION_BUCKETS.size() + 1] = {};  // not cumulative
+    std::atomic<long long> durationMicros[MAX_ROUTES] = {};
     std::atomic<long long> connectionsRefused[REFUSED_REASONS] = {};
     std::mutex refreshMutex;
-    std::map<std::pair<std::string, std::string>, long long> refreshes;  // (provider, outcome)
+    std::map<std::pair<std::string, RefreshOutcome>, long long> refreshes;  // (provider, outcome)
 };
 
-// What the server knows of the served set when the metrics are read.
+// How old a configured provider's data is when the metrics are read.
+struct ProviderGauges {
+    std::string name;
+    double acceptedAgeSeconds = 0;  // since its last accepted answer (since it ran, when none yet)
+    double quoteAgeSeconds = -1;    // since the newest quote of that answer; -1: none yet
+    double failingSeconds = 0;      // since the first of its failures in a row; 0: its last fetch was good
+};
+
+// What the server knows of the served set and the providers when the
+// metrics are read.
 struct RateGauges {
     bool loaded = false;
-    double ageSeconds = 0;  // since the set was installed
+    double ageSeconds = 0;  // since the served rates last changed
     long currencies = 0;
+    long staleCurrencies = 0;  // quoted more than three days ago
+    std::vector<ProviderGauges> providers;
 };
 
 // The process's one set of counters: the server and the refreshers count here.
 ServiceMetrics& ProcessMetrics();
 
-MetricRoute MetricRouteOf(std::string_view path);
-void CountRequest(ServiceMetrics& metrics, MetricRoute route, int status, double seconds);
+// One request of route (below MAX_ROUTES) answered with status in seconds.
+void CountRequest(ServiceMetrics& metrics, std::size_t route, int status, double seconds);
 
-// One refresh attempt of a provider ("ecb", ...) and how it ended
-// ("installed", "unchanged", "rejected", "fetch_failed", ...).
-void CountRefresh(ServiceMetrics& metrics, std::string_view provider, std::string_view outcome);
-inline void CountRefresh(std::string_view provider, std::string_view outcome)
+// One refresh attempt of a provider ("ecb", ...) and how it ended.
+void CountRefresh(ServiceMetrics& metrics, std::string_view provider, RefreshOutcome outcome);
+inline void CountRefresh(std::string_view provider, RefreshOutcome outcome)
 {
     CountRefresh(ProcessMetrics(), provider, outcome);
 }
 
-std::string RenderMetrics(ServiceMetrics& metrics, const RateGauges& gauges);
+// The exposition; routeLabels names the routes counted (at most MAX_ROUTES).
+std::string RenderMetrics(ServiceMetrics& metrics, std::span<const char* const> routeLabels, const RateGauges& gauges);
 
 }  // namespace kelvix::service

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <set>
 
-#include "service/address_limits.h"
-#include "service/data_folder.h"
+#include "service/server/address_limits.h"
+#include "service/rates/data_folder.h"
 #include "service/json_doc.h"
 
 namespace kelvix::service {
@@ -63,16 +63,17 @@ bool IsKeyText(const std::string& key)
     });
 }
 
-int ParseProvider(const json& item, ProviderConfig& p, std::string& error)
+int ParseProvider(const json& item, ProviderFileEntry& p, std::string& error)
 {
     if (!item.is_object())
         return Fail(error, "a provider is not an object");
-    if (!TextMember(item, "name", 16, p.name, error))
+    std::string name;
+    if (!TextMember(item, "name", 16, name, error))
         return 0;
-    const ProviderKind* kind = FindProviderKind(p.name);
+    const Provider* kind = p.provider = FindProvider(name);
     if (!kind)
-        return Fail(error, "unknown provider \"" + p.name + "\" (ecb, oxr or erapi)");
-    std::string where = "provider " + p.name;
+        return Fail(error, "unknown provider \"" + SanitiseName(name) + "\" (" + ProviderNames() + ")");
+    std::string where = "provider " + name;
     if (!OnlyKnownKeys(item, {"name", "url", "refresh_seconds", "key_file", "key_env"}, where, error))
         return 0;
     if (!TextMember(item, "url", 2048, p.url, error) || !TextMember(item, "key_file", 4096, p.keyFile, error) ||
@@ -105,9 +106,12 @@ int ParseServiceConfig(std::string_view text, ServiceConfig& config, std::string
     config = ServiceConfig{};
     if (text.size() > MAX_CONFIG_BYTES)
         return Fail(error, "larger than " + std::to_string(MAX_CONFIG_BYTES) + " bytes");
-    json doc = ParseJsonNoRepeats(text);
+    std::string why;
+    json doc = ParseJsonNoRepeats(text, &why);
+    if (doc.is_discarded())
+        return Fail(error, why);
     if (!doc.is_object())
-        return Fail(error, "not a JSON object (or a key given twice)");
+        return Fail(error, "not a JSON object");
     if (!OnlyKnownKeys(doc,
                        {"listen", "data_dir", "offline", "connections_per_address", "front_addresses", "providers"},
                        "the configuration", error))
@@ -143,43 +147,44 @@ int ParseServiceConfig(std::string_view text, ServiceConfig& config, std::string
         config.hasProviders = true;
         std::set<std::string> seen;
         for (const json& item : *providers) {
-            ProviderConfig p;
+            ProviderFileEntry p;
             if (!ParseProvider(item, p, error))
                 return 0;
-            if (!seen.insert(p.name).second)
-                return Fail(error, "provider " + p.name + " given twice");
+            if (!seen.insert(p.provider->name).second)
+                return Fail(error, "provider " + std::string(p.provider->name) + " given twice");
             config.providers.push_back(std::move(p));
         }
     }
     return 1;
 }
 
-int ProviderSpecsFromConfig(const std::vector<ProviderConfig>& providers, GetEnv getenv,
+int ProviderSpecsFromConfig(const std::vector<ProviderFileEntry>& providers, GetEnv getenv,
                             std::vector<ProviderSettings>& configured, std::string& error)
 {
     configured.clear();
-    for (const ProviderConfig& p : providers) {
-        const ProviderKind* kind = FindProviderKind(p.name);
+    for (const ProviderFileEntry& p : providers) {
+        const Provider* kind = p.provider;
         if (!kind)
-            return Fail(error, "unknown provider " + p.name);
-        ProviderSettings provider{p.name,
+            return Fail(error, "a provider without its kind");
+        const std::string name = kind->name;
+        ProviderSettings provider{kind,
                                   p.url.empty() ? kind->defaultUrl : p.url,
                                   {},
                                   p.intervalSeconds ? p.intervalSeconds : kind->defaultInterval};
         if (!p.keyFile.empty()) {
             if (!ReadSmallFile(p.keyFile, MAX_KEY_LENGTH + 2, provider.key))
-                return Fail(error, "cannot read the key of " + p.name + " from " + p.keyFile);
+                return Fail(error, "cannot read the key of " + name + " from " + p.keyFile);
             while (!provider.key.empty() && (provider.key.back() == '\n' || provider.key.back() == '\r'))
                 provider.key.pop_back();
         } else if (!p.keyEnv.empty()) {
             const char* value = getenv(p.keyEnv.c_str());
             if (!value)
-                return Fail(error, "the key of " + p.name + ": " + p.keyEnv + " is not set");
+                return Fail(error, "the key of " + name + ": " + p.keyEnv + " is not set");
             provider.key = std::string(value).substr(0, MAX_KEY_LENGTH + 1);
         }
         if (kind->needsKey && !IsKeyText(provider.key))
             return Fail(error,
-                        "the key of " + p.name + " (from " + (p.keyFile.empty() ? p.keyEnv : p.keyFile) +
+                        "the key of " + name + " (from " + (p.keyFile.empty() ? p.keyEnv : p.keyFile) +
                             ") is not 1 to " + std::to_string(MAX_KEY_LENGTH) + " letters, digits, '-' or '_'");
         configured.push_back(std::move(provider));
     }

@@ -8,15 +8,17 @@
 #include <string_view>
 #include <vector>
 
-#include "service/provider_schedule.h"
+#include "service/providers/provider_schedule.h"
 
 namespace kelvix::service {
 
 constexpr std::size_t MAX_CONFIG_BYTES = 64 * 1024;
 constexpr std::size_t MAX_KEY_LENGTH = 128;
 
-struct ProviderConfig {
-    std::string name;          // a ProviderKind's name
+// A provider as the configuration file lists it: what it overrides and where
+// its key is read from.
+struct ProviderFileEntry {
+    const Provider* provider = nullptr;
     std::string url;           // empty: the provider's own address
     long intervalSeconds = 0;  // 0: the provider's own interval
     std::string keyFile;       // the key is the file's text...
@@ -34,7 +36,7 @@ struct ServiceConfig {
     int connectionsPerAddress = DEFAULT_CONNECTIONS_PER_ADDRESS;  // 1 to 1000
     std::vector<std::string> frontAddresses;                      // IPv4 or IPv6 addresses exempt from that limit
     bool hasProviders = false;  // false: the default provider (the euro reference rates)
-    std::vector<ProviderConfig> providers;
+    std::vector<ProviderFileEntry> providers;
 };
 
 // Nonzero when json is a valid configuration; else error says why.
@@ -44,7 +46,7 @@ int ParseServiceConfig(std::string_view json, ServiceConfig& config, std::string
 // stands for std::getenv). Nonzero on success; error names the provider and
 // the key's source, never the key.
 using GetEnv = const char* (*)(const char*);
-int ProviderSpecsFromConfig(const std::vector<ProviderConfig>& providers, GetEnv getenv,
+int ProviderSpecsFromConfig(const std::vector<ProviderFileEntry>& providers, GetEnv getenv,
                             std::vector<ProviderSettings>& configured, std::string& error);
 
 }  // namespace kelvix::service

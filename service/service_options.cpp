@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "service/data_folder.h"
-#include "service/rate_set.h"
+#include "service/rates/data_folder.h"
+#include "service/rates/rate_set.h"
 
 namespace kelvix::service {
 namespace {
@@ -142,20 +142,21 @@ int ApplyConfiguration(ServiceOptions& o, std::string& error)
     if (o.dataDir.empty())
         o.dataDir = DefaultDataDir();
     if (!config.hasProviders)
-        config.providers.push_back({"ecb"});
+        config.providers.push_back({&DefaultProvider()});
     o.providers.clear();
     if (!o.offline &&
         !ProviderSpecsFromConfig(
             config.providers, [](const char* name) -> const char* { return std::getenv(name); }, o.providers, error))
         return 0;
-    // --feed-url and --refresh-interval set the euro reference rates feed, adding it if need be.
+    // --feed-url and --refresh-interval set the default provider (the euro
+    // reference rates feed), adding it if need be.
     if (!o.offline && (o.feedGiven || !config.hasProviders)) {
-        auto ecb = std::find_if(o.providers.begin(), o.providers.end(),
-                                [](const ProviderSettings& p) { return p.name == "ecb"; });
-        if (ecb == o.providers.end())
-            ecb = o.providers.insert(o.providers.end(), ProviderSettings{"ecb"});
-        ecb->url = o.feedUrl;
-        ecb->intervalSeconds = o.refreshSeconds;
+        auto feed = std::find_if(o.providers.begin(), o.providers.end(),
+                                 [](const ProviderSettings& p) { return p.provider == &DefaultProvider(); });
+        if (feed == o.providers.end())
+            feed = o.providers.insert(o.providers.end(), ProviderSettings{&DefaultProvider()});
+        feed->url = o.feedUrl;
+        feed->intervalSeconds = o.refreshSeconds;
     }
     return 1;
 }

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "service/feed_refresh.h"
-#include "service/http_server.h"
-#include "service/provider_schedule.h"
+#include "service/providers/feed_refresh.h"
+#include "service/server/http_server.h"
+#include "service/providers/provider_schedule.h"
 #include "service/service_config.h"
 
 namespace kelvix::service {

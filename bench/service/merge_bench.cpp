@@ -4,9 +4,9 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/numtext/ratio_reporter.h"
-#include "service/ecb_feed.h"
-#include "service/provider_schedule.h"
-#include "service/rate_store.h"
+#include "service/providers/ecb_feed.h"
+#include "service/providers/provider_schedule.h"
+#include "service/rates/rate_store.h"
 #include "tests/service/fixtures.h"
 
 using namespace kelvix::service;
@@ -42,7 +42,7 @@ struct Inputs {
 void BM_MergeThreeProviders(benchmark::State& state)
 {
     Inputs in;
-    std::shared_ptr<const RateSnapshot> start = MakeSnapshot(in.served);
+    std::shared_ptr<RateSnapshot> start = MakeSnapshot(in.served);
     RateStore store;
     for (auto _ : state) {
         state.PauseTiming();

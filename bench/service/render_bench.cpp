@@ -5,8 +5,8 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/numtext/ratio_reporter.h"
-#include "service/quote_csv.h"
-#include "service/service_routes.h"
+#include "service/rates/quote_csv.h"
+#include "service/server/routes.h"
 #include "tests/service/fixtures.h"
 
 using namespace kelvix::service;

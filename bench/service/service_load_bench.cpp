@@ -2,8 +2,8 @@
 // server, against the peer of answering the same request in-process.
 #include <benchmark/benchmark.h>
 
-#include "service/bundled_snapshot.h"
-#include "service/service_routes.h"
+#include "service/rates/bundled_snapshot.h"
+#include "service/server/routes.h"
 #include "tests/service/loopback.h"
 
 using namespace kelvix::service;

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "service/address_limits.h"
+#include "service/server/address_limits.h"
 #include "service/service_config.h"
 
 using namespace kelvix::service;
@@ -36,8 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
     }
     bool fromFiles = false;
-    for (const ProviderConfig& p : config.providers) {
-        const ProviderKind* kind = FindProviderKind(p.name);
+    for (const ProviderFileEntry& p : config.providers) {
+        const Provider* kind = p.provider;
         if (!kind || (kind->needsKey && p.keyFile.empty() == p.keyEnv.empty()))
             std::abort();
         if (p.intervalSeconds != 0 && p.intervalSeconds < kind->minSpacing)

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "service/ecb_feed.h"
-#include "service/seed_json.h"
+#include "service/providers/ecb_feed.h"
+#include "service/rates/seed_json.h"
 #include "fuzz/service/servable.h"
 
 using namespace kelvix::service;

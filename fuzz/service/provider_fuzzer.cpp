@@ -5,9 +5,9 @@
 #include <string>
 
 #include "fuzz/service/servable.h"
-#include "service/feed_refresh.h"
-#include "service/provider_erapi.h"
-#include "service/provider_oxr.h"
+#include "service/providers/feed_refresh.h"
+#include "service/providers/provider_erapi.h"
+#include "service/providers/provider_oxr.h"
 
 using namespace kelvix::service;
 

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "service/quote_csv.h"
-#include "service/rate_store.h"
-#include "service/service_routes.h"
+#include "service/rates/quote_csv.h"
+#include "service/rates/rate_store.h"
+#include "service/server/routes.h"
 
 using namespace kelvix::service;
 

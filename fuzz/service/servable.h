@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "service/rate_set.h"
+#include "service/rates/rate_set.h"
 
 namespace kelvix::service {
 

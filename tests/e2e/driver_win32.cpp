@@ -228,6 +228,25 @@ std::vector<std::string> CurrencyFileCodes()
     return codes;
 }
 
+std::vector<std::string> CurrencyFileNames()
+{
+    std::string bytes = ReadSmallFile(DataFolder() + "\\currency.dat");
+    std::vector<std::string> names;
+    uint32_t count = 0;
+    if (bytes.size() >= 4)
+        std::memcpy(&count, bytes.data(), 4);
+    if (bytes.size() < 4 + 4ull * count)
+        return names;
+    for (std::size_t at = 4 + 4ull * count; names.size() < count && at < bytes.size();) {
+        std::size_t end = bytes.find('\0', at);
+        if (end == std::string::npos)
+            break;
+        names.push_back(bytes.substr(at, end - at));
+        at = end + 1;
+    }
+    return names;
+}
+
 bool SettingsKeyExists()
 {
     HKEY key;

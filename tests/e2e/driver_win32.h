@@ -55,6 +55,8 @@ std::string DataFolder();  // %APPDATA%\Morvane\Kelvix
 bool DataFileExists(const char* name);
 // The codes of currency.dat, in list order (empty when it is missing or short).
 std::vector<std::string> CurrencyFileCodes();
+// The names of currency.dat, in list order (empty when it is missing or short).
+std::vector<std::string> CurrencyFileNames();
 
 struct RegistryValue {
     bool present = false;

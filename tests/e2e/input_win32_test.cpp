@@ -4,6 +4,7 @@
 // decimals, and a session that ends without the window being closed.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,53 @@ TEST_F(KelvixInput, TabMovesThroughTheControlsAndArrowsChangeTheCurrency)
         << Text(controls.infoBox);
     EXPECT_EQ(Text(controls.foreignBox), "100");  // the foreign amount stays
     EXPECT_NE(Text(controls.domesticBox), " 116.59") << "the domestic amount was not converted again";
+    CloseAndExpectCleanExit();
+}
+
+// Kelvix lists the currencies in the page's order under the page's names:
+// each under the name people know it by, sorted by that name, so that a
+// letter typed in a list finds the currencies whose names start with it,
+// together. A list moves to the next item that starts with each letter
+// typed (under Wine a second letter is not read as the name's second:
+// "J", "A" go to Jamaican Dollar, then to Afghan Afghani), so the Japanese
+// yen, sorted after the Jamaican dollar, is the second "J".
+TEST_F(KelvixInput, ALetterTypedInAListFindsTheCurrenciesNamedWithIt)
+{
+    StartInFront();
+    const std::vector<std::string> names = CurrencyFileNames();  // the page's options, in its order
+    const std::vector<std::string> codes = CurrencyFileCodes();
+    ASSERT_EQ(names.size(), codes.size());
+    ASSERT_EQ(ItemCount(controls.foreignList), static_cast<int>(names.size()));
+    auto lower = [](std::string text) {
+        for (char& c : text)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+    };
+    for (size_t i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(ItemText(controls.foreignList, static_cast<int>(i)), names[i]) << i;
+        if (i > 0) {
+            EXPECT_LE(lower(names[i - 1]), lower(names[i])) << "not sorted by name at " << i;
+        }
+    }
+    for (const char* code : {"JPY", "ZAR", "PLN"}) {
+        const int at = IndexOf(codes, code);
+        ASSERT_GE(at, 0) << code;
+        EXPECT_EQ(names[static_cast<size_t>(at)],
+                  std::string(code) == "JPY"       ? "Japanese Yen"
+                      : std::string(code) == "ZAR" ? "South African Rand"
+                                                   : "Polish Zloty");
+    }
+
+    Focus(kelvix.window, controls.foreignList);
+    ASSERT_TRUE(WaitForFocus(kelvix.window, controls.foreignList));
+    for (const char* name : {"Jamaican Dollar", "Japanese Yen"}) {
+        PressKeys({'J'});
+        EXPECT_TRUE(WaitUntil([&] { return ItemText(controls.foreignList, Selection(controls.foreignList)) == name; }))
+            << "J selected " << ItemText(controls.foreignList, Selection(controls.foreignList));
+    }
+    EXPECT_EQ(Selection(controls.foreignList), IndexOf(codes, "JPY"));
+    EXPECT_TRUE(WaitUntil([&] { return Text(controls.infoBox).find(" JPY\r\n") != std::string::npos; }))
+        << Text(controls.infoBox);
     CloseAndExpectCleanExit();
 }
 

@@ -2,7 +2,7 @@
 // IPv4-mapped IPv6 address as its IPv4 one, and the front's addresses free.
 #include <gtest/gtest.h>
 
-#include "service/address_limits.h"
+#include "service/server/address_limits.h"
 
 namespace kelvix::service {
 namespace {

@@ -2,7 +2,7 @@
 // distinct request and rate set, nothing stale after a swap, and its bounds.
 #include <gtest/gtest.h>
 
-#include "service/service_routes.h"
+#include "service/server/routes.h"
 #include "tests/service/fixtures.h"
 
 namespace kelvix::service::test {
@@ -36,13 +36,6 @@ TEST(AnswerCache, AnswersAreTheRenderedOnesAndRenderedOncePerSet)
     }
     // The page and four distinct queries (the absolute form shares the first
     // query's entry); 404 and 400 are fixed texts.
-    EXPECT_EQ(cache.renders, 5);
-
-    // The status page (ages, the providers' last fetches) is built afresh each time.
-    std::shared_ptr<const ServiceReply> status = CachedAnswer(cache, rates, "/status");
-    EXPECT_EQ(status->status, 200);
-    EXPECT_STREQ(status->contentType, "application/json");
-    EXPECT_NE(CachedAnswer(cache, rates, "/status"), status);
     EXPECT_EQ(cache.renders, 5);
 }
 

@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "service/quote_csv.h"
+#include "service/rates/quote_csv.h"
 #include "tests/service/attack_support.h"
 
 namespace {

@@ -23,9 +23,10 @@
 #include <vector>
 #include <thread>
 
-#include "service/data_folder.h"
-#include "service/rate_store.h"
-#include "service/seed_json.h"
+#include "service/rates/data_folder.h"
+#include "service/providers/ecb_feed.h"
+#include "service/rates/rate_store.h"
+#include "service/rates/seed_json.h"
 #include "tests/service/fixtures.h"
 
 namespace kelvix::service::test {

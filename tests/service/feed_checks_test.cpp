@@ -6,11 +6,11 @@
 #include <utility>
 #include <vector>
 
-#include "service/ecb_feed.h"
-#include "service/iso_names.h"
-#include "service/rate_checks.h"
-#include "service/rate_store.h"
-#include "service/seed_json.h"
+#include "service/providers/ecb_feed.h"
+#include "service/rates/iso_names.h"
+#include "service/rates/rate_checks.h"
+#include "service/rates/rate_store.h"
+#include "service/rates/seed_json.h"
 
 namespace kelvix::service::test {
 namespace {

@@ -5,9 +5,9 @@
 #include <utility>
 #include <vector>
 
-#include "service/rate_set.h"
-#include "service/rate_store.h"
-#include "service/seed_json.h"
+#include "service/rates/rate_set.h"
+#include "service/rates/rate_store.h"
+#include "service/rates/seed_json.h"
 
 namespace kelvix::service::test {
 

@@ -1,8 +1,11 @@
-// Loopback server start/stop and the load driver (httplib clients, one per
-// thread, latencies gathered and sorted for the percentiles).
+// Loopback server start/stop, the load driver (httplib clients, one per
+// thread, latencies gathered and sorted for the percentiles) and a raw exchange.
 #include "tests/service/loopback.h"
 
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -78,6 +81,27 @@ LoadResult RunQuoteLoad(int port, int connections, long total, const std::string
         result.p99Micros = all[std::min(all.size() - 1, all.size() * 99 / 100)];
     }
     return result;
+}
+
+std::string RawExchange(int port, const std::string& request)
+{
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(uint16_t(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    timeval timeout{5, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    std::string reply;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+        ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == ssize_t(request.size())) {
+        char buffer[65536];
+        ssize_t n;
+        while ((n = ::recv(fd, buffer, sizeof buffer, 0)) > 0)
+            reply.append(buffer, std::size_t(n));
+    }
+    ::close(fd);
+    return reply;
 }
 
 }  // namespace kelvix::service::test

@@ -7,8 +7,8 @@
 #include <string>
 #include <thread>
 
-#include "service/http_server.h"
-#include "service/rate_store.h"
+#include "service/server/http_server.h"
+#include "service/rates/rate_store.h"
 
 namespace kelvix::service::test {
 
@@ -35,5 +35,9 @@ struct LoadResult {
 // total GETs of target spread over connections keep-alive clients; a reply
 // counts as an error unless it is 200 with exactly expectedLines CR LF lines.
 LoadResult RunQuoteLoad(int port, int connections, long total, const std::string& target, std::size_t expectedLines);
+
+// Sends raw bytes on a fresh connection and returns all that comes back
+// until the server closes it (or 5 s pass).
+std::string RawExchange(int port, const std::string& request);
 
 }  // namespace kelvix::service::test

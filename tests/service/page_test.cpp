@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "currency/page_layout.h"
-#include "service/bundled_snapshot.h"
-#include "service/currency_page.h"
+#include "service/rates/bundled_snapshot.h"
+#include "service/rates/currency_page.h"
 #include "tests/service/fixtures.h"
 #include "tests/service/kelvix_readers.h"
 
@@ -16,6 +16,13 @@ std::size_t CountOf(const std::string& text, const std::string& what)
     for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
         ++n;
     return n;
+}
+
+std::string Lower(std::string text)
+{
+    for (char& c : text)
+        c = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+    return text;
 }
 
 RateSet LargestSet()
@@ -53,10 +60,17 @@ TEST(CurrencyPage, KelvixFindsEveryOptionInOrderAndTheMarkerOnce)
         std::size_t regionStart = 0;
         ASSERT_TRUE(ExtractOptionsWithKelvix(page, options, regionStart));
         ASSERT_EQ(options.size(), set.quotes.size());
+        std::vector<int> listed(set.quotes.size());  // times each quote is an option
         for (std::size_t i = 0; i < options.size(); ++i) {
-            EXPECT_EQ(options[i].code, set.quotes[i].code);
-            EXPECT_EQ(options[i].name, set.quotes[i].name);
+            const CurrencyQuote* quote = FindQuote(set, options[i].code);
+            ASSERT_NE(quote, nullptr) << options[i].code;
+            EXPECT_EQ(++listed[std::size_t(quote - set.quotes.data())], 1) << options[i].code;
+            EXPECT_EQ(options[i].name, quote->name);
             EXPECT_FALSE(options[i].name.empty());
+            // Sorted by name, whatever the case of its letters.
+            if (i > 0) {
+                EXPECT_LE(Lower(options[i - 1].name), Lower(options[i].name));
+            }
         }
         EXPECT_EQ(CountOf(page, FORM_MARKER), 1u);
         // Kelvix holds the page and its option list in one work area, and
@@ -86,7 +100,7 @@ TEST(CurrencyPage, OxrSeedListsAll169CurrenciesSortedWithTheDollar)
     EXPECT_EQ(FindQuote(set, "CRC")->name, "Costa Rican Colon");
     EXPECT_EQ(FindQuote(set, "STD")->name, "Sao Tome and Principe Dobra");
     EXPECT_EQ(FindQuote(set, "TOP")->name, "Tongan Pa'anga");
-    EXPECT_EQ(FindQuote(set, "BYN")->name, "BYN");  // not in the older names file
+    EXPECT_EQ(FindQuote(set, "BYN")->name, "Belarusian Ruble");  // not in the older names file: its ISO name
 }
 
 }  // namespace

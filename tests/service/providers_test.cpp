@@ -6,12 +6,14 @@
 #include <filesystem>
 #include <fstream>
 
-#include "service/feed_refresh.h"
+#include "service/providers/feed_refresh.h"
 #include "service/json_doc.h"
-#include "service/provider_erapi.h"
-#include "service/provider_oxr.h"
+#include "service/providers/provider_json.h"
+#include "service/providers/provider_erapi.h"
+#include "service/providers/provider_oxr.h"
+#include "service/providers/provider_schedule.h"
 #include "service/service_config.h"
-#include "service/status_page.h"
+#include "service/server/status_page.h"
 #include "tests/service/fixtures.h"
 
 namespace kelvix::service::test {
@@ -81,6 +83,39 @@ TEST(ProviderAnswers, RecordedAnswersAreReadAndAnyFlawRefusesTheWhole)
         for (const CurrencyQuote& q : set.quotes)
             ASSERT_EQ(q.date + " " + q.time, c.time) << q.code;
         EXPECT_EQ(next, std::string(c.provider) == "erapi" ? 1750982401 : 0);
+    }
+}
+
+// A refused answer is logged and shown with what was wrong with it.
+TEST(ProviderAnswers, ARefusalNamesItsReason)
+{
+    const std::string ecbDay = "<Envelope><Cube><Cube time=\"2026-12-10\">%</Cube></Cube></Envelope>";
+    auto ecb = [&](const std::string& cubes) {
+        return ecbDay.substr(0, ecbDay.find('%')) + cubes + "</Cube></Cube></Envelope>";
+    };
+    const std::tuple<const char*, std::string, const char*> cases[] = {
+        {"oxr", "<html>502</html>", "not JSON (syntax error at byte 1)"},
+        {"oxr", "[1, 2]", "not a JSON object"},
+        {"oxr", std::string(MAX_PROVIDER_BODY + 1, ' '), "larger than 1048576 bytes"},
+        {"oxr", R"({"timestamp":1750885200,"rates":{"USD":1}})", "no base, timestamp or rates"},
+        {"erapi", Erapi(",\"rates\":{\"USD\":1,\"EUR\":0.85,\"EUR\":0.1}"), "key \"EUR\" given twice"},
+        {"erapi", Erapi(",\"rates\":{\"USD\":1,\"EUR\":" + std::string(40, '[') + "1" + std::string(40, ']') + "}"),
+         "nested deeper than 32"},
+        {"erapi", R"({"result":"error","error-type":"unsupported-code"})", "result is not success"},
+        {"erapi", R"({"base_code":"USD"})", "no result"},
+        {"ecb", "<html><body>502", "not XML"},
+        {"ecb", "<html><body>502</body></html>", "no day of rates"},
+        {"ecb", ecb("<Cube currency=\"JPY\" rate=\"160\"/>"), "no rate of the dollar"},
+        {"ecb", ecb("<Cube currency=\"USD\" rate=\"1.1\"/><Cube currency=\"USD\" rate=\"1.2\"/>"),
+         "the dollar's rate given twice"},
+        {"ecb", ecb("<Cube currency=\"USD\" rate=\"-1.1\"/>"), "rate of USD is not a positive number"},
+    };
+    for (const auto& [provider, body, reason] : cases) {
+        RateSet set;
+        long long next = 0;
+        std::string error;
+        EXPECT_FALSE(ParseProviderAnswer(provider, body, set, next, error)) << reason;
+        EXPECT_NE(error.find(reason), std::string::npos) << provider << ": " << error;
     }
 }
 
@@ -185,14 +220,14 @@ TEST(ServiceConfiguration, KeysComeFromAFileOrTheEnvironmentAndErrorsNeverShowTh
     std::ofstream(dir / "good") << "filekey-2\n";
     std::ofstream(dir / "bad") << "secret key&x=1\n";
     struct KeyCase {
-        ProviderConfig provider;
+        ProviderFileEntry provider;
         const char* key;  // null: refused
     } cases[] = {
-        {{"oxr", "", 0, (dir / "good").string(), ""}, "filekey-2"},
-        {{"oxr", "", 0, "", "OXR_KEY"}, "envkey_1"},
-        {{"oxr", "", 0, "", "UNSET_KEY"}, nullptr},
-        {{"oxr", "", 0, (dir / "bad").string(), ""}, nullptr},
-        {{"oxr", "", 0, (dir / "missing").string(), ""}, nullptr},
+        {{FindProvider("oxr"), "", 0, (dir / "good").string(), ""}, "filekey-2"},
+        {{FindProvider("oxr"), "", 0, "", "OXR_KEY"}, "envkey_1"},
+        {{FindProvider("oxr"), "", 0, "", "UNSET_KEY"}, nullptr},
+        {{FindProvider("oxr"), "", 0, (dir / "bad").string(), ""}, nullptr},
+        {{FindProvider("oxr"), "", 0, (dir / "missing").string(), ""}, nullptr},
     };
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(c.provider.keyFile + c.provider.keyEnv);
@@ -240,7 +275,7 @@ TEST(FetchSchedule, ProvidersAreAskedNoMoreOftenThanTheyPublishAndBackOffAfterFa
     };
     for (const ScheduleCase& c : cases) {
         SCOPED_TRACE(c.label);
-        ProviderSettings provider{c.provider, "", "", c.interval};
+        ProviderSettings provider{FindProvider(c.provider), "", "", c.interval};
         EXPECT_EQ(NextFetchTime(provider, c.failures, c.outcome, NOW) - NOW, c.wait);
     }
 }
@@ -304,13 +339,12 @@ TEST(StatusPage, ListsEveryQuoteWithItsProviderAndAgeAndCreditsTheProviders)
     snapshot.set.quotes[0].date = "6/20/2025";
     snapshot.set.quotes[2].provider = "erapi";  // USD
     ProviderStatus failing;
-    failing.name = "oxr";
+    failing.provider = FindProvider("oxr");
     failing.lastFailure = 1750896000;
     failing.lastError = "fetch failed (HTTP status 401)";
     failing.failuresInRow = 2;
-    snapshot.providers = {failing};
     constexpr long long NOW = 1750896000;  // 6/26/2025 12:00am, three hours after 9:00pm
-    nlohmann::json page = nlohmann::json::parse(BuildStatusPage(snapshot, NOW));
+    nlohmann::json page = nlohmann::json::parse(BuildStatusPage(snapshot, {failing}, NOW));
 
     EXPECT_EQ(page["currencies"], 3);
     EXPECT_EQ(page["older_than_3_days"], 1);  // EUR, quoted on the 20th

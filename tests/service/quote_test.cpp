@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "service/quote_csv.h"
-#include "service/rate_store.h"
-#include "service/service_routes.h"
+#include "service/rates/quote_csv.h"
+#include "service/rates/rate_store.h"
+#include "service/server/routes.h"
 #include "tests/service/fixtures.h"
 #include "tests/service/kelvix_readers.h"
 

@@ -10,9 +10,10 @@
 #include <thread>
 
 #include "service/json_doc.h"
-#include "service/provider_schedule.h"
+#include "service/providers/provider_schedule.h"
 #include "service/metrics.h"
-#include "service/status_page.h"
+#include "service/server/status_page.h"
+#include "service/server/routes.h"
 #include "tests/service/feed_server.h"
 #include "tests/service/fixtures.h"
 #include "tests/service/loopback.h"
@@ -33,9 +34,9 @@ struct Service {
     {
         InstallRates(store, MakeSnapshot(MakeSet({{"USD", 1}}, "1/3/2000", "12:00pm")));
         runner.store = &store;
-        runner.configured = {{"ecb", feed.Url(PATHS[ECB]), "", ecbInterval},
-                             {"oxr", feed.Url(PATHS[OXR]), "test-key", 3600},
-                             {"erapi", feed.Url(PATHS[ERAPI]), "", 3600}};
+        runner.configured = {{FindProvider("ecb"), feed.Url(PATHS[ECB]), "", ecbInterval},
+                             {FindProvider("oxr"), feed.Url(PATHS[OXR]), "test-key", 3600},
+                             {FindProvider("erapi"), feed.Url(PATHS[ERAPI]), "", 3600}};
         InitProviders(runner, 0);
     }
 };
@@ -177,6 +178,17 @@ TEST(RefreshCycles, TheNewestQuoteWinsAndTheStatusPageSaysWhatHappened)
          "rejected (result is not success)",
          3600,
          1},
+        {"erapi repeats a key: refused, and the key named",
+         {{ERAPI, {200, Erapi(NOW - 3600, R"("EUR":0.87,"EUR":0.88)")}}},
+         "USD",
+         "",
+         "1/3/2000 12:00pm",
+         1,
+         ERAPI,
+         1,
+         "rejected (key \"EUR\" given twice)",
+         3600,
+         1},
         {"oxr dated next week: refused whole",
          {{OXR, {200, Oxr(NOW + 7 * 86400, R"("EUR":0.9)")}}},
          "USD",
@@ -239,7 +251,8 @@ TEST(RefreshCycles, TheNewestQuoteWinsAndTheStatusPageSaysWhatHappened)
         EXPECT_EQ(q->date + " " + q->time, c.quoted);
         EXPECT_NEAR(q->rate, c.rate, c.rate * 1e-3);
 
-        nlohmann::json page = nlohmann::json::parse(BuildStatusPage(*snapshot, NOW));
+        nlohmann::json page =
+            nlohmann::json::parse(BuildStatusPage(*snapshot, ReadProviderBoard(service.runner.board), NOW));
         EXPECT_EQ(page["older_than_3_days"], c.stale);
         const nlohmann::json& status = page["providers"][c.statusOf];
         EXPECT_EQ(status["failures_in_row"], c.failures);
@@ -251,7 +264,7 @@ TEST(RefreshCycles, TheNewestQuoteWinsAndTheStatusPageSaysWhatHappened)
     // The key went to the provider, and never into what the service shows.
     EXPECT_EQ(feed.LastKey(PATHS[OXR]), "test-key");
     // Every attempt was counted for the metrics, by provider and outcome.
-    const std::string metrics = RenderMetrics(ProcessMetrics(), RateGauges{});
+    const std::string metrics = RenderMetrics(ProcessMetrics(), RouteLabels(), RateGauges{});
     for (const char* line : {"provider=\"oxr\",outcome=\"ok\"", "provider=\"oxr\",outcome=\"failed\"",
                              "provider=\"oxr\",outcome=\"throttled\"", "provider=\"erapi\",outcome=\"rejected\"",
                              "provider=\"ecb\",outcome=\"ok\""})
@@ -268,7 +281,7 @@ TEST(RefreshCycles, QuoteRequestsNeverWaitForARefresh)
     ASSERT_TRUE(StartLoopbackServer(loopback, MakeSet({{"USD", 1}, {"EUR", 0.85}}, "1/3/2000", "12:00pm")));
     ProviderRunner runner;
     runner.store = &loopback.store;
-    runner.configured = {{"oxr", feed.Url(PATHS[OXR]), "k", 3600}};
+    runner.configured = {{FindProvider("oxr"), feed.Url(PATHS[OXR]), "k", 3600}};
     InitProviders(runner, 0);
     feed.Set(PATHS[OXR], {200, SourceFile("service/seeds/oxr-latest-2025-06-25.json"), "", 1500});
 

@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "service/bundled_snapshot.h"
-#include "service/ecb_feed.h"
-#include "service/rate_store.h"
-#include "service/seed_json.h"
+#include "service/rates/bundled_snapshot.h"
+#include "service/providers/ecb_feed.h"
+#include "service/rates/rate_store.h"
+#include "service/rates/seed_json.h"
 #include "tests/service/fixtures.h"
 
 namespace kelvix::service::test {
@@ -30,7 +30,8 @@ TEST(Seed, FrankfurterFormIsTheBundledSnapshot)
     EXPECT_EQ(RateOf(set, "EUR"), 0.8531);
     EXPECT_EQ(RateOf(set, "USD"), 1.0);
     EXPECT_EQ(FindQuote(set, "EUR")->name, "Euro");
-    EXPECT_EQ(FindQuote(set, "USD")->name, "US Dollar");
+    EXPECT_EQ(FindQuote(set, "USD")->name, "United States Dollar");  // the bundled common name
+    EXPECT_EQ(BundledNamesJson(), SourceFile("service/seeds/oxr-currencies-2016-03.json"));
     EXPECT_EQ(FindQuote(set, "EUR")->date, "12/17/2025");
     EXPECT_EQ(FindQuote(set, "EUR")->time, "4:00pm");
 }

@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "service/quote_csv.h"
+#include "service/rates/quote_csv.h"
 #include "tests/service/fixtures.h"
 #include "tests/service/kelvix_readers.h"
 #include "tests/service/loopback.h"
@@ -22,29 +22,6 @@ namespace kelvix::service::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-// Sends raw bytes on a fresh connection and returns all that comes back
-// until the server closes it (or 5 s pass).
-std::string RawExchange(int port, const std::string& request)
-{
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(uint16_t(port));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    timeval timeout{5, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-    std::string reply;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-        ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == ssize_t(request.size())) {
-        char buffer[65536];
-        ssize_t n;
-        while ((n = ::recv(fd, buffer, sizeof buffer, 0)) > 0)
-            reply.append(buffer, std::size_t(n));
-    }
-    ::close(fd);
-    return reply;
-}
 
 std::string BodyOf(const std::string& reply)
 {

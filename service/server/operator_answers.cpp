@@ -1,0 +1,50 @@
+// The status page, the health check and the metrics' gauges of the served set.
+#include "service/server/operator_answers.h"
+
+#include <algorithm>
+
+#include "service/server/status_page.h"
+
+namespace kelvix::service {
+namespace {
+
+ProviderGauges ProviderGaugesOf(const ProviderStatus& p, long long now)
+{
+    auto since = [now](long long when) { return double(std::max<long long>(0, now - when)); };
+    ProviderGauges gauges;
+    gauges.name = p.provider->name;
+    gauges.acceptedAgeSeconds = since(p.lastSuccess ? p.lastSuccess : p.since);
+    gauges.quoteAgeSeconds = p.newestQuote ? since(p.newestQuote) : -1;
+    gauges.failingSeconds = p.failingSince ? since(p.failingSince) : 0;
+    return gauges;
+}
+
+}  // namespace
+
+OperatorAnswer BuildOperatorAnswer(RouteId route, const RateSnapshot* rates,
+                                   const std::vector<ProviderStatus>& providers, ServiceMetrics& metrics, long long now)
+{
+    OperatorAnswer answer;
+    bool usable = rates && !rates->set.quotes.empty();
+    if (route == ROUTE_STATUS) {
+        answer.body = BuildStatusPage(rates ? *rates : RateSnapshot{}, providers, now);
+        answer.contentType = "application/json";
+    } else if (route == ROUTE_HEALTH) {
+        answer.status = usable ? 200 : 503;
+        answer.body = usable ? "ok: serving " + std::to_string(rates->set.quotes.size()) + " currencies\n"
+                             : std::string("no usable rate set\n");
+    } else {
+        RateGauges gauges;
+        gauges.loaded = usable;
+        gauges.ageSeconds = usable ? double(std::max<long long>(0, now - rates->modifiedAt)) : 0;
+        gauges.currencies = usable ? long(rates->set.quotes.size()) : 0;
+        gauges.staleCurrencies = usable ? CountStaleQuotes(rates->set, now) : 0;
+        for (const ProviderStatus& p : providers)
+            gauges.providers.push_back(ProviderGaugesOf(p, now));
+        answer.body = RenderMetrics(metrics, RouteLabels(), gauges);
+        answer.contentType = "text/plain; version=0.0.4; charset=utf-8";
+    }
+    return answer;
+}
+
+}  // namespace kelvix::service

@@ -1,0 +1,91 @@
+// The service's routes, in one table that also names them in the metrics,
+// and what it answers from the served set for a request target: the currency
+// page, the quote CSV or a 404, whether the target is in origin form
+// ("/path?query") or absolute form ("http://host:port/path?query", as sent
+// to a proxy).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "service/rates/rate_store.h"
+
+namespace kelvix::service {
+
+enum RouteId { ROUTE_PAGE, ROUTE_QUOTES, ROUTE_STATUS, ROUTE_HEALTH, ROUTE_METRICS, ROUTE_OTHER, ROUTE_COUNT };
+
+// How a route is answered: from the served set through the answer cache,
+// with validators; or built for each request for the operators, never cached.
+enum RouteKind { FROM_RATES, FOR_OPERATORS };
+
+struct Route {
+    RouteId id;
+    const char* path;  // also its label in the metrics ("other" for any other path)
+    RouteKind kind;
+};
+
+inline constexpr Route ROUTES[ROUTE_COUNT] = {
+    {ROUTE_PAGE, "/currency", FROM_RATES},      {ROUTE_QUOTES, "/d/quotes.csv", FROM_RATES},
+    {ROUTE_STATUS, "/status", FOR_OPERATORS},   {ROUTE_HEALTH, "/healthz", FOR_OPERATORS},
+    {ROUTE_METRICS, "/metrics", FOR_OPERATORS}, {ROUTE_OTHER, "other", FROM_RATES},
+};
+
+// The route of a path (the ROUTE_OTHER row for any path not in the table).
+const Route& RouteOf(std::string_view path);
+// The routes' labels in the metrics, by RouteId.
+std::span<const char* const> RouteLabels();
+
+struct ServiceReply {
+    int status = 404;
+    std::string body;
+    const char* contentType = "text/plain";
+    std::string etag;  // for a 200 answer of the page or the quotes, from the set and the body
+};
+
+// Splits a target into path and query (without the '?'). An absolute-form
+// target loses its scheme and authority; an absolute URL without a path has
+// the path "/". Nonzero on success; 0 for other forms ("*", "host:port").
+int SplitTarget(std::string_view target, std::string_view& path, std::string_view& query);
+
+// The reply for a GET of target with the given rates.
+ServiceReply AnswerRequest(const RateSnapshot& rates, std::string_view target);
+
+// Answers rendered once per rate set: the page and each distinct quote query
+// (its symbol list) are built on first request and shared afterwards. The
+// entries belong to one snapshot and are dropped when another is served;
+// when the bounds are reached the entries are dropped and refilled, so
+// queries made up to fill the cache cost one render each and no memory.
+struct AnswerCacheLimits {
+    std::size_t maxEntries = 512;
+    std::size_t maxBytes = 8 * 1024 * 1024;  // bodies and keys
+    std::size_t maxKeyBytes = 4096;          // longer queries are answered uncached
+};
+
+struct StringHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
+struct AnswerCache {
+    AnswerCacheLimits limits;
+    std::mutex mutex;
+    std::shared_ptr<const RateSnapshot> rates;  // the set the entries were rendered from
+    std::uint64_t setTag = 0;                   // its identity, part of every entity tag
+    std::shared_ptr<const ServiceReply> page;
+    std::unordered_map<std::string, std::shared_ptr<const ServiceReply>, StringHash, std::equal_to<>> quotes;
+    std::size_t bytes = 0;
+    long renders = 0;  // answers built, cached or not
+};
+
+// The reply for a GET of target with rates, from the cache when it holds it.
+std::shared_ptr<const ServiceReply> CachedAnswer(AnswerCache& cache, const std::shared_ptr<const RateSnapshot>& rates,
+                                                 std::string_view target);
+
+}  // namespace kelvix::service
