@@ -61,8 +61,8 @@ const OptionSpec OPTIONS[] = {
     {"--config", "FILE",
      "the JSON configuration file: listen address, data folder, providers\n"
      "and where their keys are read, connection limits (default: none;\n"
-     "the euro reference rates feed only). Options given here win over the\n"
-     "file.",
+     "the euro reference rates feed only). An option given here wins over\n"
+     "the file for what it names, and for nothing else.",
      [](ServiceOptions& o, const std::string& v) { return !(o.config = v).empty(); }, "a file"},
     {"--listen", "HOST:PORT", "the address to listen on; port 0 picks a free one\n(default 127.0.0.1:8573)",
      [](ServiceOptions& o, const std::string& v) { return o.listenGiven = ParseListen(v, o); }, "HOST:PORT"},
@@ -72,16 +72,18 @@ const OptionSpec OPTIONS[] = {
      "~/.local/state/kelvix-rate-service)",
      [](ServiceOptions& o, const std::string& v) { return o.dataDirGiven = !(o.dataDir = v).empty(); }, "a directory"},
     {"--feed-url", "URL",
-     "the address of the euro reference rates feed, http or https\n"
-     "(default https://www.ecb.europa.eu/stats/eurofxref/eurofxref-daily.xml)",
-     [](ServiceOptions& o, const std::string& v) { return o.feedGiven = IsHttpUrl(o.feedUrl = v); },
-     "an http or https URL"},
-    {"--refresh-interval", "SECONDS", "seconds between two fetches of that feed, 1 to 9999999 (default 14400)",
+     "the address of the euro reference rates feed, http or https; its\n"
+     "interval stays as configured (default: the configured address, else\n"
+     "https://www.ecb.europa.eu/stats/eurofxref/eurofxref-daily.xml)",
+     [](ServiceOptions& o, const std::string& v) { return IsHttpUrl(o.feedUrl = v); }, "an http or https URL"},
+    {"--refresh-interval", "SECONDS",
+     "seconds between two fetches of that feed, 1 to 9999999; its address\n"
+     "stays as configured (default: the configured interval, else 14400)",
      [](ServiceOptions& o, const std::string& v) {
          if (v.empty() || v.size() > 7 || v.find_first_not_of("0123456789") != std::string::npos)
              return false;
          o.refreshSeconds = std::atol(v.c_str());
-         return o.feedGiven = o.refreshSeconds >= 1;
+         return o.refreshSeconds >= 1;
      },
      "a number of seconds (1 to 9999999)"},
     {"--offline", nullptr, "never fetch (default: fetch from the providers)",
@@ -114,6 +116,24 @@ CommandLine Bad(std::string& error, std::string why)
 {
     error = std::move(why) + " (see --help)";
     return BAD_COMMAND_LINE;
+}
+
+// The default provider (the euro reference rates) as the command line sets
+// it: its address and interval each replace only their own field, and it is
+// added, with its own defaults for the rest, when the list lacks it.
+void ApplyFeedOptions(const ServiceOptions& o, std::vector<ProviderSettings>& providers)
+{
+    if (o.feedUrl.empty() && o.refreshSeconds == 0)
+        return;
+    const Provider& feed = DefaultProvider();
+    auto it = std::find_if(providers.begin(), providers.end(),
+                           [&](const ProviderSettings& p) { return p.provider == &feed; });
+    if (it == providers.end())
+        it = providers.insert(providers.end(), ProviderSettings{&feed, feed.defaultUrl, {}, feed.defaultInterval});
+    if (!o.feedUrl.empty())
+        it->url = o.feedUrl;
+    if (o.refreshSeconds != 0)
+        it->intervalSeconds = o.refreshSeconds;
 }
 
 }  // namespace
@@ -217,16 +237,7 @@ int ApplyConfiguration(ServiceOptions& o, std::string& error)
         error = (o.config.empty() ? std::string() : o.config + ": ") + error;
         return 0;
     }
-    // --feed-url and --refresh-interval set the default provider (the euro
-    // reference rates feed), adding it if need be.
-    if (o.feedGiven || !config.hasProviders) {
-        auto feed = std::find_if(o.providers.begin(), o.providers.end(),
-                                 [](const ProviderSettings& p) { return p.provider == &DefaultProvider(); });
-        if (feed == o.providers.end())
-            feed = o.providers.insert(o.providers.end(), ProviderSettings{&DefaultProvider()});
-        feed->url = o.feedUrl;
-        feed->intervalSeconds = o.refreshSeconds;
-    }
+    ApplyFeedOptions(o, o.providers);
     return 1;
 }
 

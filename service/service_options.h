@@ -1,12 +1,12 @@
 // The service's settings: its command line, then its configuration file
-// under it (an option given on the command line wins), with the providers'
-// keys read from their files, the environment or systemd's credentials.
+// under it, merged field by field (an option given on the command line wins
+// for what it names and nothing else), with the providers' keys read from
+// their files, the environment or systemd's credentials.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "service/providers/feed_refresh.h"
 #include "service/providers/provider_schedule.h"
 #include "service/service_config.h"
 #include "service/service_log.h"
@@ -17,14 +17,14 @@ struct ServiceOptions {
     std::string host = "127.0.0.1";
     int port = 8573;
     std::string dataDir;
-    std::string feedUrl = DEFAULT_FEED_URL;
-    long refreshSeconds = 4 * 3600;
+    std::string feedUrl;      // --feed-url; empty when not given
+    long refreshSeconds = 0;  // --refresh-interval; 0 when not given
     bool offline = false;
     LogFormat logFormat = LOG_TEXT;
     std::string seed, names, quoteDate, quoteTime;
     std::string config;
     // Which settings the command line gave: those override the configuration file.
-    bool listenGiven = false, dataDirGiven = false, feedGiven = false;
+    bool listenGiven = false, dataDirGiven = false;
     // From the configuration file: the providers (keys read), the client limits.
     std::vector<ProviderSettings> providers;
     int connectionsPerAddress = DEFAULT_CONNECTIONS_PER_ADDRESS;

@@ -1,6 +1,7 @@
-// The service's command line and configuration file: one-line errors that
-// name the file, the key and the place, the help text, and the program's
-// log, every line of which parses as JSON when asked for.
+// The service's command line and configuration file: how an option and the
+// file merge, one-line errors that name the file, the key and the place, the
+// help text, and the program's log, every line of which parses as JSON when
+// asked for.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -36,6 +37,15 @@ fs::path WriteConfig(const char* name, const std::string& text)
     return path;
 }
 
+// What the options say, in one line: "host:port dir [offline] name url interval; ...".
+std::string Describe(const ServiceOptions& o)
+{
+    std::string text = o.host + ":" + std::to_string(o.port) + " " + o.dataDir + (o.offline ? " offline" : "");
+    for (const ProviderSettings& p : o.providers)
+        text += std::string(" ") + p.provider->name + " " + p.url + " " + std::to_string(p.intervalSeconds) + ";";
+    return text;
+}
+
 // ParseArguments on "kelvix-rate-service" and args.
 CommandLine Parse(std::vector<std::string> args, ServiceOptions& o, std::string& error)
 {
@@ -44,6 +54,75 @@ CommandLine Parse(std::vector<std::string> args, ServiceOptions& o, std::string&
     for (std::string& a : args)
         argv.push_back(a.data());
     return ParseArguments(int(argv.size()), argv.data(), o, error);
+}
+
+struct MergeCase {
+    const char* label;
+    const char* config;  // null: no --config
+    std::vector<std::string> args;
+    const char* merged;  // Describe's text; "ECB" stands for the feed's public address
+};
+
+TEST(OptionsMerge, AnOptionChangesOnlyWhatItNames)
+{
+    const char* file = R"({"listen": "127.0.0.1:9001", "data_dir": "/srv/rates",
+        "providers": [{"name": "ecb", "url": "http://mirror.test/ecb.xml", "refresh_seconds": 7200},
+                      {"name": "erapi", "url": "http://mirror.test/erapi"}]})";
+    const char* erapiOnly = R"({"data_dir": "/srv/rates", "providers": [{"name": "erapi", "url": "http://e.test/"}]})";
+    const MergeCase cases[] = {
+        {"nothing given", nullptr, {"--data-dir", "/d"}, "127.0.0.1:8573 /d ecb ECB 14400;"},
+        {"the file alone",
+         file,
+         {},
+         "127.0.0.1:9001 /srv/rates ecb http://mirror.test/ecb.xml 7200; erapi "
+         "http://mirror.test/erapi 3600;"},
+        {"the interval keeps the configured address",
+         file,
+         {"--refresh-interval", "60"},
+         "127.0.0.1:9001 /srv/rates ecb http://mirror.test/ecb.xml 60; erapi http://mirror.test/erapi 3600;"},
+        {"the address keeps the configured interval",
+         file,
+         {"--feed-url", "http://127.0.0.1:9/f.xml"},
+         "127.0.0.1:9001 /srv/rates ecb http://127.0.0.1:9/f.xml 7200; erapi http://mirror.test/erapi 3600;"},
+        {"--listen keeps the configured folder",
+         file,
+         {"--listen", "[::1]:0"},
+         "::1:0 /srv/rates ecb http://mirror.test/ecb.xml 7200; erapi http://mirror.test/erapi 3600;"},
+        {"--data-dir keeps the configured address",
+         file,
+         {"--data-dir", "/d"},
+         "127.0.0.1:9001 /d ecb http://mirror.test/ecb.xml 7200; erapi http://mirror.test/erapi 3600;"},
+        {"a feed option adds the feed beside the others",
+         erapiOnly,
+         {"--refresh-interval", "60"},
+         "127.0.0.1:8573 /srv/rates erapi http://e.test/ 3600; ecb ECB 60;"},
+        {"the feed's address alone on the command line",
+         nullptr,
+         {"--data-dir", "/d", "--feed-url", "http://127.0.0.1:9/f.xml"},
+         "127.0.0.1:8573 /d ecb http://127.0.0.1:9/f.xml 14400;"},
+        {"offline fetches nothing",
+         file,
+         {"--offline", "--refresh-interval", "60"},
+         "127.0.0.1:9001 /srv/rates offline"},
+        {"offline in the file too",
+         R"({"data_dir": "/d", "offline": true})",
+         {"--feed-url", "http://a.test/"},
+         "127.0.0.1:8573 /d offline"},
+    };
+    for (const MergeCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<std::string> args = c.args;
+        if (c.config)
+            args.insert(args.end(), {"--config", WriteConfig("kelvix-merge.json", c.config).string()});
+        ServiceOptions o;
+        std::string error;
+        ASSERT_EQ(Parse(args, o, error), RUN_SERVICE) << error;
+        ASSERT_TRUE(ApplyConfiguration(o, error)) << error;
+        std::string merged = c.merged;
+        if (std::size_t at = merged.find(" ECB "); at != std::string::npos)
+            merged.replace(at + 1, 3, DefaultProvider().defaultUrl);
+        EXPECT_EQ(Describe(o), merged);
+    }
 }
 
 struct ErrorCase {
