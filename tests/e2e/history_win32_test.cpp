@@ -377,6 +377,21 @@ TEST_F(KelvixHistory, LoadingFailuresAndTryAgain)
     CloseAndExpectNothingChanged();
 }
 
+// Kelvix closed while the history's answer is held back (20 s) ends at once
+// and cleanly: the request's thread holds nothing up.
+TEST_F(KelvixHistory, ClosedWhileLoadingEndsAtOnce)
+{
+    Start(Proxy());
+    TestServer("/test/history?fault=hold");
+    PostMenuCommand(kelvix.window, IDM_RATE_HISTORY);
+    ASSERT_TRUE(WaitForHistoryWindow());
+    const std::string loading = std::string("EUR/JPY, last 90 days\r\n") + LOADING;
+    ASSERT_EQ(WaitForText(chart, loading), loading);
+    const DWORD start = GetTickCount();
+    CloseAndExpectNothingChanged();
+    EXPECT_LT(GetTickCount() - start, 10000u) << "the exit waited for the request";
+}
+
 // Kelvix started through the test server's door: while the door refuses
 // connections the chart says the service cannot be reached, the rest of
 // Kelvix is unaffected, and Try Again draws it once the door is open.

@@ -24,6 +24,7 @@ REOPEN_DELAY = 1.5
 SILENT_LIMIT = 3600.0  # longer than any test time-out: a client without time-outs hangs the test
 DRIP_LIMIT = 60.0  # a dripped body never lasts longer
 DELAY = 3.0  # how long a delayed answer waits
+HOLD = 20.0  # how long a held history answer waits (longer than any clean exit takes)
 BIG_BODY = 300 * 1024  # more than the client's 256 KiB work area
 PAD_LINE = b'"USDPAD=X",1.5,"1/2/2000","1:00am",1.5,1.5\r\n'  # a whole quote line, plain text in a page
 
@@ -124,8 +125,8 @@ def history_reply(state, query):
         return response(400, b"malformed query\n", "text/plain")
     with state.lock:
         fault = state.history_fault
-    if fault == "delay":
-        time.sleep(DELAY)
+    if fault in ("delay", "hold"):
+        time.sleep(DELAY if fault == "delay" else HOLD)
     if fault == "notfound":
         return response(404, b"unknown currency code\n", "text/plain")
     if fault == "error":
