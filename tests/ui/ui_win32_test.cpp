@@ -303,8 +303,9 @@ TEST_F(UiWindow, DroppedListIsAsWideAsItsLongestName)
         EXPECT_GE(dropped, listWidth);
         EXPECT_LE(dropped, screen);
         EXPECT_GE(dropped, std::min(screen, widest + GetSystemMetrics(SM_CXVSCROLL)));
-        if (widest > screen)
+        if (widest > screen) {
             EXPECT_EQ(dropped, screen);
+        }
     }
     DeleteObject(font);
 }
