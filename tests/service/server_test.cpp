@@ -132,6 +132,27 @@ TEST_F(ServiceOverLoopback, LenientFormsOfAGoodHeadAreServed)
     }
 }
 
+// A head of exactly size bytes, request line and empty line included.
+std::string HeadOfSize(std::size_t size)
+{
+    const std::string start = "GET /d/quotes.csv?s=USDEUR=X HTTP/1.1\r\nHost: x\r\nConnection: close\r\nA: ";
+    const std::string end = "\r\n\r\n";
+    return start + std::string(size - start.size() - end.size(), 'a') + end;
+}
+
+// The limit counts the whole head as received, the request line included.
+TEST_F(ServiceOverLoopback, TheHeadMayTakeSixteenKibAndNotAByteMore)
+{
+    const std::pair<std::size_t, const char*> cases[] = {
+        {16 * 1024, "HTTP/1.1 200"},
+        {16 * 1024 + 1, "HTTP/1.1 431"},
+    };
+    for (const auto& [size, status] : cases) {
+        std::string reply = RawExchange(loopback.port, HeadOfSize(size));
+        EXPECT_EQ(reply.substr(0, 12), status) << size;
+    }
+}
+
 TEST_F(ServiceOverLoopback, ASecondServiceCannotShareThePort)
 {
     RateStore store;
