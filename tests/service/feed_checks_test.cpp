@@ -121,7 +121,7 @@ TEST(FeedChecks, AKnownCodeNewToTheSetAndTheOperatorsCodesAreAdded)
               UPDATE_INSTALLED);
     EXPECT_TRUE(report.notes.empty());
     EXPECT_DOUBLE_EQ(service.Rate("SEK"), 10.0);
-    EXPECT_DOUBLE_EQ(service.Rate("QQQ"), 3 / 1.1);
+    EXPECT_DOUBLE_EQ(service.Rate("QQQ"), 2.7272727272727273);  // 3 per euro over 1.1 dollars per euro
 }
 
 // One step of a scenario: a provider's quote of JPY per euro on a day (the
