@@ -8,7 +8,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 
 #include "service/rates/quote_csv.h"
@@ -152,12 +151,15 @@ TEST_F(ServiceOverLoopback, TheHeadMayTakeSixteenKibAndNotAByteMore)
     }
 }
 
-TEST_F(ServiceOverLoopback, ASecondServiceCannotShareThePort)
+TEST(ServiceServer, ASecondServiceCannotShareThePort)
 {
+    LoopbackServer loopback;
+    ASSERT_TRUE(StartLoopbackServer(loopback, MakeSet({{"USD", 1}})));
     RateStore store;
     InstallRates(store, MakeSnapshot(MakeSet({{"USD", 1}})));
     std::unique_ptr<ServiceServer> second = CreateServiceServer(store, ServerLimits{}, nullptr);
     EXPECT_EQ(BindServiceServer(*second, "127.0.0.1", loopback.port), -1);
+    StopLoopbackServer(loopback);
 }
 
 // Every reply must come whole from one set: set A quotes every currency at 1
@@ -268,16 +270,16 @@ TEST(ServiceBounds, SlowClientsCannotHoldTheWorkers)
     StopLoopbackServer(loopback);
 }
 
-TEST(ServiceLoad, TwentyThousandQuoteRequestsOverEightConnections)
+// Eight keep-alive clients at once are each answered in full (the load
+// benchmark times many more).
+TEST(ServiceLoad, QuoteRequestsOverEightConnectionsAreAllAnswered)
 {
     LoopbackServer loopback;
     ASSERT_TRUE(StartLoopbackServer(loopback, OxrSeedSet()));
     LoadResult r =
-        RunQuoteLoad(loopback.port, 8, 20000, "/d/quotes.csv?s=USDEUR=X,USDJPY=X,USDGBP=X&f=sl1d1t1ba&e=.csv", 3);
+        RunQuoteLoad(loopback.port, 8, 400, "/d/quotes.csv?s=USDEUR=X,USDJPY=X,USDGBP=X&f=sl1d1t1ba&e=.csv", 3);
     StopLoopbackServer(loopback);
-    std::printf("loopback load: %ld requests in %.2f s = %.0f requests/s, p50 %.0f us, p99 %.0f us, %ld errors\n",
-                r.requests, r.seconds, r.requests / r.seconds, r.p50Micros, r.p99Micros, r.errors);
-    EXPECT_EQ(r.requests, 20000);
+    EXPECT_EQ(r.requests, 400);
     EXPECT_EQ(r.errors, 0);
 }
 
