@@ -131,8 +131,9 @@ TEST(DataFolder, OnlyARegularRatesFileIsRead)
             ASSERT_TRUE(SaveRateSetFile(dir.string(), MakeSet({{"USD", 1}, {"EUR", 0.9}}), error)) << error;
             EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / "rates.json")));
         }
-        if (fs::exists(dir / "elsewhere.json"))
+        if (fs::exists(dir / "elsewhere.json")) {
             EXPECT_EQ(ReadText(dir / "elsewhere.json"), SerialiseRateSet(OxrSeedSet()));
+        }
         fs::remove_all(dir);
     }
 }
