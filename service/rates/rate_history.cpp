@@ -171,7 +171,9 @@ OpenOutcome LoadSnapshot(HistoryStore& store, std::vector<std::string>& notes, s
     }
     if (skipped > 0)
         notes.push_back("history: skipped " + std::to_string(skipped) + " unusable rows");
-    store.current = HistoryWithRows(nullptr, std::move(rows));
+    std::shared_ptr<HistorySnapshot> history = HistoryWithRows(nullptr, std::move(rows));
+    history->modifiedAt = std::time(nullptr);  // first served now
+    store.current = std::move(history);
     return OPENED;
 }
 
