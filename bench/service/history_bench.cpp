@@ -39,6 +39,7 @@ void UncachedHistory(benchmark::State& state, const char* query)
 {
     AnswerCache cache;
     cache.limits.maxKeyBytes = 0;
+    CachedHistoryAnswer(cache, History(), query);  // the history is built outside the timing
     for (auto _ : state)
         benchmark::DoNotOptimize(CachedHistoryAnswer(cache, History(), query));
     state.SetItemsProcessed(state.iterations());
@@ -72,6 +73,7 @@ void BM_UncachedQuotesOfThePair(benchmark::State& state)
     AnswerCache cache;
     cache.limits.maxKeyBytes = 0;
     const std::string target = "/d/quotes.csv?s=USDEUR=X,USDJPY=X&f=sl1d1t1ba&e=.csv";
+    CachedAnswer(cache, Rates(), target);  // the set is built outside the timing
     for (auto _ : state)
         benchmark::DoNotOptimize(CachedAnswer(cache, Rates(), target));
     state.SetItemsProcessed(state.iterations());
