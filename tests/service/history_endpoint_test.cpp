@@ -6,7 +6,9 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 
 #include "service/providers/ecb_feed.h"
@@ -17,6 +19,7 @@
 #include "tests/service/fixtures.h"
 #include "tests/service/kelvix_readers.h"
 #include "tests/service/loopback.h"
+#include "tests/service/service_program.h"
 
 namespace kelvix::service::test {
 namespace {
@@ -251,6 +254,42 @@ TEST(HistoryAnswer, WithoutAStoreTheServiceSaysSoAndServesItsRates)
     EXPECT_EQ(reply->status, 503);
     EXPECT_EQ(reply->body, "No rate history is kept.\n");
     EXPECT_EQ(server.Get("/d/quotes.csv?s=USDEUR=X")->status, 200);
+}
+
+// The program end to end: a file imported by the operator is served; a store
+// damaged while it was stopped is set aside at the next start, and today's
+// rates are served on with a new, empty history.
+TEST(HistoryAnswer, TheProgramServesAnImportAndSetsADamagedStoreAside)
+{
+    const fs::path data = fs::path(::testing::TempDir()) / "kelvix-history-program-data";
+    const fs::path folder = fs::path(::testing::TempDir()) / "kelvix-history-program";
+    fs::remove_all(data);
+    std::string import = std::string(KELVIX_SERVICE_PROGRAM) + " --data-dir " + data.string() + " --import-history " +
+        KELVIX_SOURCE_DIR + "/tests/fixtures/ecb/ecb-hist-90d-2014-05-06.xml 2>/dev/null";
+    ASSERT_EQ(std::system(import.c_str()), 0);
+    const std::vector<std::string> arguments = {"--offline", "--listen", "127.0.0.1:0", "--data-dir", data.string()};
+    {
+        ServiceProgram program;
+        ASSERT_TRUE(StartServiceProgram(program, KELVIX_SERVICE_PROGRAM, folder, arguments));
+        auto reply = httplib::Client("127.0.0.1", program.port).Get("/history.csv?s=EURJPY&d=1");
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->body, "2014-05-06,141.89\n");
+    }
+    {
+        std::ofstream(data / HISTORY_FILE_NAME, std::ios::trunc) << std::string(4096, 'x');
+    }
+    ServiceProgram program;
+    ASSERT_TRUE(StartServiceProgram(program, KELVIX_SERVICE_PROGRAM, folder, arguments));
+    httplib::Client client("127.0.0.1", program.port);
+    EXPECT_EQ(client.Get("/d/quotes.csv?s=USDEUR=X")->status, 200);
+    EXPECT_EQ(client.Get("/history.csv?s=EURJPY&d=1")->status, 404);
+    StopServiceProgram(program);
+    EXPECT_NE(ServiceProgramLog(program).find("set aside as"), std::string::npos) << ServiceProgramLog(program);
+    int aside = 0;
+    for (const auto& entry : fs::directory_iterator(data))
+        aside += entry.path().filename().string().find(".damaged-") != std::string::npos &&
+            fs::file_size(entry.path()) == 4096;
+    EXPECT_EQ(aside, 1);
 }
 
 }  // namespace
