@@ -58,8 +58,12 @@ void FillHistory(ProviderRunner& r, const ProviderSettings& provider, long long 
 {
     HistoryStore* history = r.store ? r.store->history.get() : nullptr;
     std::string url = HistoryUrlOf(provider);
-    if (!history || url.empty() || r.historyFilled || HistoryDayCount(*history) >= MIN_HISTORY_DAYS)
+    if (!history || url.empty() || r.historyFilled)
         return;
+    if (HistoryDayCount(*history) >= MIN_HISTORY_DAYS) {
+        r.historyFilled = true;  // a history grows: counted once a run
+        return;
+    }
     FetchResult fetched;
     std::string error;
     std::vector<RateSet> days;

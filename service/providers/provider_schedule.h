@@ -74,7 +74,7 @@ struct ProviderRunner {
     std::atomic<bool> stopping{false};
     std::atomic<int> running{0};  // threads that have not ended
     std::vector<std::thread> threads;
-    std::atomic<bool> historyFilled{false};  // a history file was imported in this run
+    std::atomic<bool> historyFilled{false};  // the history held enough days, or was filled, in this run
 };
 
 // Sets up the status of every provider (first fetch due at now) and shows it.
