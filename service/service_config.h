@@ -23,6 +23,7 @@ struct ProviderFileEntry {
     long intervalSeconds = 0;  // 0: the provider's own interval
     std::string keyFile;       // the key is the file's text...
     std::string keyEnv;        // ...or this environment variable's value
+    std::string historyUrl;    // empty: the provider's own history file, if it has one
 };
 
 // What one client address may hold unless named as the front's.

@@ -15,7 +15,9 @@ namespace {
 const char USAGE[] =
     "usage: kelvix-rate-service [--config FILE] [--listen HOST:PORT] [--data-dir DIR] [--feed-url URL]\n"
     "         [--refresh-interval SECONDS] [--offline] [--log-format text|json]\n"
-    "         [--seed FILE [--names FILE] [--quote-date M/D/YYYY] [--quote-time h:mmam]]\n";
+    "         [--seed FILE [--names FILE] [--quote-date M/D/YYYY] [--quote-time h:mmam]]\n"
+    "       kelvix-rate-service [--config FILE] [--data-dir DIR] --import-history FILE\n"
+    "         (imports a euro reference rates history file into the data directory's rate history, then exits)\n";
 
 bool ParseListen(const std::string& text, ServiceOptions& o)
 {
@@ -101,6 +103,9 @@ int ParseArguments(int argc, char** argv, ServiceOptions& o)
         } else if (arg == "--names") {
             if (!value(o.names))
                 return Usage("--names needs a file");
+        } else if (arg == "--import-history") {
+            if (!value(o.importHistory) || o.importHistory.empty())
+                return Usage("--import-history needs a file");
         } else if (arg == "--quote-date") {
             if (!value(o.quoteDate) || !IsQuoteDate(o.quoteDate))
                 return Usage("--quote-date needs M/D/YYYY");
