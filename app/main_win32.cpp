@@ -7,6 +7,7 @@
 #include "settings/settings_win32.h"
 #include "ui/dpi_win32.h"
 #include "ui/handles_win32.h"
+#include "ui/history/history_win32.h"
 #include "ui/ui_win32.h"
 
 namespace {
@@ -18,11 +19,9 @@ HWND ReturnFocusTo = nullptr;
 
 // The focus goes back to the control that had it, or to the domestic amount
 // box the first time the window is active (once it exists).
-void RestoreFocus()
+void RestoreMainFocus()
 {
-    HWND control = ReturnFocusTo ? ReturnFocusTo : DomesticAmountBox;
-    if (control)
-        SetFocus(control);
+    RestoreFocus(ReturnFocusTo, DomesticAmountBox);
 }
 
 // Everything is laid out for the DPI of the monitor the window opens on (the
@@ -42,7 +41,7 @@ LRESULT OnCreate(HWND window)
     SelectCurrencyByCode(ForeignList, Settings.LastForeignCurrency);
     // Activated while it was being created, before its controls existed.
     if (GetActiveWindow() == window)
-        RestoreFocus();
+        RestoreMainFocus();
     return 0;
 }
 
@@ -69,13 +68,7 @@ LRESULT OnEndSession(WPARAM ending)
 
 LRESULT OnActivate(HWND window, WPARAM wParam)
 {
-    if (LOWORD(wParam) == WA_INACTIVE) {
-        HWND focus = GetFocus();
-        if (focus && IsChild(window, focus))
-            ReturnFocusTo = focus;
-    } else if (!HIWORD(wParam)) {
-        RestoreFocus();  // not while minimized
-    }
+    KeepFocusAcrossActivation(window, wParam, &ReturnFocusTo, DomesticAmountBox);
     return 0;
 }
 
@@ -113,9 +106,10 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_PAINT: return OnPaint(window);
     case WM_COMMAND: return OnCommand(window, wParam, lParam);
     case WM_ACTIVATE: return OnActivate(window, wParam);
-    case WM_SETFOCUS: RestoreFocus(); return 0;
+    case WM_SETFOCUS: RestoreMainFocus(); return 0;
     case WM_ENDSESSION: return OnEndSession(wParam);
     case WM_DPICHANGED: return OnDpiChanged(window, wParam, lParam);
+    case WM_HISTORY_FETCHED: return OnHistoryFetched(lParam);
     }
     return DefWindowProcA(window, message, wParam, lParam);
 }
@@ -143,7 +137,8 @@ void RegisterMainClass(HINSTANCE instance)
 // cannot be created ends the run with exit code 1, and a GetMessageA error
 // ends the loop too, rather than spinning on it. F5 is the update command's
 // key; the controls have the keyboard of a dialog: Tab and Shift+Tab move
-// between them.
+// between them. The rate history window, when open, takes its own keys
+// (F5 there updates nothing).
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 {
     RegisterMainClass(instance);
@@ -156,7 +151,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     HACCEL keys = LoadAcceleratorsA(instance, MAKEINTRESOURCEA(IDR_ACCELERATORS));
     MSG message = {};
     while (GetMessageA(&message, nullptr, 0, 0) > 0) {
-        if (TranslateAcceleratorA(window, keys, &message) || DispatchDialogMessage(window, &message))
+        if (DispatchHistoryMessage(&message) || TranslateAcceleratorA(window, keys, &message) ||
+            DispatchDialogMessage(window, &message))
             continue;
         TranslateMessage(&message);
         DispatchMessageA(&message);

@@ -7,6 +7,10 @@
 
 #include <cstdint>
 
+// The converter form's start tag, written once in the page: the currency list
+// is the first <select> after it.
+constexpr char FORM_MARKER[] = "<form action=\"/currency/convert\">";
+
 // The WorkArea: one block of WORK_AREA_SIZE bytes that lives for one load of
 // the data files or one update, and is released on every way out. The page
 // (with a NUL) and its currency list fit in it together.

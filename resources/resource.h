@@ -10,6 +10,7 @@
 #define IDM_ABOUT 32
 #define IDM_UPDATE_RATES 33
 #define IDM_EXIT 34
+#define IDM_RATE_HISTORY 35
 #define IDM_SET_DOMESTIC 48
 #define IDM_PAIR_1 49
 #define IDM_PAIR_2 50
@@ -37,5 +38,12 @@
 #define IDC_LABEL_FOREIGN 3
 #define IDC_LABEL_FOREIGN_UNIT 4
 #define IDC_LABEL_INFO 5
+
+/* The rate history window's controls. */
+#define IDC_RANGE_30 101
+#define IDC_RANGE_90 102
+#define IDC_RANGE_365 103
+#define IDC_RETRY 104
+#define IDC_CHART 105
 
 #endif

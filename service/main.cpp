@@ -24,6 +24,7 @@
 #include "service/rates/bundled_snapshot.h"
 #include "service/rates/common_names.h"
 #include "service/providers/feed_refresh.h"
+#include "service/providers/history_import.h"
 #include "service/providers/provider_schedule.h"
 #include "service/server/http_server.h"
 #include "service/rates/rate_checks.h"
@@ -240,6 +241,10 @@ int StartService(int argc, char** argv, RunningService& service)
     }
     if (!o.dataDir.empty() && !TakeDataFolder(o.dataDir))
         return 1;
+    if (int code = StartHistory(service.store, o.dataDir, o.importHistory,
+                                [](LogLevel level, const std::string& text) { Say(level, text); });
+        code >= 0)
+        return code;
 
     RateSet set;
     const char* source = "";

@@ -84,14 +84,20 @@ int ParseProvider(const json& item, ProviderFileEntry& p, std::string& error)
     if (!kind)
         return Fail(error, "unknown provider \"" + SanitiseName(name) + "\" (" + ProviderNames() + ")");
     std::string where = "provider " + name;
-    if (!OnlyKnownKeys(item, {"name", "url", "refresh_seconds", "key_file", "key_env", "key_credential"}, where, error))
+    if (!OnlyKnownKeys(item, {"name", "url", "refresh_seconds", "key_file", "key_env", "key_credential", "history_url"},
+                       where, error))
         return 0;
     if (!TextMember(item, "url", 2048, p.url, error) || !TextMember(item, "key_file", 4096, p.keyFile, error) ||
         !TextMember(item, "key_env", 64, p.keyEnv, error) ||
-        !TextMember(item, "key_credential", 64, p.keyCredential, error))
+        !TextMember(item, "key_credential", 64, p.keyCredential, error) ||
+        !TextMember(item, "history_url", 2048, p.historyUrl, error))
         return Fail(error, where + ": " + error);
-    if (!p.url.empty() && p.url.rfind("http://", 0) != 0 && p.url.rfind("https://", 0) != 0)
-        return Fail(error, where + ": url must be http or https");
+    for (const std::string* url : {&p.url, &p.historyUrl}) {
+        if (!url->empty() && url->rfind("http://", 0) != 0 && url->rfind("https://", 0) != 0)
+            return Fail(error, where + ": " + (url == &p.url ? "url" : "history_url") + " must be http or https");
+    }
+    if (!p.historyUrl.empty() && !kind->parseHistory)
+        return Fail(error, where + ": history_url: " + name + " publishes no history file");
     if (const json* interval = Member(item, "refresh_seconds")) {
         if (!interval->is_number_integer() || interval->get<long long>() < kind->minSpacing ||
             interval->get<long long>() > 9999999)
@@ -186,7 +192,8 @@ int ProviderSpecsFromConfig(const std::vector<ProviderFileEntry>& providers, Get
         ProviderSettings provider{kind,
                                   p.url.empty() ? kind->defaultUrl : p.url,
                                   {},
-                                  p.intervalSeconds ? p.intervalSeconds : kind->defaultInterval};
+                                  p.intervalSeconds ? p.intervalSeconds : kind->defaultInterval,
+                                  p.historyUrl};
         std::string keyPath = p.keyFile;
         if (!p.keyCredential.empty()) {
             const char* credentials = getenv("CREDENTIALS_DIRECTORY");

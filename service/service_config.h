@@ -24,6 +24,7 @@ struct ProviderFileEntry {
     std::string keyFile;        // the key is the file's text...
     std::string keyEnv;         // ...or this environment variable's value...
     std::string keyCredential;  // ...or the text of this credential that systemd passed ($CREDENTIALS_DIRECTORY)
+    std::string historyUrl;     // empty: the provider's own history file, if it has one
 };
 
 // What one client address may hold unless named as the front's.

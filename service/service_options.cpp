@@ -110,6 +110,11 @@ const OptionSpec OPTIONS[] = {
      "with --seed: the time its quotes show (default: the seed's own,\n"
      "else 4:00pm)",
      [](ServiceOptions& o, const std::string& v) { return IsQuoteTime(o.quoteTime = v); }, "h:mmam or h:mmpm"},
+    {"--import-history", "FILE",
+     "import a euro reference rates history file (the 90-day or the full\n"
+     "one) into the data folder's rate history, then exit: 0 imported,\n"
+     "1 history unusable or folder in use, 2 file refused (default: serve)",
+     [](ServiceOptions& o, const std::string& v) { return !(o.importHistory = v).empty(); }, "a file"},
 };
 
 CommandLine Bad(std::string& error, std::string why)

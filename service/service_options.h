@@ -23,6 +23,7 @@ struct ServiceOptions {
     LogFormat logFormat = LOG_TEXT;
     std::string seed, names, quoteDate, quoteTime;
     std::string config;
+    std::string importHistory;  // --import-history: import this file into the history, then exit
     // Which settings the command line gave: those override the configuration file.
     bool listenGiven = false, dataDirGiven = false;
     // From the configuration file: the providers (keys read), the client limits.

@@ -1,10 +1,11 @@
-// The menu commands: update, exit, the domestic default, the recent pairs,
-// decimal places, the two save commands and About.
+// The menu commands: update, rate history, exit, the domestic default, the
+// recent pairs, decimal places, the two save commands and About.
 #include "conversion/conversion_win32.h"
 #include "ratedata/files/rate_files_win32.h"
 #include "resources/resource.h"
 #include "settings/settings.h"
 #include "ui/handles_win32.h"
+#include "ui/history/history_win32.h"
 #include "ui/menu_text.h"
 #include "ui/ui_win32.h"
 
@@ -90,6 +91,7 @@ LRESULT OnMenuCommand(HWND window, WORD id)
 {
     switch (id) {
     case IDM_UPDATE_RATES: UpdateExchangeRate(window); break;
+    case IDM_RATE_HISTORY: OpenRateHistory(window); break;
     case IDM_EXIT: DestroyWindow(window); break;
     case IDM_SET_DOMESTIC: SelectDomesticDefault(); break;
     case IDM_PAIR_1:

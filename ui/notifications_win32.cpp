@@ -5,17 +5,19 @@
 #include "conversion/conversion_win32.h"
 #include "resources/resource.h"
 #include "ui/handles_win32.h"
+#include "ui/history/history_win32.h"
 #include "ui/ui_win32.h"
 
 namespace {
 
 // A list's selection, user's or programmatic, with the amount boxes' own
-// change notifications ignored for its duration.
+// change notifications ignored for its duration; the rate history follows.
 void OnListSelection(WPARAM wParam, LPARAM lParam)
 {
     WORD saved = EnterFocusGuard();
     OnCurrencySelected(MainConversionControls(), reinterpret_cast<HWND>(lParam), LOWORD(wParam));
     LeaveFocusGuard(saved);
+    OnSelectedPairChanged();
 }
 
 void OnAmountChange(WPARAM wParam, LPARAM lParam)

@@ -1,8 +1,9 @@
-// Fuzzes the readers of outside documents: the reference rates feed, both
-// seed forms (with and without a names list) and the saved set. Whatever
-// they accept must be a set that may be served.
+// Fuzzes the readers of outside documents: the reference rates feed and its
+// history files, both seed forms (with and without a names list) and the
+// saved set. Whatever they accept must be a set that may be served.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "service/providers/ecb_feed.h"
 #include "service/rates/seed_json.h"
@@ -17,6 +18,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (ParseEcbFeed(text, set))
         CheckServable(set);
     std::string error;
+    std::vector<RateSet> days;
+    if (ParseEcbHistory(text, days, error)) {
+        for (const RateSet& day : days)
+            CheckServable(day);
+    }
     if (ParseSeed(text, SeedOptions{}, set, error))
         CheckServable(set);
     SeedOptions named;

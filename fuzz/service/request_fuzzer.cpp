@@ -1,10 +1,12 @@
-// Fuzzes request targets through routing, query parsing and quote lines, and
-// checks that every quote reply keeps the line form a client relies on.
+// Fuzzes request targets through routing, query parsing, quote lines and
+// history answers, and checks that every quote and history reply keeps the
+// line form a client relies on.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "service/rates/history_csv.h"
 #include "service/rates/quote_csv.h"
 #include "service/rates/rate_store.h"
 #include "service/server/routes.h"
@@ -24,6 +26,47 @@ const RateSnapshot& Rates()
         return MakeSnapshot(set);
     }();
     return *rates;
+}
+
+// A few days of four currencies, the extremes of the rate bounds among them.
+const HistorySnapshot& History()
+{
+    static const std::shared_ptr<const HistorySnapshot> history = [] {
+        std::vector<HistoryRow> rows;
+        const std::pair<const char*, double> rates[] = {
+            {"BTC", 0.000009273581}, {"EUR", 0.8531}, {"USD", 1}, {"XXX", 1e12}, {"YYY", 1e-12}};
+        for (std::int32_t day = 20000; day < 20400; day += 3)
+            for (const auto& [code, rate] : rates)
+                if ((day + code[0]) % 7 != 0)
+                    rows.push_back({code, day, rate * (1 + day % 11 / 100.0), 0, "ecb"});
+        return HistoryWithRows(nullptr, std::move(rows));
+    }();
+    return *history;
+}
+
+// 200: "YYYY-MM-DD,rate" lines, days rising, each rate a plain decimal of at
+// most 18 digits; anything else: one line of text.
+void CheckHistoryBody(int status, const std::string& body)
+{
+    if (status != 200) {
+        if ((status != 400 && status != 404) || body.empty() || body.find('\n') != body.size() - 1)
+            std::abort();
+        return;
+    }
+    std::string previous;
+    for (std::size_t start = 0, end; start < body.size(); start = end + 1) {
+        end = body.find('\n', start);
+        if (end == std::string::npos || end - start < 12 || body[start + 10] != ',')
+            std::abort();
+        std::string day = body.substr(start, 10), rate = body.substr(start + 11, end - start - 11);
+        if (day <= previous || DayOfIso(day) < 0)
+            std::abort();
+        previous = day;
+        std::size_t digits = rate.size() - (rate.find('.') != std::string::npos);
+        if (digits > 18 || rate.find_first_not_of("0123456789.") != std::string::npos || rate.front() == '.' ||
+            rate.back() == '.' || std::strtod(rate.c_str(), nullptr) <= 0)
+            std::abort();
+    }
 }
 
 // Each line: a quoted symbol without '"', then five fields, then CR LF.
@@ -64,11 +107,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (lines != symbols.size())
             std::abort();
     }
+    if (reply.status == 404 && SplitTarget(target, path, query) && path == "/history.csv") {
+        std::string body;
+        CheckHistoryBody(BuildHistoryCsv(History(), query, body), body);
+    }
     if (size >= sizeof(double)) {
         double rate;
         std::memcpy(&rate, data, sizeof rate);
         std::string price = FormatPrice(rate);
         if (price.size() > 19 || price.find_first_not_of("0123456789.") != std::string::npos)
+            std::abort();
+        std::string historyRate = FormatDecimal(rate, HISTORY_RATE_DIGITS, HISTORY_RATE_LEAST_DIGITS);
+        if (historyRate.size() > 19 || historyRate.find_first_not_of("0123456789.") != std::string::npos)
             std::abort();
     }
     std::string name = SanitiseName(target);

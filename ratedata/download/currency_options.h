@@ -5,10 +5,8 @@
 
 #include <cstdint>
 
+#include "currency/page_layout.h"  // FORM_MARKER
 #include "ratedata/files/currency_option.h"
-
-// Start tag of the converter form; the list is the first <select> after it.
-constexpr char FORM_MARKER[] = "<form action=\"/currency/convert\">";
 
 // Bytes of a code that the quote requests use.
 constexpr uint32_t CURRENCY_CODE_LETTERS = 3;

@@ -161,10 +161,20 @@ uint32_t Receive(const Transfer& transfer, char* buffer, uint32_t room, uint32_t
     return deadline.Left() > 0;
 }
 
-}  // namespace
+// The answer's HTTP status, asked for only by a caller that wants it (the
+// update reads bodies whatever their status); 0 when WinINet cannot tell.
+uint32_t QueryStatus(const Transfer& transfer)
+{
+    DWORD status = 0;
+    DWORD length = sizeof status;
+    if (!transfer.net.QueryInfo(transfer.request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &length,
+                                nullptr))
+        return 0;
+    return status;
+}
 
-uint32_t HttpFetchWithTimeouts(const char* url, char* buffer, uint32_t* size, const char* agent,
-                               const InternetTimeouts& timeouts)
+uint32_t Fetch(const char* url, char* buffer, uint32_t* size, const char* agent, const InternetTimeouts& timeouts,
+               uint32_t* status)
 {
     const uint32_t capacity = *size;
     const InternetFunctions* net = WinInet();
@@ -175,18 +185,35 @@ uint32_t HttpFetchWithTimeouts(const char* url, char* buffer, uint32_t* size, co
     Transfer transfer{*net};
     uint32_t received = 0;
     const Deadline deadline{GetTickCount(), timeouts.deadlineMs};
-    const uint32_t done = Send(transfer, parts, agent, timeouts) && deadline.Left() > 0 &&
-        Receive(transfer, buffer, capacity - 1, &received, timeouts.receiveMs, deadline);
+    uint32_t done = Send(transfer, parts, agent, timeouts) && deadline.Left() > 0;
+    const uint32_t answered = done && status ? QueryStatus(transfer) : 0;
+    done = done && Receive(transfer, buffer, capacity - 1, &received, timeouts.receiveMs, deadline);
     Close(transfer);
     if (!done) {
         return 0;
     }
     buffer[received] = '\0';
     *size = received;
+    if (status) {
+        *status = answered;
+    }
     return 1;
+}
+
+}  // namespace
+
+uint32_t HttpFetchWithTimeouts(const char* url, char* buffer, uint32_t* size, const char* agent,
+                               const InternetTimeouts& timeouts)
+{
+    return Fetch(url, buffer, size, agent, timeouts, nullptr);
 }
 
 uint32_t HttpFetch(const char* url, char* buffer, uint32_t* size, const char* agent)
 {
     return HttpFetchWithTimeouts(url, buffer, size, agent, INTERNET_TIMEOUTS);
+}
+
+uint32_t HttpFetchWithStatus(const char* url, char* buffer, uint32_t* size, const char* agent, uint32_t* status)
+{
+    return Fetch(url, buffer, size, agent, INTERNET_TIMEOUTS, status);
 }

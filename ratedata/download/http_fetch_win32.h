@@ -34,4 +34,9 @@ uint32_t HttpFetch(const char* url, char* buffer, uint32_t* size, const char* ag
 uint32_t HttpFetchWithTimeouts(const char* url, char* buffer, uint32_t* size, const char* agent,
                                const InternetTimeouts& timeouts);
 
+// HttpFetch that also reports the answer's HTTP status in *status (0 when
+// WinINet cannot tell it); *status is written only on success. The body is
+// received whatever the status, as HttpFetch receives it.
+uint32_t HttpFetchWithStatus(const char* url, char* buffer, uint32_t* size, const char* agent, uint32_t* status);
+
 #endif

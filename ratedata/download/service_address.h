@@ -10,5 +10,7 @@
 #define CURRENCY_PAGE_URL KELVIX_SERVICE_ADDRESS "/currency?u"
 // The quote download; the symbols go after "s=".
 #define QUOTE_URL_TEMPLATE KELVIX_SERVICE_ADDRESS "/d/quotes.csv?s=&f=sl1d1t1ba&e=.csv"
+// A pair's rate history; the pair's two codes, "&d=" and the days follow.
+#define HISTORY_URL_PREFIX KELVIX_SERVICE_ADDRESS "/history.csv?s="
 
 #endif

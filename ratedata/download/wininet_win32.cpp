@@ -24,6 +24,7 @@ bool LoadInternetFunctions(const char* library, InternetFunctions* f)
     if (Find(module, "InternetCrackUrlA", &f->CrackUrl) && Find(module, "InternetOpenA", &f->Open) &&
         Find(module, "InternetSetOptionA", &f->SetOption) && Find(module, "InternetConnectA", &f->Connect) &&
         Find(module, "HttpOpenRequestA", &f->OpenRequest) && Find(module, "HttpSendRequestA", &f->SendRequest) &&
+        Find(module, "HttpQueryInfoA", &f->QueryInfo) &&
         Find(module, "InternetQueryDataAvailable", &f->QueryDataAvailable) &&
         Find(module, "InternetReadFile", &f->ReadFile) && Find(module, "InternetCloseHandle", &f->CloseHandle))
         return true;

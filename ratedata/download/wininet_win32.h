@@ -15,6 +15,7 @@ struct InternetFunctions {
     decltype(&InternetConnectA) Connect;
     decltype(&HttpOpenRequestA) OpenRequest;
     decltype(&HttpSendRequestA) SendRequest;
+    decltype(&HttpQueryInfoA) QueryInfo;
     decltype(&InternetQueryDataAvailable) QueryDataAvailable;
     decltype(&InternetReadFile) ReadFile;
     decltype(&InternetCloseHandle) CloseHandle;

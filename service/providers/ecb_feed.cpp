@@ -1,12 +1,16 @@
 // Euro reference rates: the day with the latest date wins; any bad entry in
 // that day rejects the whole feed so that a damaged file never half-applies.
+// A history file is read the same way, every day of it.
 #include "service/providers/ecb_feed.h"
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "service/rates/common_names.h"
 #include "service/rates/seed_json.h"
@@ -33,27 +37,21 @@ bool IsCube(const pugi::xml_node& node)
     return std::strcmp(colon ? colon + 1 : name, "Cube") == 0;
 }
 
-}  // namespace
-
-int ParseEcbFeed(std::string_view xml, RateSet& set, std::string* why)
+// The document's days: each day's Cube with its "YYYY-MM-DD" time, in file
+// order. 0 when the document is not XML or a day's time is not a date.
+int ReadDays(std::string_view xml, std::size_t maxBytes, pugi::xml_document& doc,
+             std::vector<std::pair<std::string, pugi::xml_node>>& days, std::string& why)
 {
-    set.quotes.clear();
-    auto refuse = [&](std::string reason) {
-        if (why)
-            *why = std::move(reason);
+    if (xml.empty() || xml.size() > maxBytes) {
+        why = xml.empty() ? "empty" : "larger than " + std::to_string(maxBytes) + " bytes";
         return 0;
-    };
-    if (xml.empty() || xml.size() > MAX_RATE_DOCUMENT_BYTES)
-        return refuse(xml.empty() ? "empty" : "larger than " + std::to_string(MAX_RATE_DOCUMENT_BYTES) + " bytes");
-    pugi::xml_document doc;
+    }
     pugi::xml_parse_result parsed = doc.load_buffer(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_utf8);
-    if (!parsed)
-        return refuse(std::string("not XML (") + parsed.description() + " at byte " + std::to_string(parsed.offset) +
-                      ")");
-
+    if (!parsed) {
+        why = std::string("not XML (") + parsed.description() + " at byte " + std::to_string(parsed.offset) + ")";
+        return 0;
+    }
     // The envelope holds one Cube, whose Cube children are the days.
-    pugi::xml_node latest;
-    std::string latestIso;
     for (pugi::xml_node outer : doc.document_element().children()) {
         if (!IsCube(outer))
             continue;
@@ -61,50 +59,117 @@ int ParseEcbFeed(std::string_view xml, RateSet& set, std::string* why)
             if (!IsCube(day))
                 continue;
             std::string iso = day.attribute("time").value();
-            if (QuoteDateFromIso(iso).empty())
-                return refuse("a day's time is not a date: \"" + SanitiseName(iso.substr(0, 16)) + "\"");
-            if (iso > latestIso) {
-                latestIso = iso;
-                latest = day;
+            if (QuoteDateFromIso(iso).empty()) {
+                why = "a day's time is not a date: \"" + SanitiseName(iso.substr(0, 16)) + "\"";
+                return 0;
             }
+            days.emplace_back(std::move(iso), day);
         }
     }
-    if (!latest)
-        return refuse("no day of rates (not a reference rates document)");
-    std::string date = QuoteDateFromIso(latestIso);
+    if (days.empty()) {
+        why = "no day of rates (not a reference rates document)";
+        return 0;
+    }
+    return 1;
+}
 
+// One day's rates as a dollar-based set: for each currency X, (X per euro) /
+// (USD per euro); the euro is 1 / (USD per euro); the dollar is 1. Any bad
+// entry refuses the day.
+int ReadDay(pugi::xml_node day, const std::string& iso, RateSet& set, std::string& why)
+{
+    std::string date = QuoteDateFromIso(iso);
     double dollarsPerEuro = 0;
     RateSet perEuro;
-    for (pugi::xml_node cube : latest.children()) {
+    for (pugi::xml_node cube : day.children()) {
         if (!IsCube(cube))
             continue;
         std::string code = cube.attribute("currency").value();
         double rate;
-        if (!IsCurrencyCode(code) || code == "EUR")
-            return refuse("a currency is not a three-letter code other than EUR: \"" +
-                          SanitiseName(code.substr(0, 16)) + "\"");
-        if (!ParseRate(cube.attribute("rate").value(), rate))
-            return refuse("rate of " + code + " is not a positive number");
+        if (!IsCurrencyCode(code) || code == "EUR") {
+            why = "a currency is not a three-letter code other than EUR: \"" + SanitiseName(code.substr(0, 16)) + "\"";
+            return 0;
+        }
+        if (!ParseRate(cube.attribute("rate").value(), rate)) {
+            why = "rate of " + code + " is not a positive number";
+            return 0;
+        }
         if (code == "USD") {
-            if (dollarsPerEuro > 0)
-                return refuse("the dollar's rate given twice");  // which one is true is unknown
+            if (dollarsPerEuro > 0) {
+                why = "the dollar's rate given twice";  // which one is true is unknown
+                return 0;
+            }
             dollarsPerEuro = rate;
         } else {
             perEuro.quotes.push_back({code, CommonCurrencyName(code), rate, date, DEFAULT_QUOTE_TIME, {}});
         }
     }
-    if (!(dollarsPerEuro > 0))
-        return refuse("no rate of the dollar");
-    if (perEuro.quotes.size() + 2 > MAX_CURRENCIES)
-        return refuse("more than " + std::to_string(MAX_CURRENCIES) + " currencies");
-
+    if (!(dollarsPerEuro > 0)) {
+        why = "no rate of the dollar";
+        return 0;
+    }
+    if (perEuro.quotes.size() + 2 > MAX_CURRENCIES) {
+        why = "more than " + std::to_string(MAX_CURRENCIES) + " currencies";
+        return 0;
+    }
     set.quotes = std::move(perEuro.quotes);
     for (CurrencyQuote& q : set.quotes)
         q.rate /= dollarsPerEuro;
     set.quotes.push_back({"EUR", CommonCurrencyName("EUR"), 1.0 / dollarsPerEuro, date, DEFAULT_QUOTE_TIME, {}});
     set.quotes.push_back({"USD", CommonCurrencyName("USD"), 1.0, date, DEFAULT_QUOTE_TIME, {}});
-    if (!NormaliseRateSet(set))
-        return refuse("rates fail the checks (a code given twice, or a rate in dollars out of range)");
+    if (!NormaliseRateSet(set)) {
+        why = "rates fail the checks (a code given twice, or a rate in dollars out of range)";
+        return 0;
+    }
+    return 1;
+}
+
+}  // namespace
+
+int ParseEcbFeed(std::string_view xml, RateSet& set, std::string* why)
+{
+    set.quotes.clear();
+    std::string reason;
+    pugi::xml_document doc;
+    std::vector<std::pair<std::string, pugi::xml_node>> days;
+    if (!ReadDays(xml, MAX_RATE_DOCUMENT_BYTES, doc, days, reason)) {
+        if (why)
+            *why = std::move(reason);
+        return 0;
+    }
+    auto latest =
+        std::max_element(days.begin(), days.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    if (!ReadDay(latest->second, latest->first, set, reason)) {
+        set.quotes.clear();
+        if (why)
+            *why = std::move(reason);
+        return 0;
+    }
+    return 1;
+}
+
+int ParseEcbHistory(std::string_view xml, std::vector<RateSet>& days, std::string& why)
+{
+    days.clear();
+    pugi::xml_document doc;
+    std::vector<std::pair<std::string, pugi::xml_node>> found;
+    if (!ReadDays(xml, MAX_HISTORY_DOCUMENT_BYTES, doc, found, why))
+        return 0;
+    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        if (i > 0 && found[i].first == found[i - 1].first) {
+            why = "the day " + found[i].first + " given twice";  // which one is true is unknown
+            days.clear();
+            return 0;
+        }
+        RateSet day;
+        if (!ReadDay(found[i].second, found[i].first, day, why)) {
+            why = found[i].first + ": " + why;
+            days.clear();
+            return 0;
+        }
+        days.push_back(std::move(day));
+    }
     return 1;
 }
 

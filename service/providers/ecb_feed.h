@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "service/rates/rate_store.h"
 
@@ -16,6 +17,15 @@ namespace kelvix::service {
 // euro quoted, a bad rate or date, a dollar-based rate outside MIN_RATE to
 // MAX_RATE, ...); why, if given, then says which.
 int ParseEcbFeed(std::string_view xml, RateSet& set, std::string* why = nullptr);
+
+// The largest history file read: the whole history since 1999 is about 10 MB.
+constexpr std::size_t MAX_HISTORY_DOCUMENT_BYTES = 64 * 1024 * 1024;
+
+// Every day of a history file (the 90-day one or the whole history; the
+// daily feed is a history of one day), each as ParseEcbFeed reads its latest
+// day, oldest first. Nonzero on success; 0 when any day is flawed or given
+// twice, and why says which.
+int ParseEcbHistory(std::string_view xml, std::vector<RateSet>& days, std::string& why);
 
 // ApplyRateSet for a fetched euro reference rates document.
 int ApplyFeed(RateStore& store, UpdateState& state, std::string_view body, const std::string& dataDir, long long now,

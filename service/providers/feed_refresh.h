@@ -10,6 +10,8 @@
 namespace kelvix::service {
 
 inline constexpr char DEFAULT_FEED_URL[] = "https://www.ecb.europa.eu/stats/eurofxref/eurofxref-daily.xml";
+// The same feed's last 90 days, read to fill a young rate history.
+inline constexpr char DEFAULT_HISTORY_URL[] = "https://www.ecb.europa.eu/stats/eurofxref/eurofxref-hist-90d.xml";
 
 struct FetchResult {
     long status = 0;         // HTTP status of the last answer; 0 when none came

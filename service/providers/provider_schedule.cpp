@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "service/providers/feed_refresh.h"
+#include "service/providers/history_import.h"
 #include "service/metrics.h"
 
 namespace kelvix::service {
@@ -51,7 +52,57 @@ bool ApplyAnswer(ProviderRunner& r, const ProviderSettings& provider, const std:
     return true;
 }
 
+// Fills a young history (fewer than MIN_HISTORY_DAYS days) from the
+// provider's history file, once a run: fetched without the runner's lock,
+// imported under it like any answer.
+void FillHistory(ProviderRunner& r, const ProviderSettings& provider, long long now)
+{
+    HistoryStore* history = r.store ? r.store->history.get() : nullptr;
+    std::string url = HistoryUrlOf(provider);
+    if (!history || url.empty() || r.historyFilled)
+        return;
+    if (HistoryDayCount(*history) >= MIN_HISTORY_DAYS) {
+        r.historyFilled = true;  // a history grows: counted once a run
+        return;
+    }
+    FetchResult fetched;
+    std::string error;
+    std::vector<RateSet> days;
+    if (!FetchUrl(url, fetched, &r.stopping)) {
+        if (!r.stopping)
+            Log(r, LEVEL_WARN, provider.provider->name, "history file not fetched (" + fetched.error + "); tried again later");
+        return;
+    }
+    if (!provider.provider->parseHistory(fetched.body, days, error)) {
+        Log(r, LEVEL_WARN, provider.provider->name, "history file refused (" + error + "); tried again later");
+        return;
+    }
+    std::lock_guard<std::mutex> lock(r.mutex);
+    std::shared_ptr<const RateSnapshot> served = CurrentRates(*r.store);
+    SetRules rules{now, &r.update.operatorCodes, served ? &served->set : nullptr};
+    HistoryImport result;
+    int ok = ImportHistoryDays(*history, std::move(days), provider.provider->name, rules, result);
+    for (const std::string& note : result.notes)
+        Log(r, LEVEL_INFO, provider.provider->name, "history: " + note);
+    if (!ok) {
+        Log(r, LEVEL_WARN, provider.provider->name, "history file refused (" + result.error + "); tried again later");
+        return;
+    }
+    r.historyFilled = true;
+    Log(r, LEVEL_INFO, provider.provider->name, "history: filled " + std::to_string(result.days) + " days from its history file");
+}
+
 }  // namespace
+
+std::string HistoryUrlOf(const ProviderSettings& provider)
+{
+    const Provider* kind = provider.provider;
+    if (!kind || !kind->parseHistory)
+        return {};
+    if (!provider.historyUrl.empty())
+        return provider.historyUrl;
+    return provider.url == kind->defaultUrl ? kind->defaultHistoryUrl : std::string();
+}
 
 int ParseProviderAnswer(std::string_view name, std::string_view body, RateSet& set, long long& nextUpdate,
                         std::string& error)
@@ -103,37 +154,41 @@ FetchOutcome RefreshProvider(ProviderRunner& r, std::size_t index, long long now
     outcome.status = fetched.status;
     if (!got && r.stopping)
         return outcome;  // abandoned, not failed: it is asked again when the providers start next
-    std::lock_guard<std::mutex> lock(r.mutex);
-    std::string error = fetched.error;
-    if (got) {
-        outcome.ok = ApplyAnswer(r, provider, fetched.body, now, outcome, error);
-        if (!outcome.ok)
-            error = "rejected (" + error + ")";
-    } else {
-        if (fetched.status == 429)
-            outcome.retryAfter = RetryAfterSeconds(fetched.retryAfter, now);
-        error = "fetch failed (" + error + ")";
+    {
+        std::lock_guard<std::mutex> lock(r.mutex);
+        std::string error = fetched.error;
+        if (got) {
+            outcome.ok = ApplyAnswer(r, provider, fetched.body, now, outcome, error);
+            if (!outcome.ok)
+                error = "rejected (" + error + ")";
+        } else {
+            if (fetched.status == 429)
+                outcome.retryAfter = RetryAfterSeconds(fetched.retryAfter, now);
+            error = "fetch failed (" + error + ")";
+        }
+        CountRefresh(provider.provider->name,
+                     outcome.ok                  ? REFRESH_OK
+                         : got                   ? REFRESH_REJECTED
+                         : fetched.status == 429 ? REFRESH_THROTTLED
+                                                 : REFRESH_FAILED);
+        ProviderStatus& status = r.status[index];
+        if (outcome.ok) {
+            status.lastSuccess = now;
+            status.newestQuote = outcome.newestQuote;
+            status.failuresInRow = 0;
+            status.failingSince = 0;
+        } else {
+            status.lastFailure = now;
+            status.lastError = error;
+            if (status.failuresInRow++ == 0)
+                status.failingSince = now;
+            Log(r, LEVEL_WARN, provider.provider->name, error + "; keeping the current rates");
+        }
+        status.nextFetch = NextFetchTime(provider, status.failuresInRow, outcome, now);
+        PostProviderBoard(r.board, r.status);
     }
-    CountRefresh(provider.provider->name,
-                 outcome.ok                  ? REFRESH_OK
-                     : got                   ? REFRESH_REJECTED
-                     : fetched.status == 429 ? REFRESH_THROTTLED
-                                             : REFRESH_FAILED);
-    ProviderStatus& status = r.status[index];
-    if (outcome.ok) {
-        status.lastSuccess = now;
-        status.newestQuote = outcome.newestQuote;
-        status.failuresInRow = 0;
-        status.failingSince = 0;
-    } else {
-        status.lastFailure = now;
-        status.lastError = error;
-        if (status.failuresInRow++ == 0)
-            status.failingSince = now;
-        Log(r, LEVEL_WARN, provider.provider->name, error + "; keeping the current rates");
-    }
-    status.nextFetch = NextFetchTime(provider, status.failuresInRow, outcome, now);
-    PostProviderBoard(r.board, r.status);
+    if (outcome.ok)
+        FillHistory(r, provider, now);
     return outcome;
 }
 

@@ -26,6 +26,7 @@ struct ProviderSettings {
     std::string url;
     std::string key;  // the provider's key, when it needs one; never logged
     long intervalSeconds = 0;
+    std::string historyUrl;  // the history file's address as configured; empty: see HistoryUrlOf
     bool operator==(const ProviderSettings&) const = default;
 };
 
@@ -45,6 +46,13 @@ struct FetchOutcome {
 // the provider's interval; the longest wait a provider can impose.
 constexpr long FIRST_RETRY_SECONDS = 300;
 constexpr long long MAX_WAIT_SECONDS = 7 * 86400;
+
+// Where a provider's history file is read: the configured address, else the
+// provider's own when the provider is read from its own address (a mirror or
+// test server is never paired with the public file); empty: none.
+std::string HistoryUrlOf(const ProviderSettings& provider);
+// A history holding fewer days than this is filled from the provider's file.
+constexpr long MIN_HISTORY_DAYS = 60;
 
 // When to fetch next. Success: at the provider's announced next update (plus a
 // minute), else after the interval. Failure: after the back-off; a 429 waits at
@@ -68,6 +76,7 @@ struct ProviderRunner {
     std::atomic<bool> stopping{false};
     std::atomic<int> running{0};  // threads that have not ended
     std::vector<std::thread> threads;
+    std::atomic<bool> historyFilled{false};  // the history held enough days, or was filled, in this run
 };
 
 // Sets up the status of every provider (first fetch due at now) and shows it.

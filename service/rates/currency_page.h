@@ -9,12 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "currency/page_layout.h"  // FORM_MARKER
 #include "service/rates/rate_set.h"
 
 namespace kelvix::service {
-
-// The form's start tag, written once in the page.
-inline constexpr char FORM_MARKER[] = "<form action=\"/currency/convert\">";
 
 // The page for a rate set. The form starts far enough into the page that a
 // client which writes its quote symbols over the start of the page text it

@@ -141,11 +141,16 @@ const CurrencyQuote* QuoteOfSymbol(const RateSet& set, std::string_view symbol)
 
 std::string FormatPrice(double rate)
 {
+    return FormatDecimal(rate, 6, 1);
+}
+
+std::string FormatDecimal(double rate, int mostDigits, int leastDigits)
+{
     if (!std::isfinite(rate) || rate <= 0)
         return {};
     std::string digits;
     int exponent = 0;
-    for (int sig = 6; sig >= 1; --sig) {
+    for (int sig = mostDigits; sig >= leastDigits; --sig) {
         RoundDigits(rate, sig, digits, exponent);
         if (exponent >= 18)
             return {};
@@ -153,7 +158,7 @@ std::string FormatPrice(double rate)
         int written = exponent >= 0 ? std::max(sig, exponent + 1) : sig - exponent;
         if (written <= 18)
             break;
-        if (sig == 1)
+        if (sig == leastDigits)
             return {};
     }
     std::string integer, fraction;

@@ -21,6 +21,10 @@ constexpr std::size_t MAX_ECHOED_SYMBOL = 32;
 // (tiny rates keep fewer significant digits). Empty when the rate cannot be
 // written so (not finite, not positive, 10^18 or more, below 10^-17).
 std::string FormatPrice(double rate);
+// The same with mostDigits significant digits, fewer (down to leastDigits)
+// where 18 digits in all would not hold them; empty when even leastDigits
+// do not fit.
+std::string FormatDecimal(double rate, int mostDigits, int leastDigits);
 
 // The symbols of the query's s key, percent-decoded and split at commas.
 // An absent or empty s gives no symbols. Nonzero on success, 0 when there are

@@ -325,24 +325,31 @@ std::string HeaderValues(MHD_Connection* mhd, const char* name)
     return pick.values;
 }
 
-bool NotModified(MHD_Connection* mhd, const RateSnapshot& rates, const ServiceReply& reply)
+// When the content an answer comes from was first served, and the latest
+// such date of any content before it (a rate set's, or a history's).
+struct ContentDates {
+    std::time_t modifiedAt;
+    std::time_t earlierModifiedAt;
+};
+
+bool NotModified(MHD_Connection* mhd, ContentDates dates, const ServiceReply& reply)
 {
     if (reply.etag.empty())
         return false;
     return AnswerNotModified(HeaderValues(mhd, MHD_HTTP_HEADER_IF_NONE_MATCH),
-                             HeaderValues(mhd, MHD_HTTP_HEADER_IF_MODIFIED_SINCE), reply.etag, rates.modifiedAt,
-                             rates.earlierModifiedAt);
+                             HeaderValues(mhd, MHD_HTTP_HEADER_IF_MODIFIED_SINCE), reply.etag, dates.modifiedAt,
+                             dates.earlierModifiedAt);
 }
 
 // The answer's tag, its content's date (never later than now, which the Date
 // header follows) and its freshness: until the soonest next fetch.
-void AddValidators(ServiceServer& server, MHD_Response* response, const RateSnapshot& rates, const std::string& etag)
+void AddValidators(ServiceServer& server, MHD_Response* response, ContentDates dates, const std::string& etag)
 {
     std::time_t now = std::time(nullptr);
     long maxAge = AnswerMaxAge(now, server.providers ? SoonestNextFetch(*server.providers) : 0);
     MHD_add_response_header(response, MHD_HTTP_HEADER_ETAG, etag.c_str());
     MHD_add_response_header(response, MHD_HTTP_HEADER_LAST_MODIFIED,
-                            FormatHttpDate(std::min(rates.modifiedAt, now)).c_str());
+                            FormatHttpDate(std::min(dates.modifiedAt, now)).c_str());
     MHD_add_response_header(response, MHD_HTTP_HEADER_CACHE_CONTROL,
                             ("public, max-age=" + std::to_string(maxAge)).c_str());
 }
@@ -393,27 +400,43 @@ MHD_Response* SharedBodyResponse(const std::shared_ptr<const ServiceReply>& answ
     return response;
 }
 
-// Answers an accepted request: the operators' endpoints, or the page, the
-// quotes or a 404 from the answer cache (a 304 when the client's copy is current).
+// Queues a cached answer with its validators, or a 304 when the client's
+// copy is current.
+MHD_Result QueueCachedAnswer(ServiceServer& server, MHD_Connection* mhd, Request* r,
+                             const std::shared_ptr<const ServiceReply>& answer, ContentDates dates)
+{
+    // A 304 carries the validators and no body.
+    bool notModified = NotModified(mhd, dates, *answer);
+    MHD_Response* response = notModified ? NotModifiedResponse() : SharedBodyResponse(answer);
+    if (response && !answer->etag.empty())
+        AddValidators(server, response, dates, answer->etag);
+    if (notModified)
+        return QueueAnswer(mhd, r, MHD_HTTP_NOT_MODIFIED, response, 0, nullptr, false);
+    return QueueAnswer(mhd, r, answer->status, response, answer->body.size(), answer->contentType,
+                       answer->status >= 400 && answer->status != 404);
+}
+
+// Answers an accepted request: the operators' endpoints, or from the answer
+// cache the page, the quotes, a history or a 404.
 MHD_Result AnswerRequestNow(ServiceServer& server, MHD_Connection* mhd, Request* r)
 {
     std::string_view path, query;
     const Route& route = SplitTarget(r->target, path, query) ? RouteOf(path) : ROUTES[ROUTE_OTHER];
     if (route.kind == FOR_OPERATORS)
         return QueueOperatorAnswer(server, mhd, r, route.id);
+    if (route.kind == FROM_HISTORY) {
+        std::shared_ptr<const HistorySnapshot> history =
+            server.store.history ? CurrentHistory(*server.store.history) : nullptr;
+        if (!history)
+            return QueueText(mhd, r, MHD_HTTP_SERVICE_UNAVAILABLE, "No rate history is kept.\n", true);
+        return QueueCachedAnswer(server, mhd, r, CachedHistoryAnswer(server.cache, history, query),
+                                 {history->modifiedAt, history->earlierModifiedAt});
+    }
     std::shared_ptr<const RateSnapshot> rates = CurrentRates(server.store);
     if (!rates)
         return QueueText(mhd, r, MHD_HTTP_SERVICE_UNAVAILABLE, "No rates loaded yet.\n", true);
-    std::shared_ptr<const ServiceReply> answer = CachedAnswer(server.cache, rates, r->target);
-    // A 304 carries the validators and no body.
-    bool notModified = NotModified(mhd, *rates, *answer);
-    MHD_Response* response = notModified ? NotModifiedResponse() : SharedBodyResponse(answer);
-    if (response && !answer->etag.empty())
-        AddValidators(server, response, *rates, answer->etag);
-    if (notModified)
-        return QueueAnswer(mhd, r, MHD_HTTP_NOT_MODIFIED, response, 0, nullptr, false);
-    return QueueAnswer(mhd, r, answer->status, response, answer->body.size(), answer->contentType,
-                       answer->status >= 400 && answer->status != 404);
+    return QueueCachedAnswer(server, mhd, r, CachedAnswer(server.cache, rates, r->target),
+                             {rates->modifiedAt, rates->earlierModifiedAt});
 }
 
 MHD_Result CollectField(void* cls, MHD_ValueKind, const char* key, const char* value)

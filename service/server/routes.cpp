@@ -6,6 +6,7 @@
 
 #include "service/rates/answer_validators.h"
 #include "service/metrics.h"
+#include "service/rates/history_csv.h"
 #include "service/rates/quote_csv.h"
 
 namespace kelvix::service {
@@ -29,6 +30,29 @@ constexpr auto ROUTE_LABELS = [] {
     return labels;
 }();
 static_assert(ROUTE_COUNT <= MAX_ROUTES);
+
+// A history answer's tag hashes its bytes alone: they are the whole of it
+// (dates and rates), so equal bytes are the same answer whichever history
+// gave them.
+const std::uint64_t HISTORY_TAG = HashBytes("/history.csv");
+
+// Keeps a reply of one kind (quotes or histories) in the cache unless it is
+// too large for it; a full cache is emptied of both kinds first.
+void Keep(AnswerCache& cache, AnswerCache::Replies& replies, std::size_t& bytes, std::string_view query,
+          const std::shared_ptr<const ServiceReply>& reply)
+{
+    std::size_t size = query.size() + reply->body.size();
+    if (query.size() > cache.limits.maxKeyBytes || size > cache.limits.maxBytes)
+        return;
+    if (cache.quotes.size() + cache.histories.size() >= cache.limits.maxEntries ||
+        cache.bytes + cache.historyBytes + size > cache.limits.maxBytes) {
+        cache.quotes.clear();
+        cache.histories.clear();
+        cache.bytes = cache.historyBytes = 0;
+    }
+    replies.emplace(std::string(query), reply);
+    bytes += size;
+}
 
 }  // namespace
 
@@ -128,15 +152,30 @@ std::shared_ptr<const ServiceReply> CachedAnswer(AnswerCache& cache, const std::
     ++cache.renders;
     if (page)
         return cache.page = reply;
-    std::size_t size = query.size() + reply->body.size();
-    if (query.size() > cache.limits.maxKeyBytes || size > cache.limits.maxBytes)
-        return reply;
-    if (cache.quotes.size() >= cache.limits.maxEntries || cache.bytes + size > cache.limits.maxBytes) {
-        cache.quotes.clear();
-        cache.bytes = 0;
+    Keep(cache, cache.quotes, cache.bytes, query, reply);
+    return reply;
+}
+
+std::shared_ptr<const ServiceReply>
+CachedHistoryAnswer(AnswerCache& cache, const std::shared_ptr<const HistorySnapshot>& history, std::string_view query)
+{
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    if (cache.history != history) {
+        cache.history = history;
+        cache.histories.clear();
+        cache.historyBytes = 0;
     }
-    cache.quotes.emplace(std::string(query), reply);
-    cache.bytes += size;
+    auto found = cache.histories.find(query);
+    if (found != cache.histories.end())
+        return found->second;
+    ServiceReply built;
+    built.status = BuildHistoryCsv(*history, query, built.body);
+    built.contentType = built.status == 200 ? "text/csv" : "text/plain";
+    if (built.status == 200)
+        built.etag = AnswerTag(HISTORY_TAG, built.body);
+    auto reply = std::make_shared<const ServiceReply>(std::move(built));
+    ++cache.renders;
+    Keep(cache, cache.histories, cache.historyBytes, query, reply);
     return reply;
 }
 

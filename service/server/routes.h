@@ -1,6 +1,7 @@
 // The service's routes, in one table that also names them in the metrics,
 // and what it answers from the served set for a request target: the currency
-// page, the quote CSV or a 404, whether the target is in origin form
+// page, the quote CSV or a 404, and from the history the history CSV,
+// whether the target is in origin form
 // ("/path?query") or absolute form ("http://host:port/path?query", as sent
 // to a proxy).
 #pragma once
@@ -19,11 +20,21 @@
 
 namespace kelvix::service {
 
-enum RouteId { ROUTE_PAGE, ROUTE_QUOTES, ROUTE_STATUS, ROUTE_HEALTH, ROUTE_METRICS, ROUTE_OTHER, ROUTE_COUNT };
+enum RouteId {
+    ROUTE_PAGE,
+    ROUTE_QUOTES,
+    ROUTE_STATUS,
+    ROUTE_HEALTH,
+    ROUTE_METRICS,
+    ROUTE_OTHER,
+    ROUTE_HISTORY,
+    ROUTE_COUNT
+};
 
-// How a route is answered: from the served set through the answer cache,
-// with validators; or built for each request for the operators, never cached.
-enum RouteKind { FROM_RATES, FOR_OPERATORS };
+// How a route is answered: from the served set or from the history, through
+// the answer cache, with validators; or built for each request for the
+// operators, never cached.
+enum RouteKind { FROM_RATES, FROM_HISTORY, FOR_OPERATORS };
 
 struct Route {
     RouteId id;
@@ -32,9 +43,10 @@ struct Route {
 };
 
 inline constexpr Route ROUTES[ROUTE_COUNT] = {
-    {ROUTE_PAGE, "/currency", FROM_RATES},      {ROUTE_QUOTES, "/d/quotes.csv", FROM_RATES},
-    {ROUTE_STATUS, "/status", FOR_OPERATORS},   {ROUTE_HEALTH, "/healthz", FOR_OPERATORS},
-    {ROUTE_METRICS, "/metrics", FOR_OPERATORS}, {ROUTE_OTHER, "other", FROM_RATES},
+    {ROUTE_PAGE, "/currency", FROM_RATES},         {ROUTE_QUOTES, "/d/quotes.csv", FROM_RATES},
+    {ROUTE_STATUS, "/status", FOR_OPERATORS},      {ROUTE_HEALTH, "/healthz", FOR_OPERATORS},
+    {ROUTE_METRICS, "/metrics", FOR_OPERATORS},    {ROUTE_OTHER, "other", FROM_RATES},
+    {ROUTE_HISTORY, "/history.csv", FROM_HISTORY},
 };
 
 // The route of a path (the ROUTE_OTHER row for any path not in the table).
@@ -46,7 +58,7 @@ struct ServiceReply {
     int status = 404;
     std::string body;
     const char* contentType = "text/plain";
-    std::string etag;  // for a 200 answer of the page or the quotes, from the set and the body
+    std::string etag;  // for a 200 answer of the page, the quotes or a history, from its source and the body
 };
 
 // Splits a target into path and query (without the '?'). An absolute-form
@@ -79,13 +91,22 @@ struct AnswerCache {
     std::shared_ptr<const RateSnapshot> rates;  // the set the entries were rendered from
     std::uint64_t setTag = 0;                   // its identity, part of every entity tag
     std::shared_ptr<const ServiceReply> page;
-    std::unordered_map<std::string, std::shared_ptr<const ServiceReply>, StringHash, std::equal_to<>> quotes;
-    std::size_t bytes = 0;
+    using Replies = std::unordered_map<std::string, std::shared_ptr<const ServiceReply>, StringHash, std::equal_to<>>;
+    Replies quotes;
+    std::size_t bytes = 0;  // of the quotes' entries
+    // History queries, dropped when another history is served; both kinds
+    // share the bounds.
+    std::shared_ptr<const HistorySnapshot> history;
+    Replies histories;
+    std::size_t historyBytes = 0;
     long renders = 0;  // answers built, cached or not
 };
 
 // The reply for a GET of target with rates, from the cache when it holds it.
 std::shared_ptr<const ServiceReply> CachedAnswer(AnswerCache& cache, const std::shared_ptr<const RateSnapshot>& rates,
                                                  std::string_view target);
+// The reply for a GET of /history.csv with this query, from the cache when it holds it.
+std::shared_ptr<const ServiceReply>
+CachedHistoryAnswer(AnswerCache& cache, const std::shared_ptr<const HistorySnapshot>& history, std::string_view query);
 
 }  // namespace kelvix::service

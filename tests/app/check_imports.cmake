@@ -23,9 +23,10 @@ foreach(newer GetDpiForWindow GetDpiForSystem GetSystemMetricsForDpi AdjustWindo
 endforeach()
 
 # Nothing of the C++ runtime's exception and thread support: a guarded static
-# or a throwing library call links it in and adds about 150 KB.
+# or a throwing library call links it in and adds about 150 KB. Kelvix with
+# its rate history window is about 64 KB.
 file(SIZE ${EXE} size)
-if(size GREATER 65536)
-  message(FATAL_ERROR "Kelvix.exe is ${size} bytes; something pulled in the C++ runtime's support (limit 65536)")
+if(size GREATER 73728)
+  message(FATAL_ERROR "Kelvix.exe is ${size} bytes; something pulled in the C++ runtime's support (limit 73728)")
 endif()
 message(STATUS "size: ${size} bytes")

@@ -318,6 +318,11 @@ HWND FindMainWindow(const Kelvix& kelvix, bool visibleOnly)
     return FindProcessWindow(kelvix.process.dwProcessId, "KelvixClass", visibleOnly);
 }
 
+HWND FindKelvixWindow(const Kelvix& kelvix, const char* className)
+{
+    return FindProcessWindow(kelvix.process.dwProcessId, className, true);
+}
+
 bool WaitForMainWindow(Kelvix& kelvix)
 {
     return WaitUntil([&] { return (kelvix.window = FindMainWindow(kelvix, true)) != nullptr; });

@@ -84,6 +84,8 @@ bool LaunchProgram(Kelvix& kelvix, const std::string& unixPath, const std::strin
 bool WaitForMainWindow(Kelvix& kelvix);
 // The main window while it may still be hidden (during its creation).
 HWND FindMainWindow(const Kelvix& kelvix, bool visibleOnly);
+// A visible top-level window of Kelvix's of the class (null when none).
+HWND FindKelvixWindow(const Kelvix& kelvix, const char* className);
 // Waits for the process to end; its exit code, or -1 on time-out.
 long WaitForExit(Kelvix& kelvix);
 void Release(Kelvix& kelvix);

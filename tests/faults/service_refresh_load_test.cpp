@@ -7,7 +7,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -20,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/service/feed_server.h"
 #include "tests/service/fixtures.h"
 #include "tests/service/kelvix_readers.h"
 #include "tests/service/service_program.h"
@@ -73,49 +73,26 @@ const std::vector<BadFeed> BAD_FEEDS = {
     {"a rate that is no number", 200, Replace(DAILY_FEED, "rate='138.05'", "rate='1x8.05'")},
 };
 
-// Serves good and bad feeds alternately, starting with a good one.
-struct FeedServer {
-    httplib::Server server;
-    std::thread thread;
-    int port = -1;
-    std::atomic<int> served{0};
-
-    void Start()
-    {
-        server.Get("/eurofxref-daily.xml", [this](const httplib::Request&, httplib::Response& res) {
-            int n = served++;
-            if (n % 2 == 0) {
-                res.set_content(GoodFeed(n / 2), "text/xml");
-            } else {
-                const BadFeed& bad = BAD_FEEDS[(n / 2) % BAD_FEEDS.size()];
-                res.status = bad.status;
-                res.set_content(bad.body, "text/xml");
-            }
-        });
-        port = server.bind_to_any_port("127.0.0.1");
-        thread = std::thread([this] { server.listen_after_bind(); });
-    }
-    void Stop()
-    {
-        server.stop();
-        if (thread.joinable())
-            thread.join();
-    }
-    ~FeedServer() { Stop(); }
-};
+// Good and bad feeds alternately, starting with a good one.
+Answer FeedNumber(int n)
+{
+    if (n % 2 == 0)
+        return {200, GoodFeed(n / 2)};
+    const BadFeed& bad = BAD_FEEDS[(n / 2) % BAD_FEEDS.size()];
+    return {bad.status, bad.body};
+}
 
 // The service program refreshing from the feed server every second.
 struct ServiceProcess : kelvix::service::test::ServiceProgram {
-    bool Start(int feedPort)
+    bool Start(const std::string& feedUrl)
     {
         const std::string seeds = std::string(KELVIX_SOURCE_DIR) + "/service/seeds/";
         fs::path folder = fs::path(::testing::TempDir()) / ("kelvix-faults-refresh-" + std::to_string(::getpid()));
         return kelvix::service::test::StartServiceProgram(
             *this, KELVIX_SERVICE_PROGRAM, folder,
-            {"--listen", "127.0.0.1:0", "--data-dir", (folder / "data").string(), "--feed-url",
-             "http://127.0.0.1:" + std::to_string(feedPort) + "/eurofxref-daily.xml", "--refresh-interval", "1",
-             "--seed", seeds + "oxr-latest-2025-06-25.json", "--names", seeds + "oxr-currencies-2016-03.json",
-             "--quote-date", SEED_DATE, "--quote-time", "9:00am"});
+            {"--listen", "127.0.0.1:0", "--data-dir", (folder / "data").string(), "--feed-url", feedUrl,
+             "--refresh-interval", "1", "--seed", seeds + "oxr-latest-2025-06-25.json", "--names",
+             seeds + "oxr-currencies-2016-03.json", "--quote-date", SEED_DATE, "--quote-time", "9:00am"});
     }
 
     // Stops it with SIGTERM; its exit status.
@@ -205,10 +182,9 @@ void CheckQuoteAnswer(const std::string& body, std::size_t symbols, const std::s
 TEST(ServiceUnderLoadWhileRefreshing, EveryAnswerComesWholeFromOneSet)
 {
     FeedServer feeds;
-    feeds.Start();
-    ASSERT_GT(feeds.port, 0);
+    feeds.SetSequence("/eurofxref-daily.xml", FeedNumber);
     ServiceProcess service;
-    ASSERT_TRUE(service.Start(feeds.port)) << service.Log();
+    ASSERT_TRUE(service.Start(feeds.Url("/eurofxref-daily.xml"))) << service.Log();
 
     std::set<std::string> referenceCodes = {"EUR"};
     for (std::size_t at = DAILY_FEED.find("currency='"); at != std::string::npos;
@@ -260,10 +236,9 @@ TEST(ServiceUnderLoadWhileRefreshing, EveryAnswerComesWholeFromOneSet)
         t.join();
 
     EXPECT_EQ(service.Stop(), 0);
-    feeds.Stop();
     const std::string log = service.Log();
-    std::printf("%ld requests, %d feeds served, %zu days seen in quote answers\n", seen.requests, feeds.served.load(),
-                seen.byDay.size());
+    std::printf("%ld requests, %d feeds served, %zu days seen in quote answers\n", seen.requests,
+                feeds.Hits("/eurofxref-daily.xml"), seen.byDay.size());
 
     EXPECT_EQ(seen.faults, std::vector<std::string>{});
     // The load really ran across refreshes of both kinds, and the answers saw

@@ -99,7 +99,8 @@ Outcome Refused(int port, const std::string& request, std::initializer_list<cons
                 std::to_string(reply.size()) + " bytes"};
 }
 
-// A compressed body that would expand to 32 MiB if it were decoded.
+// A compressed body, refused from its head: what it would expand to if it
+// were decoded does not matter.
 Outcome EncodedBody(int port, const std::string& path, const std::string& encoding, const std::string& body)
 {
     return Refused(port,
@@ -344,7 +345,7 @@ Outcome SigtermDuringKeepAlive(AttackedProgram& program)
 
 const std::vector<Attack>& Attacks()
 {
-    static const std::string gzipBomb = Compressed(false, 32 << 20), brBomb = Compressed(true, 32 << 20);
+    static const std::string gzipBomb = Compressed(false, 1 << 20), brBomb = Compressed(true, 1 << 20);
     static const std::vector<Attack> attacks = {
         {"request line without LF",
          [](AttackedProgram& s) {
@@ -386,9 +387,9 @@ const std::vector<Attack>& Attacks()
              return Flood(s.port, "POST /nowhere HTTP/1.1\r\nHost: x\r\n\r\n",
                           [](std::size_t) { return Repeat('b', 65536); }, {"400", "413", "405"});
          }},
-        {"gzip body of 32 MiB zeros",
+        {"gzip body of 1 MiB zeros",
          [](AttackedProgram& s) { return EncodedBody(s.port, "/nowhere", "gzip", gzipBomb); }},
-        {"br body of 32 MiB zeros",
+        {"br body of 1 MiB zeros",
          [](AttackedProgram& s) { return EncodedBody(s.port, "/d/quotes.csv", "br", brBomb); }},
         {"GET whose body is a second request",
          [](AttackedProgram& s) {

@@ -392,6 +392,7 @@ TEST_F(ServedWithLog, HealthIs503WithoutASet)
 
 TEST_F(ServedWithLog, MetricsCountRequestsDurationsAndRefreshes)
 {
+    const std::time_t started = std::time(nullptr);
     Start(true, LOG_TEXT);
     const std::string page200 = "kelvix_http_requests_total{route=\"/currency\",status=\"200\"}";
     const std::string page304 = "kelvix_http_requests_total{route=\"/currency\",status=\"304\"}";
@@ -408,6 +409,7 @@ TEST_F(ServedWithLog, MetricsCountRequestsDurationsAndRefreshes)
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->get_header_value("Content-Type"), "text/plain; version=0.0.4; charset=utf-8");
     auto after = ParseExposition(reply->body);
+    const std::time_t elapsed = std::time(nullptr) - started;
     EXPECT_EQ(after[page200] - before[page200], 2);
     EXPECT_EQ(after[page304] - before[page304], 1);
     EXPECT_EQ(after[status200] - before[status200], 1);
@@ -416,7 +418,11 @@ TEST_F(ServedWithLog, MetricsCountRequestsDurationsAndRefreshes)
     EXPECT_EQ(after["kelvix_rate_set_loaded"], 1);
     EXPECT_EQ(after["kelvix_rate_set_currencies"], 3);
     EXPECT_EQ(after["kelvix_rate_set_stale_currencies"], 3);  // quoted on 12/17/2025
+    // The set was installed as the test started: its age is given, and no
+    // more than the seconds the test has taken.
+    ASSERT_EQ(after.count("kelvix_rate_set_age_seconds"), 1u);
     EXPECT_GE(after["kelvix_rate_set_age_seconds"], 0);
+    EXPECT_LE(after["kelvix_rate_set_age_seconds"], elapsed);
     // Buckets are cumulative and end with the count.
     double last = 0;
     for (const char* le : {"0.0005", "0.001", "0.005", "0.025", "0.1", "0.5", "2.5", "+Inf"}) {

@@ -2,14 +2,8 @@
 // lock (in process and with the real program started twice), saves that are
 // skipped when nothing changed, and the program's log of loads, saves and
 // refreshes.
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -18,7 +12,6 @@
 #include <filesystem>
 #include <fstream>
 #include <algorithm>
-#include <atomic>
 #include <future>
 #include <vector>
 #include <thread>
@@ -27,7 +20,9 @@
 #include "service/providers/ecb_feed.h"
 #include "service/rates/rate_store.h"
 #include "service/rates/seed_json.h"
+#include "tests/service/feed_server.h"
 #include "tests/service/fixtures.h"
+#include "tests/service/service_program.h"
 
 namespace kelvix::service::test {
 namespace {
@@ -136,8 +131,9 @@ TEST(DataFolder, OnlyARegularRatesFileIsRead)
             ASSERT_TRUE(SaveRateSetFile(dir.string(), MakeSet({{"USD", 1}, {"EUR", 0.9}}), error)) << error;
             EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / "rates.json")));
         }
-        if (fs::exists(dir / "elsewhere.json"))
+        if (fs::exists(dir / "elsewhere.json")) {
             EXPECT_EQ(ReadText(dir / "elsewhere.json"), SerialiseRateSet(OxrSeedSet()));
+        }
         fs::remove_all(dir);
     }
 }
@@ -205,96 +201,33 @@ TEST(DataFolder, AnUnchangedSetIsNotRewritten)
     fs::remove_all(dir);
 }
 
-// The program started on a data folder; its stderr goes to a file beside it.
-struct Program {
-    pid_t pid = -1;
-    int out = -1;
-    fs::path logPath;
-    bool listened = false;
-    int exitCode = -1;
-    std::string log;
-};
-
-void StartProgram(Program& p, const fs::path& dir, const std::string& logName, std::vector<std::string> extra,
-                  bool offline = true)
+// The program on the data folder dir (offline unless told), its log in a
+// folder of its own named name. Nonzero when it listens.
+int StartProgram(ServiceProgram& p, const char* name, const fs::path& dir, std::vector<std::string> extra,
+                 bool offline = true)
 {
-    std::vector<std::string> args = {KELVIX_SERVICE_PROGRAM, "--listen", "127.0.0.1:0", "--data-dir", dir.string()};
+    std::vector<std::string> args = {"--listen", "127.0.0.1:0", "--data-dir", dir.string()};
     if (offline)
         args.push_back("--offline");
     args.insert(args.end(), extra.begin(), extra.end());
-    p.logPath = fs::path(::testing::TempDir()) / logName;
-    int out[2];
-    ASSERT_EQ(::pipe(out), 0);
-    p.pid = ::fork();
-    ASSERT_GE(p.pid, 0);
-    if (p.pid == 0) {
-        ::dup2(out[1], 1);
-        int log = ::open(p.logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ::dup2(log, 2);
-        ::close(out[0]);
-        ::close(out[1]);
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    ::close(out[1]);
-    p.out = out[0];
-    // Wait (at most 10 s) for the line that says it listens, or for its end.
-    pollfd wait{p.out, POLLIN, 0};
-    char text[128] = "";
-    if (::poll(&wait, 1, 10000) == 1) {
-        ssize_t n = ::read(p.out, text, sizeof text - 1);
-        p.listened = n > 0 && std::string(text, std::size_t(n)).rfind("listening on ", 0) == 0;
-    }
-}
-
-// Stops the program with SIGTERM if it listens and collects its exit code and
-// log; a program still running after 10 s is killed.
-void FinishProgram(Program& p)
-{
-    if (p.listened)
-        ::kill(p.pid, SIGTERM);
-    int status = 0;
-    bool ended = false;
-    for (int i = 0; i < 1000 && !ended; ++i) {
-        ended = ::waitpid(p.pid, &status, WNOHANG) == p.pid;
-        if (!ended)
-            std::this_thread::sleep_for(10ms);
-    }
-    if (!ended) {
-        ::kill(p.pid, SIGKILL);
-        ::waitpid(p.pid, &status, 0);
-    }
-    ::close(p.out);
-    p.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    p.log = ReadText(p.logPath);
-    fs::remove(p.logPath);
+    return StartServiceProgram(p, KELVIX_SERVICE_PROGRAM, fs::path(::testing::TempDir()) / name, args);
 }
 
 TEST(ServiceStart, ASecondInstanceOnTheFolderRefusesToStart)
 {
     fs::path dir = FreshDir("kelvix-two-instances");
-    Program first, second;
-    StartProgram(first, dir, "first.log", {});
-    EXPECT_TRUE(first.listened);  // not ASSERT: the program is always stopped below
+    ServiceProgram first, second;
+    EXPECT_TRUE(StartProgram(first, "kelvix-first", dir, {}));
     // The same folder under another path.
-    StartProgram(second, dir / ".." / dir.filename(), "second.log", {});
-    FinishProgram(second);
-    FinishProgram(first);
-    EXPECT_FALSE(second.listened);
-    EXPECT_EQ(second.exitCode, 1);
-    EXPECT_NE(second.log.find("cannot start: another kelvix-rate-service is using the data directory"),
+    EXPECT_FALSE(StartProgram(second, "kelvix-second", dir / ".." / dir.filename(), {}));
+    EXPECT_EQ(StopServiceProgram(second), 1);
+    EXPECT_NE(ServiceProgramLog(second).find("cannot start: another kelvix-rate-service is using the data directory"),
               std::string::npos)
-        << second.log;
-    EXPECT_EQ(first.exitCode, 0);
+        << ServiceProgramLog(second);
+    EXPECT_EQ(StopServiceProgram(first), 0);
     // Once the first has ended, the folder is free again.
-    Program third;
-    StartProgram(third, dir, "third.log", {});
-    FinishProgram(third);
-    EXPECT_TRUE(third.listened) << third.log;
+    ServiceProgram third;
+    EXPECT_TRUE(StartProgram(third, "kelvix-third", dir, {})) << ServiceProgramLog(third);
     fs::remove_all(dir);
 }
 
@@ -380,66 +313,18 @@ TEST(ServiceStart, LoadsAndSavesAreLogged)
         SCOPED_TRACE(c.label);
         fs::path dir = FreshDir("kelvix-start");
         c.plant(dir);
-        Program p;
-        StartProgram(p, dir, "kelvix-start.log", c.args);
-        FinishProgram(p);
-        EXPECT_EQ(p.listened, c.exitCode == 0);
-        EXPECT_EQ(p.exitCode, c.exitCode);
+        ServiceProgram p;
+        EXPECT_EQ(StartProgram(p, "kelvix-start-program", dir, c.args) != 0, c.exitCode == 0);
+        EXPECT_EQ(StopServiceProgram(p), c.exitCode);
+        const std::string log = ServiceProgramLog(p);
         for (std::string fragment : c.logged) {
             if (std::size_t at = fragment.find("DIR"); at != std::string::npos)
                 fragment.replace(at, 3, dir.string());
-            EXPECT_NE(p.log.find(fragment), std::string::npos) << fragment << "\nin:\n" << p.log;
+            EXPECT_NE(log.find(fragment), std::string::npos) << fragment << "\nin:\n" << log;
         }
         fs::remove_all(dir);
     }
 }
-
-// Answers every connection on a loopback port with one fixed document, until
-// stopped; one connection at a time is plenty for a refresh every second.
-struct FeedServer {
-    int listener = -1;
-    int port = 0;
-    std::atomic<bool> stopping{false};
-    std::thread thread;
-
-    void Start(const std::string& body)
-    {
-        listener = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        if (::bind(listener, reinterpret_cast<sockaddr*>(&address), size) != 0 || ::listen(listener, 8) != 0 ||
-            ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size) != 0)
-            return;
-        port = ntohs(address.sin_port);
-        thread = std::thread([this, body] {
-            std::string answer =
-                "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: " + std::to_string(body.size()) +
-                "\r\nConnection: close\r\n\r\n" + body;
-            while (!stopping) {
-                pollfd ready{listener, POLLIN, 0};
-                if (::poll(&ready, 1, 100) != 1)
-                    continue;
-                int client = ::accept(listener, nullptr, nullptr);
-                if (client < 0)
-                    continue;
-                char request[4096];
-                ::recv(client, request, sizeof request, 0);  // one read holds a GET of this size
-                ::send(client, answer.data(), answer.size(), MSG_NOSIGNAL);
-                ::close(client);
-            }
-        });
-    }
-    ~FeedServer()
-    {
-        stopping = true;
-        if (thread.joinable())
-            thread.join();
-        if (listener >= 0)
-            ::close(listener);
-    }
-};
 
 std::size_t Count(const std::string& text, const std::string& part)
 {
@@ -452,23 +337,21 @@ std::size_t Count(const std::string& text, const std::string& part)
 TEST(ServiceStart, ARefreshThatChangesNothingIsNeitherSavedNorAnnounced)
 {
     FeedServer feed;
-    feed.Start(SourceFile("tests/fixtures/ecb/ecb-daily-2022-07-08.xml"));
-    ASSERT_GT(feed.port, 0);
+    feed.Set("/eurofxref-daily.xml", {200, SourceFile("tests/fixtures/ecb/ecb-daily-2022-07-08.xml")});
     fs::path dir = FreshDir("kelvix-refresh-unchanged");
-    std::string url = "http://127.0.0.1:" + std::to_string(feed.port) + "/eurofxref-daily.xml";
-    Program p;
-    StartProgram(p, dir, "kelvix-refresh.log", {"--feed-url", url, "--refresh-interval", "1"}, false);
-    EXPECT_TRUE(p.listened);
+    ServiceProgram p;
+    EXPECT_TRUE(StartProgram(p, "kelvix-refresh-program", dir,
+                             {"--feed-url", feed.Url("/eurofxref-daily.xml"), "--refresh-interval", "1"}, false));
     std::string log;
     for (int i = 0; i < 100 && Count(log, "refresh: no change") < 2; ++i) {
         std::this_thread::sleep_for(100ms);
-        log = ReadText(p.logPath);
+        log = ServiceProgramLog(p);
     }
-    FinishProgram(p);
+    StopServiceProgram(p);
+    log = ServiceProgramLog(p);
     // The bundled 31 currencies and one that only the feed quotes, saved once.
-    EXPECT_EQ(Count(p.log, "refresh: now serving 32 currencies; saved in " + (dir / "rates.json").string()), 1u)
-        << p.log;
-    EXPECT_GE(Count(p.log, "refresh: no change; still serving 32 currencies\n"), 2u) << p.log;
+    EXPECT_EQ(Count(log, "refresh: now serving 32 currencies; saved in " + (dir / "rates.json").string()), 1u) << log;
+    EXPECT_GE(Count(log, "refresh: no change; still serving 32 currencies\n"), 2u) << log;
     fs::remove_all(dir);
 }
 

@@ -83,6 +83,7 @@ TEST(FeedChecks, HostileFeedsAreRejectedWholeOrLoseOnlyTheirUnknownCodes)
         {"dated 2026-12-31, after tomorrow", EcbDay("2026-12-31", BASE), UPDATE_REJECTED, 0},
         {"dated 9999-12-31", EcbDay("9999-12-31", BASE), UPDATE_REJECTED, 0},
         {"dated tomorrow", EcbDay("2026-12-14", BASE), UPDATE_INSTALLED, 0},
+        {"dated the day after tomorrow", EcbDay("2026-12-15", BASE), UPDATE_REJECTED, 0},
         {"USD twice", EcbDay("2026-12-11", With(BASE, "USD", "0.0001")), UPDATE_REJECTED, 0},
         {"JPY twice", EcbDay("2026-12-11", With(BASE, "JPY", "1820000")), UPDATE_REJECTED, 0},
         {"USD 1e-30 per euro", EcbDay("2026-12-11", {{"USD", "0.000000000000000000000000000001"}, {"JPY", "160"}}),
@@ -120,7 +121,7 @@ TEST(FeedChecks, AKnownCodeNewToTheSetAndTheOperatorsCodesAreAdded)
               UPDATE_INSTALLED);
     EXPECT_TRUE(report.notes.empty());
     EXPECT_DOUBLE_EQ(service.Rate("SEK"), 10.0);
-    EXPECT_DOUBLE_EQ(service.Rate("QQQ"), 3 / 1.1);
+    EXPECT_DOUBLE_EQ(service.Rate("QQQ"), 2.7272727272727273);  // 3 per euro over 1.1 dollars per euro
 }
 
 // One step of a scenario: a provider's quote of JPY per euro on a day (the
@@ -142,6 +143,7 @@ TEST(FeedChecks, TenfoldJumpsWaitForASecondSighting)
 {
     const JumpCase cases[] = {
         {"exactly tenfold is taken at once", {{"2026-12-10", "150", 150, false}, {"2026-12-11", "1500", 1500, false}}},
+        {"exactly a tenth is taken at once", {{"2026-12-10", "1500", 1500, false}, {"2026-12-11", "150", 150, false}}},
         {"a jump confirmed by the next day",
          {{"2026-12-10", "150", 150, false}, {"2026-12-11", "1600", 150, true}, {"2026-12-12", "1620", 1620, false}}},
         {"one stray value is held, then forgotten",

@@ -11,7 +11,8 @@ FeedServer::FeedServer()
         Answer answer;
         {
             std::lock_guard<std::mutex> lock(mutex);
-            answer = answers[request.path];
+            auto sequence = sequences.find(request.path);
+            answer = sequence != sequences.end() ? sequence->second(hits[request.path]) : answers[request.path];
             lastQuery[request.path] = request.get_param_value("app_id");
             ++hits[request.path];
         }
@@ -24,7 +25,7 @@ FeedServer::FeedServer()
     });
     port = http.bind_to_any_port("127.0.0.1");
     thread = std::thread([this] { http.listen_after_bind(); });
-    while (!http.is_running())
+    while (port > 0 && !http.is_running())  // a port not bound is never listened on
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
@@ -38,6 +39,12 @@ void FeedServer::Set(const std::string& path, Answer answer)
 {
     std::lock_guard<std::mutex> lock(mutex);
     answers[path] = std::move(answer);
+}
+
+void FeedServer::SetSequence(const std::string& path, std::function<Answer(int)> answerOf)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    sequences[path] = std::move(answerOf);
 }
 
 int FeedServer::Hits(const std::string& path)

@@ -1,9 +1,10 @@
 // A provider on loopback for the rate service's tests: one answer per path,
-// changed between fetches, with the key each request carried.
+// changed between fetches or given in turn, with the key each request carried.
 #pragma once
 
 #include <httplib.h>
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -24,12 +25,15 @@ struct FeedServer {
     int port = 0;
     std::mutex mutex;
     std::map<std::string, Answer> answers;
+    std::map<std::string, std::function<Answer(int)>> sequences;
     std::map<std::string, std::string> lastQuery;  // the app_id of each path's last request
     std::map<std::string, int> hits;               // requests of each path
 
     FeedServer();
     ~FeedServer();
     void Set(const std::string& path, Answer answer);
+    // Answers the path's requests in turn: request n (from 0) gets answerOf(n).
+    void SetSequence(const std::string& path, std::function<Answer(int)> answerOf);
     int Hits(const std::string& path);
     std::string LastKey(const std::string& path);
     std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port) + path; }

@@ -209,7 +209,7 @@ int RunToEnd(const std::string& arguments, std::string& out)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-TEST(ServiceProgramLog, VersionHelpAndABadConfigurationAnswerInOneWay)
+TEST(ServiceProgramLog, VersionHelpABadConfigurationAndARefusedImportAnswerInOneWay)
 {
     std::string out;
     EXPECT_EQ(RunToEnd("--version", out), 0);
@@ -226,6 +226,21 @@ TEST(ServiceProgramLog, VersionHelpAndABadConfigurationAnswerInOneWay)
     nlohmann::json line = nlohmann::json::parse(out);
     EXPECT_EQ(line["level"], "error");
     EXPECT_NE(line["message"].get<std::string>().find(config.string()), std::string::npos) << out;
+    // A history import that is refused: every line JSON, the last an error.
+    out.clear();
+    fs::path data = fs::path(::testing::TempDir()) / "kelvix-json-import";
+    fs::remove_all(data);
+    EXPECT_EQ(RunToEnd("--log-format json --data-dir " + data.string() + " --import-history " + config.string(), out),
+              2);
+    std::istringstream lines(out);
+    std::string text;
+    nlohmann::json last;
+    while (std::getline(lines, text)) {
+        last = nlohmann::json::parse(text, nullptr, false);
+        ASSERT_FALSE(last.is_discarded()) << text;
+    }
+    EXPECT_EQ(last["level"], "error") << out;
+    fs::remove_all(data);
 }
 
 TEST(ServiceProgramLog, EveryLineInJsonModeParsesAndSystemErrorsCarryTheirReason)

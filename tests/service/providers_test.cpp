@@ -58,6 +58,8 @@ TEST(ProviderAnswers, RecordedAnswersAreReadAndAnyFlawRefusesTheWhole)
         {"erapi rate as text", "erapi", Erapi(",\"rates\":{\"USD\":1,\"EUR\":\"0.85\"}"), false, 0, ""},
         {"erapi negative rate", "erapi", Erapi(",\"rates\":{\"USD\":1,\"EUR\":-0.85}"), false, 0, ""},
         {"erapi rate 1e13", "erapi", Erapi(",\"rates\":{\"USD\":1,\"EUR\":1e13}"), false, 0, ""},
+        {"erapi rates exactly at the bounds", "erapi", Erapi(",\"rates\":{\"USD\":1,\"BTC\":1e-12,\"VND\":1e12}"), true,
+         3, "6/26/2025 12:00am"},
         {"erapi code twice", "erapi", Erapi(",\"rates\":{\"USD\":1,\"EUR\":0.85,\"EUR\":0.1}"), false, 0, ""},
         {"erapi lower-case code", "erapi", Erapi(",\"rates\":{\"USD\":1,\"eur\":0.85}"), false, 0, ""},
         {"oxr base EUR", "oxr", R"({"timestamp":1750885200,"base":"EUR","rates":{"USD":1}})", false, 0, ""},
@@ -142,7 +144,9 @@ TEST(StrictJson, NestingAndItemsAreBoundedBeforeAnythingIsBuilt)
         {Nested(2, "\"[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[,,,,::\\\"\""), true},  // inside a string nothing counts
         {Items(MAX_JSON_ITEMS - 1), true},                                        // the array and its values
         {Items(MAX_JSON_ITEMS), false},
-        {"{\"a\":1,\"a\":2}", false},  // and a key given twice, as before
+        {"{\"a\":1,\"a\":2}", false},                              // and a key given twice, as before
+        {"{\"rates\":{\"USD\":1},\"rates\":{\"USD\":1}}", false},  // also after a nested object has closed
+        {"{\"a\":{\"b\":1},\"b\":2}", true},                       // a nested object's keys are its own
     };
     for (const auto& [text, accepted] : cases) {
         SCOPED_TRACE(text.substr(0, 48));
@@ -186,6 +190,12 @@ TEST(ServiceConfiguration, TheExampleIsValidAndAnythingUnknownOrUnsafeIsAnError)
         {"erapi more than hourly", R"({"providers": [{"name": "erapi", "refresh_seconds": 600}]})", "from 3600"},
         {"interval as text", R"({"providers": [{"name": "ecb", "refresh_seconds": "60"}]})", "refresh_seconds"},
         {"file url", R"({"providers": [{"name": "ecb", "url": "file:///etc/passwd"}]})", "http or https"},
+        {"ecb's history file", R"({"providers": [{"name": "ecb", "history_url": "http://127.0.0.1:9/90d.xml"}]})",
+         nullptr},
+        {"history file by file url", R"({"providers": [{"name": "ecb", "history_url": "file:///x"}]})",
+         "history_url must be http or https"},
+        {"history of a provider without one", R"({"providers": [{"name": "erapi", "history_url": "http://h/x"}]})",
+         "publishes no history file"},
         {"bad variable name", R"({"providers": [{"name": "oxr", "key_env": "A=B"}]})", "not a variable name"},
         {"credential as a path", R"({"providers": [{"name": "oxr", "key_credential": "../oxr"}]})",
          "not a credential name"},

@@ -81,16 +81,26 @@ TEST(Seed, BadSeedsAreRefused)
 struct EcbCase {
     const char* file;
     const char* date;
-    double usd, jpy, gbp;  // per euro, as in the file
+    double jpyPerEuro;     // as in the file
+    double eur, jpy, gbp;  // per dollar: the rates per euro over the dollars per euro, in decimal
     std::size_t currencies;
 };
 
 TEST(EcbFeed, LatestDayInDollarsPerUnit)
 {
     const EcbCase cases[] = {
-        {"ecb-daily-2010-04-20.xml", "4/20/2010", 1.3486, 125.32, 0.87650, 34},
-        {"ecb-daily-2022-07-08.xml", "7/8/2022", 1.0163, 138.05, 0.84585, 32},
-        {"ecb-hist-90d-2014-05-06.xml", "5/6/2014", 1.3945, 141.89, 0.82115, 33},
+        // USD 1.3486, JPY 125.32, GBP 0.87650 per euro: 1 / 1.3486 = 0.741509713777250481...,
+        // 125.32 / 1.3486 = 92.9259973305650304..., 0.8765 / 1.3486 = 0.649933264125760047...
+        {"ecb-daily-2010-04-20.xml", "4/20/2010", 125.32, 0.74150971377725048, 92.925997330565030, 0.64993326412576005,
+         34},
+        // USD 1.0163, JPY 138.05, GBP 0.84585: 1 / 1.0163 = 0.983961428711994489...,
+        // 138.05 / 1.0163 = 135.835875233690839..., 0.84585 / 1.0163 = 0.832283774476040539...
+        {"ecb-daily-2022-07-08.xml", "7/8/2022", 138.05, 0.98396142871199449, 135.83587523369084, 0.83228377447604054,
+         32},
+        // USD 1.3945, JPY 141.89, GBP 0.82115: 1 / 1.3945 = 0.717102904266762280...,
+        // 141.89 / 1.3945 = 101.749731086410899..., 0.82115 / 1.3945 = 0.588849049838651846...
+        {"ecb-hist-90d-2014-05-06.xml", "5/6/2014", 141.89, 0.71710290426676228, 101.74973108641090,
+         0.58884904983865185, 33},
     };
     for (const EcbCase& c : cases) {
         SCOPED_TRACE(c.file);
@@ -98,11 +108,11 @@ TEST(EcbFeed, LatestDayInDollarsPerUnit)
         ASSERT_TRUE(ParseEcbFeed(SourceFile(std::string("tests/fixtures/ecb/") + c.file), set));
         EXPECT_EQ(set.quotes.size(), c.currencies);  // the file's currencies, the euro, the dollar
         EXPECT_EQ(RateOf(set, "USD"), 1.0);
-        EXPECT_DOUBLE_EQ(RateOf(set, "EUR"), 1 / c.usd);
-        EXPECT_DOUBLE_EQ(RateOf(set, "JPY"), c.jpy / c.usd);
-        EXPECT_DOUBLE_EQ(RateOf(set, "GBP"), c.gbp / c.usd);
+        EXPECT_DOUBLE_EQ(RateOf(set, "EUR"), c.eur);
+        EXPECT_DOUBLE_EQ(RateOf(set, "JPY"), c.jpy);
+        EXPECT_DOUBLE_EQ(RateOf(set, "GBP"), c.gbp);
         // A cross rate through the dollar gives back the file's euro rate.
-        EXPECT_NEAR(RateOf(set, "JPY") / RateOf(set, "EUR"), c.jpy, 1e-9);
+        EXPECT_NEAR(RateOf(set, "JPY") / RateOf(set, "EUR"), c.jpyPerEuro, 1e-9);
         for (const CurrencyQuote& q : set.quotes) {
             EXPECT_EQ(q.date, c.date);
             EXPECT_EQ(q.time, "4:00pm");
@@ -160,8 +170,8 @@ TEST(EcbFeed, GoodFeedUpdatesItsCurrenciesAndKeepsTheRest)
     ASSERT_EQ(ApplyFeed(store, state, Ecb2022(), "", NOW, report), UPDATE_INSTALLED) << report.error;
     EXPECT_TRUE(report.notes.empty());  // no jump, no unknown code
     const RateSet& set = CurrentRates(store)->set;
-    EXPECT_EQ(set.quotes.size(), 169u);                // no currency lost
-    EXPECT_DOUBLE_EQ(RateOf(set, "EUR"), 1 / 1.0163);  // updated from the feed
+    EXPECT_EQ(set.quotes.size(), 169u);                         // no currency lost
+    EXPECT_DOUBLE_EQ(RateOf(set, "EUR"), 0.98396142871199449);  // updated from the feed: 1 / 1.0163 per euro
     EXPECT_EQ(FindQuote(set, "EUR")->date, "7/8/2022");
     EXPECT_EQ(RateOf(set, "AED"), 3.67246);  // not in the feed: kept
     EXPECT_EQ(FindQuote(set, "AED")->date, "1/2/2020");

@@ -3,20 +3,18 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <netinet/in.h>
-#include <signal.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 
 #include "service/rates/quote_csv.h"
 #include "tests/service/fixtures.h"
 #include "tests/service/kelvix_readers.h"
 #include "tests/service/loopback.h"
+#include "tests/service/service_program.h"
 
 namespace kelvix::service::test {
 namespace {
@@ -132,12 +130,36 @@ TEST_F(ServiceOverLoopback, LenientFormsOfAGoodHeadAreServed)
     }
 }
 
-TEST_F(ServiceOverLoopback, ASecondServiceCannotShareThePort)
+// A head of exactly size bytes, request line and empty line included.
+std::string HeadOfSize(std::size_t size)
 {
+    const std::string start = "GET /d/quotes.csv?s=USDEUR=X HTTP/1.1\r\nHost: x\r\nConnection: close\r\nA: ";
+    const std::string end = "\r\n\r\n";
+    return start + std::string(size - start.size() - end.size(), 'a') + end;
+}
+
+// The limit counts the whole head as received, the request line included.
+TEST_F(ServiceOverLoopback, TheHeadMayTakeSixteenKibAndNotAByteMore)
+{
+    const std::pair<std::size_t, const char*> cases[] = {
+        {16 * 1024, "HTTP/1.1 200"},
+        {16 * 1024 + 1, "HTTP/1.1 431"},
+    };
+    for (const auto& [size, status] : cases) {
+        std::string reply = RawExchange(loopback.port, HeadOfSize(size));
+        EXPECT_EQ(reply.substr(0, 12), status) << size;
+    }
+}
+
+TEST(ServiceServer, ASecondServiceCannotShareThePort)
+{
+    LoopbackServer loopback;
+    ASSERT_TRUE(StartLoopbackServer(loopback, MakeSet({{"USD", 1}})));
     RateStore store;
     InstallRates(store, MakeSnapshot(MakeSet({{"USD", 1}})));
     std::unique_ptr<ServiceServer> second = CreateServiceServer(store, ServerLimits{}, nullptr);
     EXPECT_EQ(BindServiceServer(*second, "127.0.0.1", loopback.port), -1);
+    StopLoopbackServer(loopback);
 }
 
 // Every reply must come whole from one set: set A quotes every currency at 1
@@ -248,62 +270,43 @@ TEST(ServiceBounds, SlowClientsCannotHoldTheWorkers)
     StopLoopbackServer(loopback);
 }
 
-TEST(ServiceLoad, TwentyThousandQuoteRequestsOverEightConnections)
+// Eight keep-alive clients at once are each answered in full (the load
+// benchmark times many more).
+TEST(ServiceLoad, QuoteRequestsOverEightConnectionsAreAllAnswered)
 {
     LoopbackServer loopback;
     ASSERT_TRUE(StartLoopbackServer(loopback, OxrSeedSet()));
     LoadResult r =
-        RunQuoteLoad(loopback.port, 8, 20000, "/d/quotes.csv?s=USDEUR=X,USDJPY=X,USDGBP=X&f=sl1d1t1ba&e=.csv", 3);
+        RunQuoteLoad(loopback.port, 8, 400, "/d/quotes.csv?s=USDEUR=X,USDJPY=X,USDGBP=X&f=sl1d1t1ba&e=.csv", 3);
     StopLoopbackServer(loopback);
-    std::printf("loopback load: %ld requests in %.2f s = %.0f requests/s, p50 %.0f us, p99 %.0f us, %ld errors\n",
-                r.requests, r.seconds, r.requests / r.seconds, r.p50Micros, r.p99Micros, r.errors);
-    EXPECT_EQ(r.requests, 20000);
+    EXPECT_EQ(r.requests, 400);
     EXPECT_EQ(r.errors, 0);
 }
 
 // The program as the end-to-end tests run it.
 TEST(ServiceProgram, OfflineSeedServes169CurrenciesAndStopsOnSigterm)
 {
-    std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "kelvix-service-program";
-    std::filesystem::remove_all(dir);
-    int out[2];
-    ASSERT_EQ(::pipe(out), 0);
-    pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        ::dup2(out[1], 1);
-        ::close(out[0]);
-        ::close(out[1]);
-        std::string seed = std::string(KELVIX_SOURCE_DIR) + "/service/seeds/oxr-latest-2025-06-25.json";
-        std::string names = std::string(KELVIX_SOURCE_DIR) + "/service/seeds/oxr-currencies-2016-03.json";
-        ::execl(KELVIX_SERVICE_PROGRAM, KELVIX_SERVICE_PROGRAM, "--offline", "--listen", "127.0.0.1:0", "--data-dir",
-                dir.c_str(), "--seed", seed.c_str(), "--names", names.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    ::close(out[1]);
-    std::FILE* stream = ::fdopen(out[0], "r");
-    char line[128] = "";
-    ASSERT_NE(std::fgets(line, sizeof line, stream), nullptr);
-    int port = 0;
-    ASSERT_EQ(std::sscanf(line, "listening on 127.0.0.1:%d\n", &port), 1) << line;
+    const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "kelvix-service-program";
+    const std::string seeds = std::string(KELVIX_SOURCE_DIR) + "/service/seeds/";
+    ServiceProgram program;
+    ASSERT_TRUE(
+        StartServiceProgram(program, KELVIX_SERVICE_PROGRAM, dir,
+                            {"--offline", "--listen", "127.0.0.1:0", "--data-dir", (dir / "data").string(), "--seed",
+                             seeds + "oxr-latest-2025-06-25.json", "--names", seeds + "oxr-currencies-2016-03.json"}))
+        << ServiceProgramLog(program);
 
-    httplib::Client client("127.0.0.1", port);
+    httplib::Client client("127.0.0.1", program.port);
     auto page = client.Get("/currency?u");
     ASSERT_TRUE(page);
     std::vector<ExtractedOption> options;
     std::size_t regionStart;
     ASSERT_TRUE(ExtractOptionsWithKelvix(page->body, options, regionStart));
     EXPECT_EQ(options.size(), 169u);
-    EXPECT_TRUE(std::filesystem::exists(dir / "rates.json"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "data" / "rates.json"));
 
     auto start = std::chrono::steady_clock::now();
-    ::kill(pid, SIGTERM);
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_EQ(StopServiceProgram(program), 0);                // ended by SIGTERM itself, with status 0
     EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);  // prompt, not a timing figure
-    EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    std::fclose(stream);
     std::filesystem::remove_all(dir);
 }
 

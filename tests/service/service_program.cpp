@@ -1,6 +1,7 @@
 // Running the rate service program from a test.
 #include "tests/service/service_program.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -56,12 +57,20 @@ int StartServiceProgram(ServiceProgram& service, const char* program, const std:
         ::close(out[0]);
         return 0;
     }
-    std::FILE* stream = ::fdopen(out[0], "r");
-    char line[128] = "";
-    int up =
-        std::fgets(line, sizeof line, stream) && std::sscanf(line, "listening on 127.0.0.1:%d", &service.port) == 1;
-    std::fclose(stream);
-    return up;
+    // Its first line, or its end, within 10 s.
+    std::string line;
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    char c = 0;
+    pollfd ready{out[0], POLLIN, 0};
+    while (c != '\n' && line.size() < 128 && std::chrono::steady_clock::now() < end && ::poll(&ready, 1, 100) >= 0) {
+        if (ready.revents == 0)
+            continue;
+        if (::read(out[0], &c, 1) != 1)
+            break;
+        line += c;
+    }
+    ::close(out[0]);
+    return std::sscanf(line.c_str(), "listening on 127.0.0.1:%d", &service.port) == 1;
 }
 
 int WaitServiceProgram(ServiceProgram& service, std::chrono::milliseconds limit, int& status)

@@ -19,8 +19,8 @@ struct ServiceProgram {
     ~ServiceProgram();
 };
 
-// Starts program with arguments (after its name) and waits for its first line,
-// "listening on 127.0.0.1:PORT"; fileLimit > 0 caps its descriptors, and
+// Starts program with arguments (after its name) and waits (at most 10 s) for
+// its first line, "listening on 127.0.0.1:PORT"; fileLimit > 0 caps its descriptors, and
 // environment ("NAME=value" each) is added to its own. The folder is made
 // anew unless keepFolder. Nonzero when it listens.
 int StartServiceProgram(ServiceProgram& service, const char* program, const std::filesystem::path& dir,

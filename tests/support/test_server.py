@@ -4,10 +4,16 @@
 Serves the product's two requests (the currency page and the quote CSV) from a
 canned data set, relays them to the rate service, or answers them with a
 chosen fault; paths under /test/ set the scenario, read the request log and
-serve bodies of given sizes for the fetch tests.
+serve bodies of given sizes for the fetch tests. It also serves a pair's rate
+history (/history.csv?s=EURJPY&d=90) from a made-up series, or one of its
+faults, whatever the scenario; and a second port, the door, which refuses
+connections until it is opened (an unreachable service that comes back).
 """
 import argparse
+import datetime
+import math
 import os
+import re
 import socket
 import struct
 import threading
@@ -18,6 +24,7 @@ REOPEN_DELAY = 1.5
 SILENT_LIMIT = 3600.0  # longer than any test time-out: a client without time-outs hangs the test
 DRIP_LIMIT = 60.0  # a dripped body never lasts longer
 DELAY = 3.0  # how long a delayed answer waits
+HOLD = 20.0  # how long a held history answer waits (longer than any clean exit takes)
 BIG_BODY = 300 * 1024  # more than the client's 256 KiB work area
 PAD_LINE = b'"USDPAD=X",1.5,"1/2/2000","1:00am",1.5,1.5\r\n'  # a whole quote line, plain text in a page
 
@@ -32,6 +39,9 @@ class State:
         self.scenario = {"name": "canned", "count": 130, "fault": "", "at": -1}
         self.log = []
         self.heads = []  # request header lines but Host, one entry per logged request
+        self.history_fault = ""
+        self.door = None  # bound; it listens only while open
+        self.door_open = False
 
 
 def canned_codes(count):
@@ -67,8 +77,70 @@ def canned_quotes(query):
     return "".join(lines).encode("latin-1")
 
 
+HISTORY_NEWEST = datetime.date(2025, 6, 25)  # the seed's day
+
+
+def history_series(pair, days, anchor=None):
+    """The made-up history of a pair: one line per weekday of the days up to
+    HISTORY_NEWEST, oldest first, each rate a wave around a level (the codes
+    give it, or the series ends on anchor), written with seven significant
+    digits."""
+    days_shown = []
+    for back in range(days - 1, -1, -1):
+        day = HISTORY_NEWEST - datetime.timedelta(days=back)
+        if day.weekday() < 5:
+            i = days - back
+            days_shown.append((day, 1 + 0.04 * math.sin(i / 6.0) + 0.015 * math.sin(i / 2.3 + len(days_shown) % 3)))
+    level = 20.0 + sum(ord(c) * (i + 1) for i, c in enumerate(pair)) % 180
+    if anchor and days_shown:
+        level = anchor / days_shown[-1][1]
+    lines = []
+    for day, wave in days_shown:
+        rate = level * wave
+        decimals = max(0, 6 - int(math.floor(math.log10(rate))))
+        lines.append("%s,%.*f\n" % (day.isoformat(), decimals, rate))
+    return "".join(lines).encode("latin-1")
+
+
+def anchor_rate(state, pair):
+    """The rate service's cross rate of the pair (through the dollar), which
+    the made-up series ends on so that the chart agrees with the main window;
+    None without a service or a quote."""
+    if not state.upstream:
+        return None
+    try:
+        reply = relay(state, "/d/quotes.csv?s=USD%s=X,USD%s=X&f=sl1d1t1ba&e=.csv" % (pair[:3], pair[3:]))
+        rates = [float(line.split(",")[1]) for line in reply.partition(b"\r\n\r\n")[2].decode("latin-1").splitlines()]
+    except (OSError, IndexError, ValueError):
+        return None
+    return rates[1] / rates[0] if len(rates) == 2 and rates[0] > 0 and rates[1] > 0 else None
+
+
+def history_reply(state, query):
+    """/history.csv?s=EURJPY&d=90 as the rate service answers it, or the
+    fault set with /test/history?fault=..."""
+    params = {k: v[0] for k, v in urllib.parse.parse_qs(query).items()}
+    pair, days = params.get("s", ""), params.get("d", "")
+    if not re.fullmatch(r"[A-Z]{6}", pair) or not re.fullmatch(r"[0-9]{1,4}", days) or not 1 <= int(days) <= 3650:
+        return response(400, b"malformed query\n", "text/plain")
+    with state.lock:
+        fault = state.history_fault
+    if fault in ("delay", "hold"):
+        time.sleep(DELAY if fault == "delay" else HOLD)
+    if fault == "notfound":
+        return response(404, b"unknown currency code\n", "text/plain")
+    if fault == "error":
+        return response(500, b"<html><body><h1>500 Internal Server Error</h1></body></html>")
+    if fault == "garbage":
+        return response(200, b"<html><body>Rates are moving house.</body></html>\n")
+    if fault == "empty":
+        return response(200, b"", "text/csv")
+    return response(200, history_series(pair, int(days), anchor_rate(state, pair)), "text/csv")
+
+
 def response(status, body, content_type="text/html"):
-    reason = {200: "OK", 404: "Not Found", 500: "Internal Server Error", 502: "Bad Gateway"}.get(status, "Status")
+    reason = {200: "OK", 400: "Bad Request", 404: "Not Found", 500: "Internal Server Error",
+              502: "Bad Gateway"}.get(status, "Status")
     head = "HTTP/1.1 %d %s\r\nContent-Type: %s\r\nContent-Length: %d\r\nConnection: close\r\n\r\n" % (
         status, reason, content_type, len(body))
     return head.encode("latin-1") + body
@@ -137,6 +209,15 @@ def control(state, path, query):
     if path == "/test/headers":
         with state.lock:
             return response(200, "".join(h + "\n\n" for h in state.heads).encode("latin-1"), "text/plain")
+    if path == "/test/history":  # the fault of every history answer from now on ("" for none)
+        with state.lock:
+            state.history_fault = params.get("fault", "")
+        return response(200, b"ok", "text/plain")
+    if path == "/test/series":  # the series a history request gets, without a log entry
+        pair = params.get("s", "")
+        return response(200, history_series(pair, int(params.get("d", "90")), anchor_rate(state, pair)), "text/csv")
+    if path == "/test/door":  # open=1 listens, open=0 refuses again; answers the door's port
+        return response(200, door(state, params.get("open", "")), "text/plain")
     if path == "/test/body":
         length = int(params.get("len", "0"))
         body = bytes(ord("a") + i % 26 for i in range(length))
@@ -211,7 +292,9 @@ def handle(state, conn):
         if fault == "error":
             conn.sendall(response(500, b"<html><body><h1>500 Internal Server Error</h1></body></html>"))
             return
-        if scenario["name"] == "service":
+        if path == "/history.csv":
+            reply = history_reply(state, query)
+        elif scenario["name"] == "service":
             reply = relay(state, local)
         elif path == "/currency":
             reply = response(200, canned_page(scenario))
@@ -232,21 +315,42 @@ def handle(state, conn):
         conn.sendall(reply)
 
 
+def bound_socket(port):
+    sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    sock.bind(("127.0.0.1", port))
+    sock.settimeout(0.2)
+    return sock
+
+
 def open_listener(port):
-    listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-    listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-    listener.bind(("127.0.0.1", port))
+    listener = bound_socket(port)
     listener.listen(16)
-    listener.settimeout(0.2)
     return listener
 
 
-def serve(state):
+def door(state, want):
+    """Opens or closes the door; a closed door is bound but does not listen,
+    so a connection to it is refused at once. Returns its port."""
+    with state.lock:
+        port = state.door.getsockname()[1]
+        if want == "1" and not state.door_open:
+            state.door.listen(16)
+            state.door_open = True
+        elif want == "0" and state.door_open:
+            state.door.shutdown(socket.SHUT_RDWR)  # stops listening now, even while an accept waits on it
+            state.door.close()
+            state.door = bound_socket(port)
+            state.door_open = False
+    return str(port).encode("latin-1")
+
+
+def serve(state, current_listener):
+    """Accepts on whatever current_listener() returns (called under the
+    lock; None while nothing listens), one thread per connection."""
     while True:
         with state.lock:
-            listener = state.listener
-            if listener is None and time.monotonic() >= state.reopen_at:
-                state.listener = listener = open_listener(state.port)
+            listener = current_listener()
         if listener is None:
             time.sleep(0.05)
             continue
@@ -258,6 +362,13 @@ def serve(state):
         threading.Thread(target=handle, args=(state, conn), daemon=True).start()
 
 
+def main_listener(state):
+    """The server's own port, opened again once a refusal's moment is over."""
+    if state.listener is None and time.monotonic() >= state.reopen_at:
+        state.listener = open_listener(state.port)
+    return state.listener
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--port-file", required=True)
@@ -266,10 +377,13 @@ def main():
     state = State(args.upstream)
     state.listener = open_listener(0)
     state.port = state.listener.getsockname()[1]
+    state.door = bound_socket(0)
+    threading.Thread(target=serve, args=(state, lambda: state.door if state.door_open else None),
+                     daemon=True).start()
     with open(args.port_file + ".tmp", "w") as f:
         f.write("%d\n" % state.port)
     os.replace(args.port_file + ".tmp", args.port_file)
-    serve(state)
+    serve(state, lambda: main_listener(state))
 
 
 if __name__ == "__main__":

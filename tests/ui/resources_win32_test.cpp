@@ -51,6 +51,7 @@ TEST(KelvixResources, MenuHoldsEveryItemWithItsStoredTextAndId)
     const std::vector<MenuEntry> expected = {
         {0, "&Action", -1},
         {1, "Update Exchange Rate", 33},
+        {1, "Rate &History...", 35},
         {1, "", 0},
         {1, "E&xit", 34},
         {0, "&Options", -1},

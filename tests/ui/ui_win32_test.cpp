@@ -2,7 +2,8 @@
 // placed and sized for the display's DPI (the test runs in prefixes of 96,
 // 120, 144 and 192 DPI) and laid out again for another, the About box,
 // RefreshMenu's labels and check marks, selection by code and its simulated
-// notification, and the menu commands that change settings and the menu.
+// notification, the menu commands that change settings and the menu, and
+// the rate history's menu item and window.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -15,8 +16,10 @@
 #include "resources/resource.h"
 #include "settings/settings.h"
 #include "tests/ui/control_table.h"
+#include "conversion/conversion.h"
 #include "ui/dpi_win32.h"
 #include "ui/handles_win32.h"
+#include "ui/history/history_win32.h"
 #include "ui/layout.h"
 #include "ui/ui_win32.h"
 
@@ -34,6 +37,8 @@ LRESULT CALLBACK RecordingWindowProc(HWND window, UINT message, WPARAM wParam, L
 {
     if (message == WM_COMMAND && lParam != 0 && HIWORD(wParam) == CBN_SELCHANGE)
         Notifications.push_back({wParam, lParam, FocusedAmountId});
+    if (message == WM_HISTORY_FETCHED)
+        return OnHistoryFetched(lParam);
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
@@ -298,8 +303,9 @@ TEST_F(UiWindow, DroppedListIsAsWideAsItsLongestName)
         EXPECT_GE(dropped, listWidth);
         EXPECT_LE(dropped, screen);
         EXPECT_GE(dropped, std::min(screen, widest + GetSystemMetrics(SM_CXVSCROLL)));
-        if (widest > screen)
+        if (widest > screen) {
             EXPECT_EQ(dropped, screen);
+        }
     }
     DeleteObject(font);
 }
@@ -423,6 +429,125 @@ TEST_F(UiWindow, DecimalCommandsStoreTheValueAndMoveTheCheckMark)
         EXPECT_EQ(Settings.DecimalPlace, c.stored);
         EXPECT_EQ(CheckedDecimalItems(), std::vector<UINT>{c.id});
     }
+}
+
+// Quotes for the four currencies (JPY has none) and the selection made as a
+// user's choice is: the list's selection, then its notification.
+const double QUOTES[4] = {1.0, 0.8123, 0.0, 0.73184};
+const char QUOTE_DATE[] = "6/25/2025";
+const char QUOTE_TIME[] = "9:00pm";
+
+void LoadQuotes()
+{
+    for (int i = 0; i < 4; ++i)
+        TableRecords[i] = RateRecord{&QUOTES[i], QUOTE_DATE, sizeof QUOTE_DATE, QUOTE_TIME, sizeof QUOTE_TIME};
+    ConversionState = ConversionStateRecord{};
+}
+
+std::string Show(const RECT& r)
+{
+    return std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.right) + "," +
+        std::to_string(r.bottom);
+}
+
+void Choose(HWND list, int index)
+{
+    SendMessageA(list, CB_SETCURSEL, index, 0);
+    OnControlNotification(MAKEWPARAM(list == ForeignList ? IDC_FOREIGN : IDC_DOMESTIC, CBN_SELCHANGE),
+                          reinterpret_cast<LPARAM>(list));
+}
+
+// Rate History... is enabled only while the selected pair has a rate and two
+// currencies, whatever selected it; lists emptied for a new table disable it.
+TEST_F(UiWindow, RateHistoryItemFollowsThePairsRate)
+{
+    LoadTable();
+    LoadQuotes();
+    auto enabled = [&] { return (GetMenuState(GetMenu(window), IDM_RATE_HISTORY, MF_BYCOMMAND) & MF_GRAYED) == 0; };
+    EXPECT_FALSE(enabled()) << "enabled before any pair";
+    const struct {
+        const char* what;
+        HWND list;
+        int index;
+        bool enabled;
+    } steps[] = {
+        {"the domestic side alone", DomesticList, 1, false},
+        {"euro to pound", ForeignList, 3, true},
+        {"euro to yen, which has no quote", ForeignList, 2, false},
+        {"dollar to yen", DomesticList, 0, false},
+        {"dollar to pound", ForeignList, 3, true},
+        {"pound to pound", DomesticList, 3, false},
+        {"euro to pound again", DomesticList, 1, true},
+    };
+    for (const auto& step : steps) {
+        Choose(step.list, step.index);
+        EXPECT_EQ(enabled(), step.enabled) << step.what;
+    }
+    CURRENCY_LISTS.resetLists(nullptr);
+    EXPECT_FALSE(enabled()) << "enabled with the lists emptied";
+    OnMenuCommand(window, IDM_RATE_HISTORY);
+    EXPECT_EQ(FindWindowA("KelvixHistoryClass", nullptr), nullptr) << "opened without a pair";
+}
+
+// The history window opens owned by the main window, its buttons and chart
+// placed for the display's DPI and again for another on WM_DPICHANGED; it
+// says it is loading until the answer comes, and WM_CLOSE closes it.
+TEST_F(UiWindow, HistoryWindowIsLaidOutForItsDpi)
+{
+    LoadTable();
+    LoadQuotes();
+    UiFont = CreateUiFont(dpi);
+    Choose(DomesticList, 1);
+    Choose(ForeignList, 3);
+    OnMenuCommand(window, IDM_RATE_HISTORY);
+    HWND history = FindWindowA("KelvixHistoryClass", nullptr);
+    ASSERT_NE(history, nullptr);
+    EXPECT_EQ(GetWindow(history, GW_OWNER), window);
+    HWND chart = GetDlgItem(history, IDC_CHART);
+    char text[256] = {};
+    GetWindowTextA(chart, text, sizeof text);
+    EXPECT_STREQ(text, "EUR/GBP, last 90 days\r\nLoading the rate history...");
+
+    for (UINT at : {dpi, dpi == 144 ? 96u : 144u}) {
+        SCOPED_TRACE(at);
+        if (at != dpi) {
+            const RECT suggested = {10, 20, 10 + ui::ScaleForDpi(560, at), 20 + ui::ScaleForDpi(380, at)};
+            SendMessageA(history, WM_DPICHANGED, MAKEWPARAM(at, at), reinterpret_cast<LPARAM>(&suggested));
+            RECT frame;
+            GetWindowRect(history, &frame);
+            EXPECT_EQ(frame.left, suggested.left);
+            EXPECT_EQ(frame.right - frame.left, suggested.right - suggested.left);
+        }
+        RECT client;
+        GetClientRect(history, &client);
+        const int margin = ui::ScaleForDpi(10, at);
+        int x = margin;
+        for (int id : {IDC_RANGE_30, IDC_RANGE_90, IDC_RANGE_365}) {
+            RECT button;
+            GetWindowRect(GetDlgItem(history, id), &button);
+            MapWindowPoints(nullptr, history, reinterpret_cast<POINT*>(&button), 2);
+            EXPECT_EQ(Show(button), Show({x, margin, x + ui::ScaleForDpi(72, at), margin + ui::ScaleForDpi(24, at)}))
+                << id;
+            x = button.right + ui::ScaleForDpi(6, at);
+        }
+        RECT area;
+        GetWindowRect(chart, &area);
+        MapWindowPoints(nullptr, history, reinterpret_cast<POINT*>(&area), 2);
+        EXPECT_EQ(Show(area),
+                  Show({margin, margin + ui::ScaleForDpi(24, at) + ui::ScaleForDpi(6, at), client.right - margin,
+                        client.bottom - margin}));
+        LOGFONTA made = {};
+        GetObjectA(reinterpret_cast<HFONT>(SendMessageA(GetDlgItem(history, IDC_RETRY), WM_GETFONT, 0, 0)), sizeof made,
+                   &made);
+        LOGFONTA stock = {};
+        GetObjectA(GetStockObject(DEFAULT_GUI_FONT), sizeof stock, &stock);
+        EXPECT_EQ(made.lfHeight, at == SystemDpi() ? stock.lfHeight : MulDiv(stock.lfHeight, at, SystemDpi()));
+    }
+    SendMessageA(history, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(IsWindow(history));
+    Choose(ForeignList, 0);  // the pair changes with the window closed
+    DeleteObject(UiFont);
+    UiFont = nullptr;
 }
 
 }  // namespace

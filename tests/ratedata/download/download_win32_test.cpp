@@ -86,6 +86,21 @@ TEST(HttpFetch, BodiesAgainstCapacity)
     }
 }
 
+// The fetch that reports the status (the rate history's) receives the same
+// bodies and tells each answer's status apart.
+TEST(HttpFetch, StatusReportedWithTheBody)
+{
+    for (uint32_t status : {200u, 404u, 500u}) {
+        char buffer[64];
+        uint32_t size = sizeof buffer;
+        uint32_t answered = 0;
+        const std::string url = SERVICE + "/test/body?len=20&status=" + std::to_string(status);
+        ASSERT_TRUE(HttpFetchWithStatus(url.c_str(), buffer, &size, USER_AGENT, &answered)) << status;
+        EXPECT_EQ(answered, status);
+        EXPECT_EQ(std::string(buffer, size), "abcdefghijklmnopqrst");
+    }
+}
+
 // A server that drips its answer, each byte within the receive time-out, is
 // cut off once the request's deadline has passed.
 TEST(HttpFetch, EndsAfterTheRequestDeadline)
@@ -305,6 +320,10 @@ TEST_F(DataFolder, UnreachableFetchFailsAndUpdateKeepsNothingNew)
     std::memset(buffer, '#', sizeof buffer);
     uint32_t size = sizeof buffer;
     EXPECT_FALSE(HttpFetch(CURRENCY_PAGE_URL, buffer, &size, USER_AGENT));
+    EXPECT_EQ(size, sizeof buffer);
+    uint32_t status = 12345;
+    EXPECT_FALSE(HttpFetchWithStatus(CURRENCY_PAGE_URL, buffer, &size, USER_AGENT, &status));
+    EXPECT_EQ(status, 12345u);
     EXPECT_EQ(size, sizeof buffer);
     EXPECT_FALSE(Update());
     EXPECT_TRUE(NoNewFilesLeft());

@@ -1,4 +1,4 @@
-// The two download addresses made from the build's service address.
+// The download addresses made from the build's service address.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,6 +14,7 @@
 static_assert(std::string_view(CURRENCY_PAGE_URL) == "https://rates.example.org:8443/currency?u");
 static_assert(std::string_view(QUOTE_URL_TEMPLATE) ==
               "https://rates.example.org:8443/d/quotes.csv?s=&f=sl1d1t1ba&e=.csv");
+static_assert(std::string_view(HISTORY_URL_PREFIX) == "https://rates.example.org:8443/history.csv?s=");
 #pragma pop_macro("KELVIX_SERVICE_ADDRESS")
 
 TEST(ServiceAddress, DefaultAddresses)

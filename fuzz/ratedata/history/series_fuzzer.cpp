@@ -1,0 +1,67 @@
+// Fuzzes a history answer's body through everything that reads it: the
+// strict reader, then the chart's labels, summary and rate axis for a series
+// it accepts. First byte: the room for points (1 to 64), the rest the body.
+// An accepted series must fit its room, rise day by day, and hold finite
+// rates above 0; the texts must stay inside their buffers, and the axis must
+// hold the series' rates in its intervals.
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "ratedata/history/history_series.h"
+#include "ui/history/chart_axis.h"
+#include "ui/history/chart_texts.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 1) {
+        return 0;
+    }
+    const uint32_t room = data[0] % 64 + 1;
+    std::vector<char> body(data + 1, data + size);  // sized exactly: no NUL after it
+    std::vector<HistoryPoint> points(room);
+    uint32_t count = 0;
+    const HistoryOutcome outcome =
+        ReadHistoryAnswer(1, 200, body.data(), static_cast<uint32_t>(body.size()), points.data(), room, &count);
+    if (outcome != HistoryOutcome::SERIES) {
+        if (count != 0) {
+            std::abort();
+        }
+        return 0;
+    }
+    if (count == 0 || count > room) {
+        std::abort();
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        if (!std::isfinite(points[i].rate) || !(points[i].rate > 0) || (i > 0 && points[i].day <= points[i - 1].day)) {
+            std::abort();
+        }
+    }
+
+    ui::HistoryView view;
+    view.pair = HistoryPair{CurrencyCodeOf("EUR"), CurrencyCodeOf("JPY")};
+    view.outcome = outcome;
+    view.count = count;
+    view.points = points.data();
+    char summary[ui::CHART_SUMMARY_CAPACITY];
+    ui::ComposeChartSummary(view, summary);
+    if (std::strlen(summary) >= sizeof summary) {
+        std::abort();
+    }
+    const ui::ChartLabels labels = ui::ComposeChartLabels(view);
+    const double low = points[labels.lowest].rate;
+    const double high = points[labels.highest].rate;
+    const ui::RateAxis axis = ui::ChooseRateAxis(low, high, data[0] % ui::AXIS_MAX_INTERVALS + 1);
+    if (axis.count < 2 || axis.count > ui::AXIS_MAX_INTERVALS + 1 || axis.low > low ||
+        (high <= 1e30 && axis.high < high)) {
+        std::abort();
+    }
+    for (uint32_t i = 0; i < axis.count; ++i) {
+        if (std::strlen(axis.labels[i]) >= ui::TICK_LABEL_CAPACITY) {
+            std::abort();
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,205 @@
+// The rate history store: what an accepted set writes, a kill in the middle
+// of writes, damaged stores set aside, and the snapshot held in memory.
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <thread>
+
+#include "service/providers/ecb_feed.h"
+#include "service/rates/rate_history.h"
+#include "service/rates/rate_store.h"
+#include "tests/service/fixtures.h"
+
+namespace kelvix::service::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path FreshDir(const char* name)
+{
+    fs::path dir = fs::path(::testing::TempDir()) / name;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+// Rows per day of the store, from its file, as sqlite3 would read it.
+std::map<std::string, int> RowsPerDay(const fs::path& file)
+{
+    std::map<std::string, int> days;
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, "SELECT day, count(*) FROM rate_history GROUP BY day", -1, &s, nullptr);
+    while (s && sqlite3_step(s) == SQLITE_ROW)
+        days[reinterpret_cast<const char*>(sqlite3_column_text(s, 0))] = sqlite3_column_int(s, 1);
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return days;
+}
+
+std::vector<HistoryRow> Day(std::int32_t day, int currencies, double level)
+{
+    std::vector<HistoryRow> rows;
+    for (int i = 0; i < currencies; ++i)
+        rows.push_back({std::string{'A', char('A' + i / 26), char('A' + i % 26)}, day, level + i, day * 86400LL, "t"});
+    return rows;
+}
+
+constexpr std::int32_t DAY0 = 20000;   // 2024-10-04
+constexpr long long NOW = 1765987200;  // 2025-12-17 16:00 UTC
+
+TEST(HistoryStore, KeepsTheLastValueOfEachDayAcrossReopeningAndCutsTheWindow)
+{
+    fs::path dir = FreshDir("kelvix-history-basic");
+    {
+        HistoryStore store;
+        std::vector<std::string> notes;
+        ASSERT_TRUE(OpenHistoryStore(store, dir.string(), notes));
+        std::string error;
+        ASSERT_TRUE(RecordHistory(store, Day(DAY0, 3, 1.0), error)) << error;
+        ASSERT_TRUE(RecordHistory(store, {{"AAA", DAY0, 7.5, 0, "t"}}, error)) << error;  // the day's later value
+        ASSERT_TRUE(RecordHistory(store, Day(DAY0 - MAX_HISTORY_DAYS, 1, 9.0), error)) << error;  // outside the window
+        EXPECT_EQ(HistoryDayCount(store), 2);
+    }
+    HistoryStore store;
+    std::vector<std::string> notes;
+    ASSERT_TRUE(OpenHistoryStore(store, dir.string(), notes));
+    auto history = CurrentHistory(store);
+    EXPECT_EQ(history->newestDay, DAY0);
+    const HistorySeries* aaa = FindSeries(*history, "AAA");
+    ASSERT_TRUE(aaa);
+    EXPECT_EQ(aaa->days, std::vector<std::int32_t>{DAY0});  // the day 3650 days back is held on disk only
+    EXPECT_EQ(aaa->rates, std::vector<double>{7.5});
+    EXPECT_EQ(FindSeries(*history, "AAB")->rates, std::vector<double>{2.0});
+    EXPECT_FALSE(FindSeries(*history, "ZZZ"));
+}
+
+// A writer killed at a random point leaves a store that opens, holding whole
+// days only: every day it holds has all its currencies.
+TEST(HistoryStore, AKillDuringWritesLeavesWholeDaysOnly)
+{
+    constexpr int CURRENCIES = 40;
+    fs::path dir = FreshDir("kelvix-history-kill");
+    for (int round = 0; round < 3; ++round) {
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            HistoryStore store;
+            std::vector<std::string> notes;
+            if (!OpenHistoryStore(store, dir.string(), notes))
+                ::_exit(3);
+            std::string error;
+            for (std::int32_t day = DAY0 + round * 1000;; ++day)
+                RecordHistory(store, Day(day, CURRENCIES, day), error);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(150 + 70 * round));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the writer ended before it was killed";
+
+        HistoryStore store;
+        std::vector<std::string> notes;
+        ASSERT_TRUE(OpenHistoryStore(store, dir.string(), notes));
+        for (const std::string& note : notes)
+            EXPECT_EQ(note.find("set aside"), std::string::npos) << note;
+        auto days = RowsPerDay(dir / HISTORY_FILE_NAME);
+        EXPECT_GT(days.size(), std::size_t(round)) << "round " << round;
+        for (const auto& [day, rows] : days)
+            EXPECT_EQ(rows, CURRENCIES) << day;
+    }
+}
+
+// Each damaged store is set aside under a new name, kept as it was, and a new
+// one takes its place and records.
+TEST(HistoryStore, ADamagedStoreIsSetAsideAndANewOneStarted)
+{
+    struct Case {
+        const char* label;
+        void (*plant)(const fs::path& file);
+    };
+    const Case cases[] = {
+        {"not a database", [](const fs::path& f) { std::ofstream(f) << std::string(8192, 'x'); }},
+        {"another program's database",
+         [](const fs::path& f) {
+             sqlite3* db = nullptr;
+             sqlite3_open(f.c_str(), &db);
+             sqlite3_exec(db, "CREATE TABLE notes (text TEXT); INSERT INTO notes VALUES ('mine')", nullptr, nullptr,
+                          nullptr);
+             sqlite3_close(db);
+         }},
+        {"a store whose pages are overwritten",
+         [](const fs::path& f) {
+             {
+                 HistoryStore store;
+                 std::vector<std::string> notes;
+                 OpenHistoryStore(store, f.parent_path().string(), notes);
+                 std::string error;
+                 for (int day = 0; day < 40; ++day)
+                     RecordHistory(store, Day(DAY0 + day, 60, 1.0), error);
+             }
+             std::fstream file(f, std::ios::in | std::ios::out | std::ios::binary);
+             file.seekp(4096);  // the table's root page, its header first
+             file << std::string(4096, '\xff');
+         }},
+        {"a folder", [](const fs::path& f) { fs::create_directories(f / "inside"); }},
+        {"a symbolic link", [](const fs::path& f) { fs::create_symlink("/dev/null", f); }},
+    };
+    for (const Case& c : cases) {
+        fs::path dir = FreshDir("kelvix-history-damaged");
+        fs::path file = dir / HISTORY_FILE_NAME;
+        c.plant(file);
+        HistoryStore store;
+        std::vector<std::string> notes;
+        ASSERT_TRUE(OpenHistoryStore(store, dir.string(), notes)) << c.label;
+        ASSERT_EQ(notes.size(), 1u) << c.label << ": " << (notes.empty() ? "" : notes[0]);
+        EXPECT_NE(notes[0].find("set aside as"), std::string::npos) << c.label << ": " << notes[0];
+        int aside = 0;
+        for (const auto& entry : fs::directory_iterator(dir))
+            aside += entry.path().filename().string().rfind(std::string(HISTORY_FILE_NAME) + ".damaged-", 0) == 0;
+        EXPECT_GE(aside, 1) << c.label;
+        std::string error;
+        EXPECT_TRUE(RecordHistory(store, Day(DAY0, 2, 1.0), error)) << c.label << ": " << error;
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file))) << c.label;
+    }
+}
+
+// An accepted set writes the quotes the merge took, on their own days; a
+// quote held back as a jump, or refused as older than the served one, is not
+// history.
+TEST(HistoryStore, AnAcceptedSetRecordsTheQuotesTheMergeTook)
+{
+    fs::path dir = FreshDir("kelvix-history-accepted");
+    RateStore store;
+    store.history = std::make_shared<HistoryStore>();
+    std::vector<std::string> notes;
+    ASSERT_TRUE(OpenHistoryStore(*store.history, dir.string(), notes));
+    InstallRates(store, MakeSnapshot(MakeSet({{"USD", 1}, {"EUR", 0.9}, {"JPY", 150}, {"GBP", 0.8}}, "12/16/2025")));
+    UpdateState state;
+    UpdateReport report;
+    RateSet incoming = MakeSet({{"USD", 1}, {"EUR", 0.91}, {"JPY", 1600}, {"GBP", 0.79}}, "12/17/2025");
+    incoming.quotes[1].date = "12/15/2025";  // GBP, older than the served quote
+    ASSERT_EQ(ApplyRateSet(store, state, "oxr", incoming, dir.string(), NOW, report), UPDATE_INSTALLED) << report.error;
+    auto history = CurrentHistory(*store.history);
+    const std::int32_t today = DayOfQuoteDate("12/17/2025");
+    ASSERT_TRUE(FindSeries(*history, "EUR"));
+    EXPECT_EQ(FindSeries(*history, "EUR")->days, std::vector<std::int32_t>{today});
+    EXPECT_EQ(FindSeries(*history, "EUR")->rates, std::vector<double>{0.91});
+    EXPECT_TRUE(FindSeries(*history, "USD"));
+    EXPECT_FALSE(FindSeries(*history, "JPY"));  // held back
+    EXPECT_FALSE(FindSeries(*history, "GBP"));  // older than served
+    EXPECT_EQ(RowsPerDay(dir / HISTORY_FILE_NAME), (std::map<std::string, int>{{"2025-12-17", 2}}));
+}
+
+}  // namespace
+}  // namespace kelvix::service::test
