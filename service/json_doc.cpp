@@ -1,6 +1,7 @@
 // Strict JSON documents.
 #include "service/json_doc.h"
 
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -54,7 +55,7 @@ bool JsonWithinBounds(std::string_view text)
     return true;
 }
 
-json ParseJsonNoRepeats(std::string_view text, std::string* why)
+json ParseJsonNoRepeats(std::string_view text, std::string* why, std::size_t* syntaxErrorAt)
 {
     auto refuse = [&](std::string reason) {
         if (why)
@@ -82,6 +83,9 @@ json ParseJsonNoRepeats(std::string_view text, std::string* why)
     try {
         doc = json::parse(text.begin(), text.end(), track);
     } catch (const json::parse_error& e) {
+        // The library counts the byte it stopped at from 1.
+        if (syntaxErrorAt)
+            *syntaxErrorAt = e.byte > 0 ? e.byte - 1 : 0;
         return refuse("not JSON (syntax error at byte " + std::to_string(e.byte) + ")");
     } catch (const json::exception&) {
         return refuse("not JSON (a number out of range)");
@@ -89,6 +93,15 @@ json ParseJsonNoRepeats(std::string_view text, std::string* why)
     if (!repeated.empty())
         return refuse("key \"" + PrintableText(repeated, 32) + "\" given twice");
     return doc;
+}
+
+std::string TextPosition(std::string_view text, std::size_t offset)
+{
+    text = text.substr(0, std::min(offset, text.size()));
+    std::size_t lineStart = text.rfind('\n');
+    std::size_t line = 1 + std::size_t(std::count(text.begin(), text.end(), '\n'));
+    std::size_t column = offset - (lineStart == std::string_view::npos ? 0 : lineStart + 1) + 1;
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
 const json* Member(const json& object, const char* key)

@@ -26,8 +26,15 @@ bool JsonWithinBounds(std::string_view text);
 
 // Parses a document; a key given twice in one object (the library would
 // silently keep the last), a document past the bounds above or bad JSON gives
-// a discarded value, and why, if given, says which of them it was.
-nlohmann::json ParseJsonNoRepeats(std::string_view text, std::string* why = nullptr);
+// a discarded value, and why, if given, says which of them it was. For bad
+// JSON, syntaxErrorAt, if given, receives the offset of the byte where the
+// reader stopped (else it is left as it was).
+nlohmann::json ParseJsonNoRepeats(std::string_view text, std::string* why = nullptr,
+                                  std::size_t* syntaxErrorAt = nullptr);
+
+// "line L, column C" of the byte at offset in text (both counted from 1;
+// columns in bytes).
+std::string TextPosition(std::string_view text, std::size_t offset);
 
 // The member of an object, or null (also when doc is not an object).
 const nlohmann::json* Member(const nlohmann::json& object, const char* key);

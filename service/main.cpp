@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,15 +31,26 @@
 #include "service/rates/rate_store.h"
 #include "service/rates/seed_json.h"
 #include "service/service_config.h"
+#include "service/service_log.h"
 #include "service/service_options.h"
+#include "kelvix_version.h"
 
 using namespace kelvix::service;
 
 namespace {
 
+// The form of every line on stderr, as the command line asks.
+LogFormat logFormat = LOG_TEXT;
+
+void Say(LogLevel level, const std::string& text)
+{
+    std::string line = LogLine(logFormat, level, "kelvix-rate-service: ", text, std::time(nullptr));
+    std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
 void Say(const std::string& text)
 {
-    std::fprintf(stderr, "kelvix-rate-service: %s\n", text.c_str());
+    Say(LEVEL_INFO, text);
 }
 
 // Records where the bundled set's quotes came from (a saved set carries its own).
@@ -57,9 +69,9 @@ int CheckStartingSet(RateSet& set, const std::set<std::string>& operatorCodes, c
     std::string error;
     int ok = CheckIncomingSet(set, rules, notes, error) && NormaliseRateSet(set);
     for (const std::string& note : notes)
-        Say(std::string(what) + ": " + note);
+        Say(LEVEL_WARN, std::string(what) + ": " + note);
     if (!ok)
-        Say(std::string("rejected the ") + what + ": " + (error.empty() ? "no currencies left" : error));
+        Say(LEVEL_ERROR, std::string("rejected the ") + what + ": " + (error.empty() ? "no currencies left" : error));
     return ok;
 }
 
@@ -69,20 +81,21 @@ int LoadStartingSet(const ServiceOptions& o, RateSet& set, const char*& source, 
 {
     if (!o.seed.empty()) {
         std::string text, names, error;
-        if (!ReadSmallFile(o.seed, MAX_RATE_DOCUMENT_BYTES, text)) {
-            std::fprintf(stderr, "kelvix-rate-service: cannot read seed %s\n", o.seed.c_str());
+        auto read = [&error](const char* what, const std::string& path, std::string& into) {
+            if (ReadRegularFile(path, MAX_RATE_DOCUMENT_BYTES, true, into, error))
+                return true;
+            Say(LEVEL_ERROR,
+                std::string("cannot read ") + what + " " + path + ": " + (error.empty() ? "no such file" : error));
+            return false;
+        };
+        if (!read("seed", o.seed, text) || (!o.names.empty() && !read("names", o.names, names)))
             return 0;
-        }
-        if (!o.names.empty() && !ReadSmallFile(o.names, MAX_RATE_DOCUMENT_BYTES, names)) {
-            std::fprintf(stderr, "kelvix-rate-service: cannot read names %s\n", o.names.c_str());
-            return 0;
-        }
         SeedOptions options;
         options.namesJson = o.names.empty() ? nullptr : &names;
         options.date = o.quoteDate;
         options.time = o.quoteTime;
         if (!ParseSeed(text, options, set, error)) {
-            std::fprintf(stderr, "kelvix-rate-service: bad seed %s: %s\n", o.seed.c_str(), error.c_str());
+            Say(LEVEL_ERROR, "bad seed " + o.seed + ": " + error);
             return 0;
         }
         if (!o.names.empty())
@@ -102,8 +115,11 @@ int LoadStartingSet(const ServiceOptions& o, RateSet& set, const char*& source, 
             return 1;
         }
     } else if (!error.empty()) {
-        Say("ignored the saved set: " + error);
+        Say(LEVEL_WARN, "ignored the saved set: " + error);
     }
+    // A lost or new data folder: the bundled snapshot serves until a provider answers.
+    if (!o.dataDir.empty())
+        Say(LEVEL_WARN, "no usable saved set in " + o.dataDir + "; starting from the bundled snapshot");
     source = "bundled snapshot";
     int ok = LoadBundledSnapshot(set);
     MarkProvider(set, "bundled");
@@ -123,7 +139,7 @@ int TakeDataFolder(const std::string& dataDir)
     while ((lock = LockDataFolder(dataDir, error)) == LOCK_HELD && std::chrono::steady_clock::now() < giveUp)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     if (lock < 0) {
-        Say("cannot start: " + error);
+        Say(LEVEL_ERROR, "cannot start: " + error);
         return 0;
     }
     RemoveStaleSaveFiles(dataDir);
@@ -140,7 +156,7 @@ int SaveSeed(const std::string& dataDir, const RateSet& set)
         return 1;
     }
     int ok = SaveRateSetFile(dataDir, set, error);
-    Say("seed: " + DescribeSave(dataDir, ok, error));
+    Say(ok ? LEVEL_INFO : LEVEL_WARN, "seed: " + DescribeSave(dataDir, ok, error));
     return ok;
 }
 
@@ -177,7 +193,8 @@ void RaiseFileLimit()
     if (::getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_cur >= WANTED)
         return;
     files.rlim_cur = std::min<rlim_t>(WANTED, files.rlim_max);
-    ::setrlimit(RLIMIT_NOFILE, &files);
+    if (::setrlimit(RLIMIT_NOFILE, &files) != 0)
+        Say(LEVEL_WARN, std::string("cannot raise the open-file limit: ") + std::strerror(errno));
 }
 
 // Signals are taken by one thread only: every thread starts with them blocked.
@@ -196,26 +213,37 @@ void BlockSignals(sigset_t& signals)
 int StartService(int argc, char** argv, RunningService& service)
 {
     BlockSignals(service.signals);
+    logFormat = LogFormatOfArguments(argc, argv);
     ServiceOptions o;
-    if (int code = ParseArguments(argc, argv, o))
-        return code < 0 ? 0 : code;
-    service.commandLine = o;
     std::string error;
-    if (!ApplyConfiguration(o, error))
-        return Usage(error.c_str());
+    switch (ParseArguments(argc, argv, o, error)) {
+    case SHOW_HELP: std::fputs(HelpText().c_str(), stdout); return 0;
+    case SHOW_VERSION: std::printf("kelvix-rate-service %s\n", KELVIX_VERSION_TEXT); return 0;
+    case BAD_COMMAND_LINE: Say(LEVEL_ERROR, error); return 2;
+    case RUN_SERVICE: break;
+    }
+    service.commandLine = o;
+    if (!ApplyConfiguration(o, error)) {
+        Say(LEVEL_ERROR, error);
+        return 2;
+    }
+    Say("kelvix-rate-service " KELVIX_VERSION_TEXT " starting" +
+        (o.config.empty() ? std::string() : " with " + o.config));
 
     if (!o.dataDir.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(o.dataDir, ec);
         if (ec) {
-            std::fprintf(stderr, "kelvix-rate-service: cannot use data directory %s (%s); nothing will be saved\n",
-                         o.dataDir.c_str(), ec.message().c_str());
+            Say(LEVEL_WARN,
+                "cannot use data directory " + o.dataDir + " (" + ec.message() + "); nothing will be saved");
             o.dataDir.clear();
         }
     }
     if (!o.dataDir.empty() && !TakeDataFolder(o.dataDir))
         return 1;
-    if (int code = StartHistory(service.store, o.dataDir, o.importHistory, stderr); code >= 0)
+    if (int code = StartHistory(service.store, o.dataDir, o.importHistory,
+                                [](LogLevel level, const std::string& text) { Say(level, text); });
+        code >= 0)
         return code;
 
     RateSet set;
@@ -223,7 +251,7 @@ int StartService(int argc, char** argv, RunningService& service)
     std::set<std::string> operatorCodes;
     if (!LoadStartingSet(o, set, source, operatorCodes))
         return 2;
-    std::fprintf(stderr, "kelvix-rate-service: serving %zu currencies from the %s\n", set.quotes.size(), source);
+    Say("serving " + std::to_string(set.quotes.size()) + " currencies from the " + source);
     bool unsaved = !o.seed.empty() && !o.dataDir.empty() && !SaveSeed(o.dataDir, set);
     InstallRates(service.store, MakeSnapshot(std::move(set)));
 
@@ -235,9 +263,9 @@ int StartService(int argc, char** argv, RunningService& service)
     service.server = CreateServiceServer(service.store, limits, stderr);
     SetServerLogFormat(*service.server, o.logFormat);
     SetServerProviders(*service.server, &service.refresher.board);
-    int port = BindServiceServer(*service.server, o.host, o.port);
+    int port = BindServiceServer(*service.server, o.host, o.port, &error);
     if (port < 0) {
-        std::fprintf(stderr, "kelvix-rate-service: cannot listen on %s:%d\n", o.host.c_str(), o.port);
+        Say(LEVEL_ERROR, "cannot listen on " + o.host + ":" + std::to_string(o.port) + ": " + error);
         return 1;
     }
 
@@ -246,6 +274,7 @@ int StartService(int argc, char** argv, RunningService& service)
     refresher.configured = o.providers;
     refresher.dataDir = o.dataDir;
     refresher.log = stderr;
+    refresher.logFormat = o.logFormat;
     refresher.update.operatorCodes = std::move(operatorCodes);
     refresher.update.unsaved = unsaved;
     if (!o.providers.empty()) {
@@ -286,12 +315,12 @@ void Reload(RunningService& service)
     ServiceOptions next = service.commandLine;
     std::string error;
     if (!ApplyConfiguration(next, error)) {
-        Say("reload: " + error + "; keeping the running configuration");
+        Say(LEVEL_ERROR, "reload: " + error + "; keeping the running configuration");
         return;
     }
     const ServiceOptions& now = service.running;
     if (next.host != now.host || next.port != now.port || next.dataDir != now.dataDir)
-        Say("reload: a new listening address or data folder takes effect at the next start");
+        Say(LEVEL_WARN, "reload: a new listening address or data folder takes effect at the next start");
     Say("reload: read " + next.config + "; " + std::to_string(next.connectionsPerAddress) +
         " connections per client address, " + std::to_string(next.frontAddresses.size()) + " front address(es)");
     SetServerAddressLimits(*service.server, next.connectionsPerAddress, next.frontAddresses);
@@ -341,7 +370,7 @@ void TakeSignals(RunningService& service, const std::atomic<bool>& served)
             Say("reloading on SIGHUP");
             Reload(service);
         } else {
-            Say(std::string("ignored ") + SignalName(signal));
+            Say(LEVEL_WARN, std::string("ignored ") + SignalName(signal));
         }
     }
 }
@@ -356,10 +385,12 @@ int WaitForStop(RunningService& service)
     served = true;
     signals.join();
     int code = ok ? 0 : 1;
+    if (!ok)
+        Say(LEVEL_ERROR, "the server stopped: " + ServiceServerError(*service.server));
     if (!StopProviders(service.refresher, STOP_GRACE)) {
         // A provider is still saving to a slow disk: the save is atomic and its
         // temporary file is removed at the next start, so nothing is lost.
-        Say("stopped without waiting for a provider's save to end; the saved set stays whole");
+        Say(LEVEL_WARN, "stopped without waiting for a provider's save to end; the saved set stays whole");
         std::fflush(stderr);
         std::_Exit(code);
     }

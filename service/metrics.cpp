@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "kelvix_version.h"
+
 namespace kelvix::service {
 namespace {
 
@@ -126,6 +128,8 @@ void CountRefresh(ServiceMetrics& m, std::string_view provider, RefreshOutcome o
 std::string RenderMetrics(ServiceMetrics& m, std::span<const char* const> routes, const RateGauges& gauges)
 {
     std::string out;
+    Header(out, "kelvix_build_info", "gauge", "Always 1; the version label names the running program's version.");
+    out += "kelvix_build_info{version=\"" + LabelValue(KELVIX_VERSION_TEXT) + "\"} 1\n";
     routes = routes.first(std::min(routes.size(), MAX_ROUTES));
     RenderRequests(m, routes, out);
     RenderDurations(m, routes, out);

@@ -1,6 +1,7 @@
 // The service's counters for operators, in the Prometheus text format 0.0.4:
-// requests by route and status, request durations, the served rate set's age
-// and size, and refreshes by provider and outcome. Safe from any thread.
+// the program's version, requests by route and status, request durations,
+// the served rate set's age and size, and refreshes by provider and outcome.
+// Safe from any thread.
 #pragma once
 
 #include <array>

@@ -2,6 +2,7 @@
 #include "service/service_config.h"
 
 #include <algorithm>
+#include <cctype>
 #include <set>
 
 #include "service/server/address_limits.h"
@@ -48,6 +49,15 @@ bool TextMember(const json& object, const char* key, std::size_t maxLength, std:
     return true;
 }
 
+// A credential's name as systemd's LoadCredential= takes it: a file name.
+bool IsCredentialName(const std::string& name)
+{
+    return !name.empty() && name.size() <= 64 && name != "." && name != ".." &&
+        std::all_of(name.begin(), name.end(), [](char c) {
+            return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.';
+        });
+}
+
 bool IsEnvName(const std::string& name)
 {
     return !name.empty() && !(name[0] >= '0' && name[0] <= '9') && std::all_of(name.begin(), name.end(), [](char c) {
@@ -66,7 +76,7 @@ bool IsKeyText(const std::string& key)
 int ParseProvider(const json& item, ProviderFileEntry& p, std::string& error)
 {
     if (!item.is_object())
-        return Fail(error, "a provider is not an object");
+        return Fail(error, "\"providers\" holds something that is not an object");
     std::string name;
     if (!TextMember(item, "name", 16, name, error))
         return 0;
@@ -74,10 +84,12 @@ int ParseProvider(const json& item, ProviderFileEntry& p, std::string& error)
     if (!kind)
         return Fail(error, "unknown provider \"" + SanitiseName(name) + "\" (" + ProviderNames() + ")");
     std::string where = "provider " + name;
-    if (!OnlyKnownKeys(item, {"name", "url", "refresh_seconds", "key_file", "key_env", "history_url"}, where, error))
+    if (!OnlyKnownKeys(item, {"name", "url", "refresh_seconds", "key_file", "key_env", "key_credential", "history_url"},
+                       where, error))
         return 0;
     if (!TextMember(item, "url", 2048, p.url, error) || !TextMember(item, "key_file", 4096, p.keyFile, error) ||
         !TextMember(item, "key_env", 64, p.keyEnv, error) ||
+        !TextMember(item, "key_credential", 64, p.keyCredential, error) ||
         !TextMember(item, "history_url", 2048, p.historyUrl, error))
         return Fail(error, where + ": " + error);
     for (const std::string* url : {&p.url, &p.historyUrl}) {
@@ -96,9 +108,11 @@ int ParseProvider(const json& item, ProviderFileEntry& p, std::string& error)
     }
     if (!p.keyEnv.empty() && !IsEnvName(p.keyEnv))
         return Fail(error, where + ": key_env is not a variable name");
-    int sources = !p.keyFile.empty() + !p.keyEnv.empty();
+    if (!p.keyCredential.empty() && !IsCredentialName(p.keyCredential))
+        return Fail(error, where + ": key_credential is not a credential name (letters, digits, '-', '_' and '.')");
+    int sources = !p.keyFile.empty() + !p.keyEnv.empty() + !p.keyCredential.empty();
     if (kind->needsKey && sources != 1)
-        return Fail(error, where + " needs one of key_file or key_env");
+        return Fail(error, where + " needs one of key_file, key_env or key_credential");
     if (!kind->needsKey && sources != 0)
         return Fail(error, where + " takes no key");
     return 1;
@@ -112,7 +126,10 @@ int ParseServiceConfig(std::string_view text, ServiceConfig& config, std::string
     if (text.size() > MAX_CONFIG_BYTES)
         return Fail(error, "larger than " + std::to_string(MAX_CONFIG_BYTES) + " bytes");
     std::string why;
-    json doc = ParseJsonNoRepeats(text, &why);
+    std::size_t syntaxErrorAt = std::string_view::npos;
+    json doc = ParseJsonNoRepeats(text, &why, &syntaxErrorAt);
+    if (doc.is_discarded() && syntaxErrorAt != std::string_view::npos)
+        return Fail(error, "not JSON: syntax error at " + TextPosition(text, syntaxErrorAt));
     if (doc.is_discarded())
         return Fail(error, why);
     if (!doc.is_object())
@@ -177,9 +194,21 @@ int ProviderSpecsFromConfig(const std::vector<ProviderFileEntry>& providers, Get
                                   {},
                                   p.intervalSeconds ? p.intervalSeconds : kind->defaultInterval,
                                   p.historyUrl};
-        if (!p.keyFile.empty()) {
-            if (!ReadSmallFile(p.keyFile, MAX_KEY_LENGTH + 2, provider.key))
-                return Fail(error, "cannot read the key of " + name + " from " + p.keyFile);
+        std::string keyPath = p.keyFile;
+        if (!p.keyCredential.empty()) {
+            const char* credentials = getenv("CREDENTIALS_DIRECTORY");
+            if (!credentials || credentials[0] != '/')
+                return Fail(error,
+                            "the key of " + name + ": credential " + p.keyCredential +
+                                " was not passed (CREDENTIALS_DIRECTORY is not set: see LoadCredential=)");
+            keyPath = std::string(credentials) + "/" + p.keyCredential;
+        }
+        if (!keyPath.empty()) {
+            std::string why;
+            if (!ReadRegularFile(keyPath, MAX_KEY_LENGTH + 2, true, provider.key, why))
+                return Fail(error,
+                            "cannot read the key of " + name + " from " + keyPath + ": " +
+                                (why.empty() ? "no such file" : why));
             while (!provider.key.empty() && (provider.key.back() == '\n' || provider.key.back() == '\r'))
                 provider.key.pop_back();
         } else if (!p.keyEnv.empty()) {
@@ -190,8 +219,8 @@ int ProviderSpecsFromConfig(const std::vector<ProviderFileEntry>& providers, Get
         }
         if (kind->needsKey && !IsKeyText(provider.key))
             return Fail(error,
-                        "the key of " + name + " (from " + (p.keyFile.empty() ? p.keyEnv : p.keyFile) +
-                            ") is not 1 to " + std::to_string(MAX_KEY_LENGTH) + " letters, digits, '-' or '_'");
+                        "the key of " + name + " (from " + (keyPath.empty() ? p.keyEnv : keyPath) + ") is not 1 to " +
+                            std::to_string(MAX_KEY_LENGTH) + " letters, digits, '-' or '_'");
         configured.push_back(std::move(provider));
     }
     return 1;

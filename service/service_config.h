@@ -19,11 +19,12 @@ constexpr std::size_t MAX_KEY_LENGTH = 128;
 // its key is read from.
 struct ProviderFileEntry {
     const Provider* provider = nullptr;
-    std::string url;           // empty: the provider's own address
-    long intervalSeconds = 0;  // 0: the provider's own interval
-    std::string keyFile;       // the key is the file's text...
-    std::string keyEnv;        // ...or this environment variable's value
-    std::string historyUrl;    // empty: the provider's own history file, if it has one
+    std::string url;            // empty: the provider's own address
+    long intervalSeconds = 0;   // 0: the provider's own interval
+    std::string keyFile;        // the key is the file's text...
+    std::string keyEnv;         // ...or this environment variable's value...
+    std::string keyCredential;  // ...or the text of this credential that systemd passed ($CREDENTIALS_DIRECTORY)
+    std::string historyUrl;     // empty: the provider's own history file, if it has one
 };
 
 // What one client address may hold unless named as the front's.
@@ -43,7 +44,8 @@ struct ServiceConfig {
 // Nonzero when json is a valid configuration; else error says why.
 int ParseServiceConfig(std::string_view json, ServiceConfig& config, std::string& error);
 
-// The providers to run, keys read from their files or the environment (getenv
+// The providers to run, keys read from their files, the environment or the
+// credentials folder that systemd names in CREDENTIALS_DIRECTORY (getenv
 // stands for std::getenv). Nonzero on success; error names the provider and
 // the key's source, never the key.
 using GetEnv = const char* (*)(const char*);

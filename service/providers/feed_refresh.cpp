@@ -92,11 +92,14 @@ int FetchUrl(const std::string& url, FetchResult& result, const std::atomic<bool
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     CURLcode code = curl_easy_perform(curl);
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result.status);
+    long systemError = 0;  // the connection's errno, never the address (which may carry a key)
+    curl_easy_getinfo(curl, CURLINFO_OS_ERRNO, &systemError);
     curl_easy_cleanup(curl);
     if (transfer.tooLarge)
         result.error = "response larger than the limit";
     else if (code != CURLE_OK)
-        result.error = curl_easy_strerror(code);
+        result.error = std::string(curl_easy_strerror(code)) +
+            (systemError ? ": " + std::string(std::strerror(int(systemError))) : "");
     else if (result.status != 200)
         result.error = "HTTP status " + std::to_string(result.status);
     else

@@ -23,12 +23,6 @@ void Note(HistoryImport& result, std::vector<std::string>& notes, std::size_t& d
     notes.clear();
 }
 
-void Say(std::FILE* log, const std::string& text)
-{
-    if (log)
-        std::fprintf(log, "kelvix-rate-service: %s\n", text.c_str());
-}
-
 }  // namespace
 
 int ImportHistoryDays(HistoryStore& history, std::vector<RateSet> days, const std::string& provider,
@@ -71,39 +65,42 @@ int ImportHistoryDays(HistoryStore& history, std::vector<RateSet> days, const st
     return 1;
 }
 
-int StartHistory(RateStore& store, const std::string& dataDir, const std::string& importFile, std::FILE* log)
+int StartHistory(RateStore& store, const std::string& dataDir, const std::string& importFile, const HistoryLog& say)
 {
     auto history = std::make_shared<HistoryStore>();
     std::vector<std::string> notes;
     int opened = !dataDir.empty() && OpenHistoryStore(*history, dataDir, notes);
     for (const std::string& note : notes)
-        Say(log, note);
+        say(LEVEL_WARN, note);
+    if (opened)
+        say(LEVEL_INFO, "history: " + std::to_string(CurrentHistory(*history)->series.size()) + " currencies in " +
+                            history->path);
     if (importFile.empty()) {
         if (opened)
             store.history = std::move(history);
         return -1;
     }
     if (!opened) {
-        Say(log, "cannot import " + importFile + ": no usable history in the data directory");
+        say(LEVEL_ERROR, "cannot import " + importFile + ": no usable history in the data directory");
         return 1;
     }
     std::string text, error;
     std::vector<RateSet> days;
     if (!ReadRegularFile(importFile, MAX_HISTORY_DOCUMENT_BYTES, true, text, error) ||
         !ParseEcbHistory(text, days, error)) {
-        Say(log, "cannot import " + importFile + ": " + (error.empty() ? "no such file" : error) + "; nothing written");
+        say(LEVEL_ERROR, "cannot import " + importFile + ": " + (error.empty() ? "no such file" : error) + "; nothing written");
         return 2;
     }
     HistoryImport result;
     SetRules rules{std::time(nullptr), nullptr, nullptr};
     int ok = ImportHistoryDays(*history, std::move(days), "ecb", rules, result);
     for (const std::string& note : result.notes)
-        Say(log, "import: " + note);
+        say(LEVEL_INFO, "import: " + note);
     if (!ok) {
-        Say(log, "cannot import " + importFile + ": " + result.error + "; nothing written");
+        say(LEVEL_ERROR, "cannot import " + importFile + ": " + result.error + "; nothing written");
         return 2;
     }
-    Say(log, "imported " + std::to_string(result.days) + " days from " + importFile + " into " + history->path);
+    say(LEVEL_INFO, "imported " + std::to_string(result.days) + " days from " + importFile + " into " + history->path);
     return 0;
 }
 

@@ -4,13 +4,14 @@
 // --import-history and the opening of the store at start.
 #pragma once
 
-#include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "service/rates/rate_checks.h"
 #include "service/rates/rate_history.h"
 #include "service/rates/rate_store.h"
+#include "service/service_log.h"
 
 namespace kelvix::service {
 
@@ -34,6 +35,8 @@ int ImportHistoryDays(HistoryStore& history, std::vector<RateSet> days, const st
 // file (the reference rates' 90-day or whole history) instead and returns
 // the program's exit code: 0 when imported, 1 when the store cannot be
 // used, 2 when the file cannot be read or is refused. Otherwise -1: serve.
-int StartHistory(RateStore& store, const std::string& dataDir, const std::string& importFile, std::FILE* log);
+// Where StartHistory's lines go: the service's log, at their level.
+using HistoryLog = std::function<void(LogLevel, const std::string&)>;
+int StartHistory(RateStore& store, const std::string& dataDir, const std::string& importFile, const HistoryLog& say);
 
 }  // namespace kelvix::service

@@ -14,13 +14,13 @@
 namespace kelvix::service {
 namespace {
 
-void Log(ProviderRunner& r, const std::string& name, const std::string& text)
+void Log(ProviderRunner& r, LogLevel level, const std::string& name, const std::string& text)
 {
     if (!r.log)
         return;
     // With one provider the lines read as they always did.
     std::string tag = r.configured.size() > 1 ? name + ": " : "";
-    std::string line = "refresh: " + tag + text + "\n";
+    std::string line = LogLine(r.logFormat, level, "", "refresh: " + tag + text, std::time(nullptr));
     std::fwrite(line.data(), 1, line.size(), r.log);
     std::fflush(r.log);
 }
@@ -37,7 +37,7 @@ bool ApplyAnswer(ProviderRunner& r, const ProviderSettings& provider, const std:
     UpdateReport report;
     int result = ApplyRateSet(*r.store, r.update, provider.provider->name, std::move(set), r.dataDir, now, report);
     for (const std::string& note : report.notes)
-        Log(r, provider.provider->name, note);
+        Log(r, LEVEL_WARN, provider.provider->name, note);
     if (result == UPDATE_REJECTED) {
         error = report.error;
         return false;
@@ -45,9 +45,10 @@ bool ApplyAnswer(ProviderRunner& r, const ProviderSettings& provider, const std:
     std::size_t count = CurrentRates(*r.store)->set.quotes.size();
     std::string saved = report.saveNote.empty() ? std::string() : "; " + report.saveNote;
     if (result == UPDATE_UNCHANGED)
-        Log(r, provider.provider->name, "no change; still serving " + std::to_string(count) + " currencies" + saved);
+        Log(r, LEVEL_INFO, provider.provider->name,
+            "no change; still serving " + std::to_string(count) + " currencies" + saved);
     else
-        Log(r, provider.provider->name, "now serving " + std::to_string(count) + " currencies" + saved);
+        Log(r, LEVEL_INFO, provider.provider->name, "now serving " + std::to_string(count) + " currencies" + saved);
     return true;
 }
 
@@ -69,11 +70,11 @@ void FillHistory(ProviderRunner& r, const ProviderSettings& provider, long long 
     std::vector<RateSet> days;
     if (!FetchUrl(url, fetched, &r.stopping)) {
         if (!r.stopping)
-            Log(r, provider.provider->name, "history file not fetched (" + fetched.error + "); tried again later");
+            Log(r, LEVEL_WARN, provider.provider->name, "history file not fetched (" + fetched.error + "); tried again later");
         return;
     }
     if (!provider.provider->parseHistory(fetched.body, days, error)) {
-        Log(r, provider.provider->name, "history file refused (" + error + "); tried again later");
+        Log(r, LEVEL_WARN, provider.provider->name, "history file refused (" + error + "); tried again later");
         return;
     }
     std::lock_guard<std::mutex> lock(r.mutex);
@@ -82,13 +83,13 @@ void FillHistory(ProviderRunner& r, const ProviderSettings& provider, long long 
     HistoryImport result;
     int ok = ImportHistoryDays(*history, std::move(days), provider.provider->name, rules, result);
     for (const std::string& note : result.notes)
-        Log(r, provider.provider->name, "history: " + note);
+        Log(r, LEVEL_INFO, provider.provider->name, "history: " + note);
     if (!ok) {
-        Log(r, provider.provider->name, "history file refused (" + result.error + "); tried again later");
+        Log(r, LEVEL_WARN, provider.provider->name, "history file refused (" + result.error + "); tried again later");
         return;
     }
     r.historyFilled = true;
-    Log(r, provider.provider->name, "history: filled " + std::to_string(result.days) + " days from its history file");
+    Log(r, LEVEL_INFO, provider.provider->name, "history: filled " + std::to_string(result.days) + " days from its history file");
 }
 
 }  // namespace
@@ -181,7 +182,7 @@ FetchOutcome RefreshProvider(ProviderRunner& r, std::size_t index, long long now
             status.lastError = error;
             if (status.failuresInRow++ == 0)
                 status.failingSince = now;
-            Log(r, provider.provider->name, error + "; keeping the current rates");
+            Log(r, LEVEL_WARN, provider.provider->name, error + "; keeping the current rates");
         }
         status.nextFetch = NextFetchTime(provider, status.failuresInRow, outcome, now);
         PostProviderBoard(r.board, r.status);

@@ -16,6 +16,7 @@
 
 #include "service/providers/provider_status.h"
 #include "service/rates/rate_store.h"
+#include "service/service_log.h"
 
 namespace kelvix::service {
 
@@ -64,6 +65,7 @@ struct ProviderRunner {
     RateStore* store = nullptr;
     std::string dataDir;
     std::FILE* log = nullptr;
+    LogFormat logFormat = LOG_TEXT;
     UpdateState update;  // guarded by mutex, as is status
     std::vector<ProviderSettings> configured;
     std::vector<ProviderStatus> status;

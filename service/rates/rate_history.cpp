@@ -392,11 +392,8 @@ int OpenHistoryStore(HistoryStore& store, const std::string& dataDir, std::vecto
     for (int attempt = 0; attempt < 2; ++attempt) {
         std::string why;
         OpenOutcome outcome = OpenPath(store, notes, why);
-        if (outcome == OPENED) {
-            std::shared_ptr<const HistorySnapshot> history = store.current;
-            notes.push_back("history: " + std::to_string(history->series.size()) + " currencies in " + store.path);
+        if (outcome == OPENED)
             return 1;
-        }
         CloseStore(store);
         if (outcome == UNAVAILABLE || attempt == 1) {
             notes.push_back("history: " + store.path + " " + why + "; serving without history");

@@ -85,7 +85,7 @@ struct HistoryStore {
 // new name, never deleted, and a new empty one started. Nonzero when the store
 // can be used; 0 when it cannot be opened now (a lock held elsewhere, no
 // permission, a full disk): the service then runs without history. notes
-// get one line for each thing worth logging.
+// get one line for each thing that went wrong on the way.
 int OpenHistoryStore(HistoryStore& store, const std::string& dataDir, std::vector<std::string>& notes);
 
 // Writes the rows in one transaction (a row replaces the one of its code and

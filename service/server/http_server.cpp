@@ -6,6 +6,7 @@
 // answers, and gathers the request log.
 #include "service/server/http_server.h"
 
+#include <arpa/inet.h>
 #include <microhttpd.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <ctime>
@@ -52,6 +54,7 @@ struct Request {
     bool accepted = false;            // the head passed the checks; answered on the next call
     std::size_t bodyBytes = 0;
     char method[17] = "";
+    const char* client = "";  // the connection's address, for the log
 };
 
 // One open connection, kept in a list so the loop can end overdue ones.
@@ -62,8 +65,9 @@ struct Connection {
     bool cut = false;
     bool counted = false;  // address counted in the per-address limit
     AddressKey address;
-    Request request;   // reused by each request of the connection
-    RequestHead head;  // likewise
+    char client[INET6_ADDRSTRLEN] = "";  // the address as text, for the log
+    Request request;                     // reused by each request of the connection
+    RequestHead head;                    // likewise
 };
 
 }  // namespace
@@ -88,6 +92,7 @@ struct ServiceServer {
     LogFormat logFormat = LOG_TEXT;
     const ProviderBoard* providers = nullptr;  // null: nothing is ever fetched
     ServiceMetrics& metrics = ProcessMetrics();
+    std::string error;  // why RunServiceServer failed
     ServiceServer(RateStore& s, const ServerLimits& l, std::FILE* f) : store(s), limits(l), log(f) { }
 };
 
@@ -104,7 +109,8 @@ void LogRequest(ServiceServer& server, const Request& request)
     CountRequest(server.metrics, RouteOf(path).id, request.status, double(micros) / 1e6);
     if (server.log)
         server.pendingLog += RequestLogLine(
-            server.logFormat, {request.method, path, request.status, request.bodyBytes, micros, std::time(nullptr)});
+            server.logFormat,
+            {request.method, path, request.status, request.bodyBytes, micros, std::time(nullptr), request.client});
 }
 
 // One write per loop turn however many requests it finished.
@@ -180,6 +186,18 @@ void AcceptWaiting(ServiceServer& server, MHD_Daemon* daemon, int loop)
     }
 }
 
+// A client's address as text ("" when it is neither IPv4 nor IPv6).
+void AddressText(const sockaddr* address, char* text, socklen_t size)
+{
+    const void* bytes = nullptr;
+    if (address->sa_family == AF_INET)
+        bytes = &reinterpret_cast<const sockaddr_in*>(address)->sin_addr;
+    else if (address->sa_family == AF_INET6)
+        bytes = &reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr;
+    if (!bytes || !::inet_ntop(address->sa_family, bytes, text, size))
+        text[0] = '\0';
+}
+
 void OnConnection(void* cls, MHD_Connection* mhd, void** context, MHD_ConnectionNotificationCode code)
 {
     auto& server = *static_cast<ServiceServer*>(cls);
@@ -191,6 +209,8 @@ void OnConnection(void* cls, MHD_Connection* mhd, void** context, MHD_Connection
         info = MHD_get_connection_info(mhd, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
         socklen_t length = sizeof(sockaddr_storage);  // the library keeps the whole address
         c->counted = info && AddressKeyOf(info->client_addr, length, c->address);
+        if (info)
+            AddressText(info->client_addr, c->client, sizeof c->client);
         if (c->counted)
             CountConnection(server.addresses, c->address);
         ++server.openConnections;
@@ -229,6 +249,7 @@ void* OnRequestLine(void*, const char* uri, MHD_Connection* mhd)
     r.accepted = false;
     r.bodyBytes = 0;
     r.method[0] = '\0';
+    r.client = c->client;
     return &r;
 }
 
@@ -485,7 +506,8 @@ void EndOverdueConnections(ServiceServer& server)
     }
 }
 
-int ListenOn(const std::string& host, int port)
+// The listening socket, or -1 with error saying why (the system's reason).
+int ListenOn(const std::string& host, int port, std::string& error)
 {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
@@ -493,18 +515,23 @@ int ListenOn(const std::string& host, int port)
     hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
     addrinfo* found = nullptr;
     std::string service = std::to_string(port);
-    if (::getaddrinfo(host.empty() ? nullptr : host.c_str(), service.c_str(), &hints, &found) != 0)
+    if (int code = ::getaddrinfo(host.empty() ? nullptr : host.c_str(), service.c_str(), &hints, &found)) {
+        error = code == EAI_SYSTEM ? std::strerror(errno) : ::gai_strerror(code);
         return -1;
+    }
     int fd = -1;
     for (addrinfo* a = found; a && fd < 0; a = a->ai_next) {
         fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
-        if (fd < 0)
+        if (fd < 0) {
+            error = std::strerror(errno);
             continue;
+        }
         // SO_REUSEADDR only: SO_REUSEPORT would let a second service bind the
         // same port and take half the requests.
         int on = 1;
         ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
         if (::bind(fd, a->ai_addr, a->ai_addrlen) != 0 || ::listen(fd, 1024) != 0) {
+            error = std::strerror(errno);
             ::close(fd);
             fd = -1;
         }
@@ -594,14 +621,15 @@ void DestroyServiceServer(ServiceServer* server)
     delete server;
 }
 
-int BindServiceServer(ServiceServer& server, const std::string& host, int port)
+int BindServiceServer(ServiceServer& server, const std::string& host, int port, std::string* error)
 {
-    if (server.listenFd >= 0 || port < 0 || port > 65535)
-        return -1;
-    server.listenFd = ListenOn(host, port);
-    if (server.listenFd < 0)
-        return -1;
-    return BoundPort(server.listenFd);
+    std::string why = "not a port, or already listening";
+    if (server.listenFd < 0 && port >= 0 && port <= 65535)
+        server.listenFd = ListenOn(host, port, why);
+    int bound = server.listenFd >= 0 ? BoundPort(server.listenFd) : -1;
+    if (bound < 0 && error)
+        *error = why;
+    return bound;
 }
 
 int RunServiceServer(ServiceServer& server)
@@ -610,9 +638,12 @@ int RunServiceServer(ServiceServer& server)
         return 0;
     if (server.stopping)
         return 1;
+    errno = 0;
     MHD_Daemon* daemon = StartDaemon(server);
-    if (!daemon)
+    if (!daemon) {
+        server.error = std::string("cannot start libmicrohttpd: ") + (errno ? std::strerror(errno) : "no reason given");
         return 0;
+    }
     const MHD_DaemonInfo* info = MHD_get_daemon_info(daemon, MHD_DAEMON_INFO_EPOLL_FD);
     int loop = ::epoll_create1(EPOLL_CLOEXEC);
     bool ok = info && loop >= 0;
@@ -622,6 +653,8 @@ int RunServiceServer(ServiceServer& server)
         event.data.fd = fd;
         ok = ok && ::epoll_ctl(loop, EPOLL_CTL_ADD, fd, &event) == 0;
     }
+    if (!ok)
+        server.error = std::string("cannot set up the event loop: ") + std::strerror(errno);
     Clock::time_point nextSweep = Clock::now();
     while (ok && !server.stopping) {
         int wait = SWEEP_INTERVAL_MS;
@@ -630,8 +663,11 @@ int RunServiceServer(ServiceServer& server)
             wait = int(std::min<MHD_UNSIGNED_LONG_LONG>(due, wait));
         epoll_event ready[3];
         int n = ::epoll_wait(loop, ready, 3, wait);
-        if (n < 0 && errno != EINTR)
+        if (n < 0 && errno != EINTR) {
+            server.error = std::string("the event loop failed: ") + std::strerror(errno);
+            ok = false;
             break;
+        }
         if (server.stopping)
             break;
         // Accept errors (EMFILE, ECONNABORTED...) never end the loop: nothing
@@ -653,6 +689,11 @@ int RunServiceServer(ServiceServer& server)
     server.listenFd = -1;
     FlushLog(server);
     return ok ? 1 : 0;
+}
+
+const std::string& ServiceServerError(const ServiceServer& server)
+{
+    return server.error;
 }
 
 void SetServerLogFormat(ServiceServer& server, LogFormat format)

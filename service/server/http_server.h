@@ -31,11 +31,13 @@ struct ServiceServer;
 std::unique_ptr<ServiceServer> CreateServiceServer(RateStore& store, const ServerLimits& limits, std::FILE* log);
 void DestroyServiceServer(ServiceServer* server);
 // Binds and listens on host:port (port 0 picks a free one); returns the bound
-// port, or -1. Connections wait in the backlog until RunServiceServer.
-int BindServiceServer(ServiceServer& server, const std::string& host, int port);
+// port, or -1 and, if error is given, the system's reason. Connections wait
+// in the backlog until RunServiceServer.
+int BindServiceServer(ServiceServer& server, const std::string& host, int port, std::string* error = nullptr);
 // Serves until StopServiceServer (which may come first, from any thread);
-// nonzero when it stopped cleanly.
+// nonzero when it stopped cleanly, else ServiceServerError says why.
 int RunServiceServer(ServiceServer& server);
+const std::string& ServiceServerError(const ServiceServer& server);
 void StopServiceServer(ServiceServer& server);
 
 // Replaces the per-address limit and the front addresses; safe from any

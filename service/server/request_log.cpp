@@ -1,8 +1,6 @@
 // Request log lines: raw request bytes never reach the log as they are.
 #include "service/server/request_log.h"
 
-#include <cstdio>
-
 namespace kelvix::service {
 namespace {
 
@@ -15,40 +13,19 @@ std::string LogText(std::string_view text, std::size_t max)
     return out;
 }
 
-// A JSON string of at most max bytes: quote, backslash and every byte outside
-// printable ASCII escaped, so a line is valid JSON whatever the request held.
-std::string JsonText(std::string_view text, std::size_t max)
-{
-    std::string out = "\"";
-    for (unsigned char c : text.substr(0, max)) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += char(c);
-        } else if (c >= 0x20 && c < 0x7F) {
-            out += char(c);
-        } else {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-            out += escaped;
-        }
-    }
-    return out + "\"";
-}
-
 }  // namespace
 
 std::string RequestLogLine(LogFormat format, const LoggedRequest& r)
 {
+    std::string_view client = r.client.empty() ? std::string_view("-") : r.client;
     if (format == LOG_TEXT)
         return LogText(r.method, 16) + " " + LogText(r.path, 200) + " " + std::to_string(r.status) + " " +
-            std::to_string(r.bodyBytes) + " " + std::to_string(r.micros) + "us\n";
-    std::tm fields{};
-    gmtime_r(&r.when, &fields);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &fields);
-    return std::string("{\"time\":\"") + stamp + "\",\"method\":" + JsonText(r.method, 16) +
-        ",\"path\":" + JsonText(r.path, 200) + ",\"status\":" + std::to_string(r.status) +
-        ",\"bytes\":" + std::to_string(r.bodyBytes) + ",\"us\":" + std::to_string(r.micros) + "}\n";
+            std::to_string(r.bodyBytes) + " " + std::to_string(r.micros) + "us " + LogText(client, 64) + "\n";
+    return "{\"time\":\"" + LogTime(r.when) + "\",\"level\":\"" +
+        LevelName(r.status >= 500 ? LEVEL_ERROR : LEVEL_INFO) + "\",\"client\":" + JsonLogText(client, 64) +
+        ",\"method\":" + JsonLogText(r.method, 16) + ",\"path\":" + JsonLogText(r.path, 200) +
+        ",\"status\":" + std::to_string(r.status) + ",\"bytes\":" + std::to_string(r.bodyBytes) +
+        ",\"us\":" + std::to_string(r.micros) + "}\n";
 }
 
 }  // namespace kelvix::service

@@ -162,7 +162,7 @@ TEST(HistoryStore, ADamagedStoreIsSetAsideAndANewOneStarted)
         HistoryStore store;
         std::vector<std::string> notes;
         ASSERT_TRUE(OpenHistoryStore(store, dir.string(), notes)) << c.label;
-        ASSERT_GE(notes.size(), 2u) << c.label << ": " << (notes.empty() ? "" : notes[0]);
+        ASSERT_EQ(notes.size(), 1u) << c.label << ": " << (notes.empty() ? "" : notes[0]);
         EXPECT_NE(notes[0].find("set aside as"), std::string::npos) << c.label << ": " << notes[0];
         int aside = 0;
         for (const auto& entry : fs::directory_iterator(dir))

@@ -183,7 +183,7 @@ TEST(ServiceConfiguration, TheExampleIsValidAndAnythingUnknownOrUnsafeIsAnError)
         {"key on the command line's level", R"({"providers": [{"name": "oxr", "key": "abc"}]})", "unknown key \"key\""},
         {"unknown provider", R"({"providers": [{"name": "fixer"}]})", "unknown provider"},
         {"provider twice", R"({"providers": [{"name": "ecb"}, {"name": "ecb"}]})", "given twice"},
-        {"oxr without key", R"({"providers": [{"name": "oxr"}]})", "needs one of key_file or key_env"},
+        {"oxr without key", R"({"providers": [{"name": "oxr"}]})", "needs one of key_file, key_env or key_credential"},
         {"oxr with two key sources", R"({"providers": [{"name": "oxr", "key_file": "/k", "key_env": "K"}]})",
          "needs one of"},
         {"erapi with a key", R"({"providers": [{"name": "erapi", "key_env": "K"}]})", "takes no key"},
@@ -197,6 +197,8 @@ TEST(ServiceConfiguration, TheExampleIsValidAndAnythingUnknownOrUnsafeIsAnError)
         {"history of a provider without one", R"({"providers": [{"name": "erapi", "history_url": "http://h/x"}]})",
          "publishes no history file"},
         {"bad variable name", R"({"providers": [{"name": "oxr", "key_env": "A=B"}]})", "not a variable name"},
+        {"credential as a path", R"({"providers": [{"name": "oxr", "key_credential": "../oxr"}]})",
+         "not a credential name"},
         {"offline as text", R"({"offline": "yes"})", "true or false"},
         {"key given twice", R"({"listen": "a:1", "listen": "b:2"})", "given twice"},
         {"not an object", "[]", "not a JSON object"},
@@ -219,10 +221,13 @@ TEST(ServiceConfiguration, TheExampleIsValidAndAnythingUnknownOrUnsafeIsAnError)
 
 const char* TestEnv(const char* name)
 {
+    static const std::string credentials = (std::filesystem::temp_directory_path() / "kelvix-provider-keys").string();
+    if (std::string(name) == "CREDENTIALS_DIRECTORY")
+        return credentials.c_str();
     return std::string(name) == "OXR_KEY" ? "envkey_1" : nullptr;
 }
 
-TEST(ServiceConfiguration, KeysComeFromAFileOrTheEnvironmentAndErrorsNeverShowThem)
+TEST(ServiceConfiguration, KeysComeFromAFileTheEnvironmentOrACredentialAndErrorsNeverShowThem)
 {
     namespace fs = std::filesystem;
     fs::path dir = fs::temp_directory_path() / "kelvix-provider-keys";
@@ -238,9 +243,11 @@ TEST(ServiceConfiguration, KeysComeFromAFileOrTheEnvironmentAndErrorsNeverShowTh
         {{FindProvider("oxr"), "", 0, "", "UNSET_KEY"}, nullptr},
         {{FindProvider("oxr"), "", 0, (dir / "bad").string(), ""}, nullptr},
         {{FindProvider("oxr"), "", 0, (dir / "missing").string(), ""}, nullptr},
+        {{FindProvider("oxr"), "", 0, "", "", "good"}, "filekey-2"},  // in $CREDENTIALS_DIRECTORY
+        {{FindProvider("oxr"), "", 0, "", "", "missing"}, nullptr},
     };
     for (const KeyCase& c : cases) {
-        SCOPED_TRACE(c.provider.keyFile + c.provider.keyEnv);
+        SCOPED_TRACE(c.provider.keyFile + c.provider.keyEnv + c.provider.keyCredential);
         std::vector<ProviderSettings> configured;
         std::string error;
         int ok = ProviderSpecsFromConfig({c.provider}, TestEnv, configured, error);
