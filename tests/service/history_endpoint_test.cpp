@@ -133,7 +133,8 @@ TEST(HistoryAnswer, TheQuerysBoundsAndErrors)
 
 // Every pair of the file over every day: dates rising, each rate a plain
 // decimal Kelvix's number reader takes, within 18 digits, carrying at least
-// six significant digits of the exact cross rate.
+// six significant digits of the exact cross rate; and each whole answer a
+// series Kelvix's rate history window reads, point for line.
 TEST(HistoryAnswer, EveryLineIsOneKelvixReads)
 {
     auto store = Store2014("kelvix-history-lines");
@@ -148,8 +149,10 @@ TEST(HistoryAnswer, EveryLineIsOneKelvixReads)
             std::string body = Answer(*history, "s=" + domestic + foreign + "&d=365", status);
             ASSERT_EQ(status, 200);
             ASSERT_LE(body.size(), 64u * 1024);
+            const std::vector<double> drawn = ReadHistoryWithKelvix(body);
+            ASSERT_EQ(drawn.size(), std::size_t(std::count(body.begin(), body.end(), '\n'))) << domestic << foreign;
             std::string previous;
-            std::size_t i = 0;
+            std::size_t i = 0, n = 0;
             for (std::size_t end; (end = body.find('\n', i)) != std::string::npos; i = end + 1, ++lines) {
                 std::string text = body.substr(i, end - i);
                 std::smatch m;
@@ -165,6 +168,7 @@ TEST(HistoryAnswer, EveryLineIsOneKelvixReads)
                                                b->days.begin());
                 double exact = b->rates[dayB] / a->rates[day];
                 ASSERT_NEAR(std::stod(rate) / exact, 1, 5e-6) << text;
+                ASSERT_DOUBLE_EQ(drawn[n++], std::stod(rate)) << text;
             }
             ASSERT_EQ(i, body.size()) << "the last line ends with LF";
         }

@@ -11,6 +11,7 @@
 #include "numtext/numtext.h"
 #include "ratedata/download/currency_options.h"
 #include "ratedata/files/rate_files.h"
+#include "ratedata/history/history_series.h"
 
 namespace kelvix::service::test {
 
@@ -82,6 +83,20 @@ bool IsReadableRateText(std::string_view text)
 {
     std::optional<long double> value = TextToRealValue(std::string(text).c_str());
     return value && std::isfinite(double(*value)) && double(*value) > 0;
+}
+
+std::vector<double> ReadHistoryWithKelvix(std::string_view body)
+{
+    // A line takes at least "YYYY-MM-DD,1\n": room for every one.
+    std::vector<HistoryPoint> points(body.size() / 13 + 1);
+    uint32_t count = 0;
+    if (ReadHistoryAnswer(1, 200, body.data(), uint32_t(body.size()), points.data(), uint32_t(points.size()), &count) !=
+        HistoryOutcome::SERIES)
+        return {};
+    std::vector<double> rates;
+    for (uint32_t i = 0; i < count; ++i)
+        rates.push_back(points[i].rate);
+    return rates;
 }
 
 }  // namespace kelvix::service::test

@@ -1,6 +1,6 @@
 // Kelvix's own readers, driven on what the service sends: the currency-option
-// extraction of the update, the rate-table load of rate.dat and the number
-// reader, wrapped to take and give plain strings.
+// extraction of the update, the rate-table load of rate.dat, the number
+// reader and the rate history's reader, wrapped to take and give plain strings.
 #pragma once
 
 #include <string>
@@ -30,5 +30,9 @@ std::vector<LoadedQuote> LoadQuoteLinesWithKelvix(std::string_view text);
 
 // True for a rate text Kelvix's number reader takes as a positive rate.
 bool IsReadableRateText(std::string_view text);
+
+// The rates Kelvix's rate history window draws from body as a 200 answer,
+// oldest first; none when Kelvix takes it for no series.
+std::vector<double> ReadHistoryWithKelvix(std::string_view body);
 
 }  // namespace kelvix::service::test
