@@ -44,7 +44,7 @@ std::string DefaultDataDir()
 // what --help says of it (with its default; lines after the first are
 // indented by HelpText), and how its value is taken. take returns false for
 // a bad value, and refusal then says what the option needs.
-struct OptionSpec {
+struct OptionEntry {
     const char* name;
     const char* valueName;
     const char* help;
@@ -57,7 +57,7 @@ bool IsHttpUrl(const std::string& url)
     return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
 }
 
-const OptionSpec OPTIONS[] = {
+const OptionEntry OPTIONS[] = {
     {"--config", "FILE",
      "the JSON configuration file: listen address, data folder, providers\n"
      "and where their keys are read, connection limits (default: none;\n"
@@ -160,7 +160,7 @@ std::string HelpText()
             text += std::string(help.substr(at, end - at)) + "\n";
         }
     };
-    for (const OptionSpec& option : OPTIONS)
+    for (const OptionEntry& option : OPTIONS)
         add(std::string(option.name) + (option.valueName ? std::string(" ") + option.valueName : ""), option.help);
     add("--help", "print this text and exit");
     add("--version", "print the version and exit");
@@ -188,7 +188,7 @@ CommandLine ParseArguments(int argc, char** argv, ServiceOptions& o, std::string
         if (arg == "--version")
             return SHOW_VERSION;
         auto option = std::find_if(std::begin(OPTIONS), std::end(OPTIONS),
-                                   [&](const OptionSpec& spec) { return arg == spec.name; });
+                                   [&](const OptionEntry& entry) { return arg == entry.name; });
         if (option == std::end(OPTIONS))
             return Bad(error, "unknown argument " + arg.substr(0, 64));
         std::string value;

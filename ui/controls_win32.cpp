@@ -16,7 +16,7 @@ constexpr int AMOUNT_TEXT_LIMIT = 20;
 
 // The control table in creation order, at 96 DPI; `handle` keeps the
 // controls that other code reaches by name.
-struct ControlSpec {
+struct ControlEntry {
     const char* className;
     int id;
     ui::ControlPlace place;
@@ -27,7 +27,7 @@ struct ControlSpec {
 constexpr DWORD INFO_STYLE = WS_TABSTOP | WS_BORDER | WS_VSCROLL | ES_READONLY | ES_AUTOVSCROLL | ES_MULTILINE;
 constexpr DWORD AMOUNT_STYLE = WS_TABSTOP | WS_BORDER | ES_RIGHT;
 constexpr DWORD LIST_STYLE = WS_TABSTOP | WS_VSCROLL | CBS_AUTOHSCROLL | CBS_DROPDOWNLIST;
-const ControlSpec CONTROLS[] = {
+const ControlEntry CONTROLS[] = {
     {"EDIT", IDC_INFO, {10, 150, 440, 110}, INFO_STYLE, &InfoBox, nullptr},
     {"EDIT", IDC_DOMESTIC, {10, 90, 200, 20}, AMOUNT_STYLE, &DomesticAmountBox, nullptr},
     {"EDIT", IDC_FOREIGN, {250, 90, 200, 20}, AMOUNT_STYLE, &ForeignAmountBox, nullptr},
@@ -44,11 +44,11 @@ constexpr size_t CONTROL_COUNT = std::size(CONTROLS);
 // Every control, in the table's order, for laying them out again.
 HWND Placed[CONTROL_COUNT] = {};
 
-HWND CreateControl(HWND parent, const ControlSpec& spec, UINT dpi)
+HWND CreateControl(HWND parent, const ControlEntry& control, UINT dpi)
 {
-    const ui::ControlPlace at = ui::ScalePlace(spec.place, dpi);
-    return CreateWindowExA(0, spec.className, nullptr, WS_CHILD | WS_VISIBLE | spec.style, at.x, at.y, at.width,
-                           at.height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)), ModuleInstance,
+    const ui::ControlPlace at = ui::ScalePlace(control.place, dpi);
+    return CreateWindowExA(0, control.className, nullptr, WS_CHILD | WS_VISIBLE | control.style, at.x, at.y, at.width,
+                           at.height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(control.id)), ModuleInstance,
                            nullptr);
 }
 
