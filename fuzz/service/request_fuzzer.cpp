@@ -10,6 +10,7 @@
 #include "service/rates/quote_csv.h"
 #include "service/rates/rate_store.h"
 #include "service/server/routes.h"
+#include "service/rates/quote_dates.h"
 
 using namespace kelvix::service;
 

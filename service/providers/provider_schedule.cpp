@@ -10,6 +10,7 @@
 #include "service/providers/feed_refresh.h"
 #include "service/providers/history_import.h"
 #include "service/metrics.h"
+#include "service/rates/quote_dates.h"
 
 namespace kelvix::service {
 namespace {

@@ -26,27 +26,6 @@ constexpr char SCHEMA[] = "CREATE TABLE rate_history ("
                           " provider TEXT NOT NULL,"
                           " PRIMARY KEY (code, day)) WITHOUT ROWID;";
 
-// Days since 1970 of a calendar date; -1 when it is not one (or not in years 1970..9999).
-std::int32_t DayOfDate(int year, int month, int day)
-{
-    using namespace std::chrono;
-    year_month_day date{std::chrono::year(year), std::chrono::month(unsigned(month)), std::chrono::day(unsigned(day))};
-    if (!date.ok() || year < 1970 || year > 9999)
-        return -1;
-    return std::int32_t(sys_days(date).time_since_epoch().count());
-}
-
-int Digits(std::string_view text)
-{
-    int value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return -1;
-        value = value * 10 + (c - '0');
-    }
-    return value;
-}
-
 // A statement that finalises itself.
 struct Statement {
     sqlite3_stmt* stmt = nullptr;
@@ -273,39 +252,6 @@ bool WriteRows(sqlite3* db, const std::vector<HistoryRow>& rows)
 }
 
 }  // namespace
-
-std::int32_t DayOfQuoteDate(std::string_view date)
-{
-    long key = QuoteDateKey(date);
-    return key == 0 ? -1 : DayOfDate(int(key / 10000), int(key / 100 % 100), int(key % 100));
-}
-
-std::int32_t DayOfIso(std::string_view iso)
-{
-    if (iso.size() != 10 || iso[4] != '-' || iso[7] != '-')
-        return -1;
-    int year = Digits(iso.substr(0, 4)), month = Digits(iso.substr(5, 2)), day = Digits(iso.substr(8, 2));
-    return year < 0 || month < 0 || day < 0 ? -1 : DayOfDate(year, month, day);
-}
-
-void AppendIsoDay(std::int32_t day, std::string& out)
-{
-    using namespace std::chrono;
-    year_month_day date{sys_days(days(day))};
-    int y = int(date.year());
-    unsigned m = unsigned(date.month()), d = unsigned(date.day());
-    char text[10] = {char('0' + y / 1000 % 10),
-                     char('0' + y / 100 % 10),
-                     char('0' + y / 10 % 10),
-                     char('0' + y % 10),
-                     '-',
-                     char('0' + m / 10),
-                     char('0' + m % 10),
-                     '-',
-                     char('0' + d / 10),
-                     char('0' + d % 10)};
-    out.append(text, sizeof text);
-}
 
 std::vector<HistoryRow> HistoryRowsOfSet(const RateSet& set)
 {

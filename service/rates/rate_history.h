@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "service/rates/quote_dates.h"
 #include "service/rates/rate_set.h"
 
 struct sqlite3;
@@ -25,14 +26,6 @@ constexpr int MAX_HISTORY_DAYS = 3650;
 // How long a write waits for a lock held by another connection (an
 // operator's backup, say) before it gives up.
 constexpr int HISTORY_BUSY_MS = 5000;
-
-// Days are counted from 1970-01-01 (UTC).
-// "M/D/YYYY" as a day number; -1 when it is not such a date.
-std::int32_t DayOfQuoteDate(std::string_view date);
-// "YYYY-MM-DD" as a day number; -1 when it is not such a date.
-std::int32_t DayOfIso(std::string_view iso);
-// Appends "YYYY-MM-DD".
-void AppendIsoDay(std::int32_t day, std::string& out);
 
 struct HistoryRow {
     std::string code;
