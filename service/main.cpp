@@ -24,7 +24,7 @@
 #include "service/rates/bundled_snapshot.h"
 #include "service/rates/common_names.h"
 #include "service/providers/feed_refresh.h"
-#include "service/providers/history_import.h"
+#include "service/service_startup.h"
 #include "service/providers/provider_schedule.h"
 #include "service/server/http_server.h"
 #include "service/rates/rate_checks.h"

@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/numtext/ratio_reporter.h"
-#include "service/rates/rate_history.h"
+#include "service/history/history_store.h"
 #include "service/server/routes.h"
 #include "tests/service/fixtures.h"
 

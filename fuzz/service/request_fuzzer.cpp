@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "service/rates/history_csv.h"
+#include "service/history/history_csv.h"
 #include "service/rates/quote_csv.h"
 #include "service/rates/rate_store.h"
 #include "service/server/routes.h"

@@ -8,7 +8,7 @@
 #include <ctime>
 
 #include "service/providers/feed_refresh.h"
-#include "service/providers/history_import.h"
+#include "service/history/history_import.h"
 #include "service/metrics.h"
 #include "service/rates/quote_dates.h"
 

@@ -14,7 +14,7 @@
 #include "service/rates/data_folder.h"
 #include "service/rates/quote_csv.h"
 #include "service/rates/rate_checks.h"
-#include "service/rates/rate_history.h"
+#include "service/history/history_store.h"
 #include "service/rates/rate_set.h"
 
 namespace kelvix::service {

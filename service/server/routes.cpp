@@ -6,7 +6,7 @@
 
 #include "service/rates/answer_validators.h"
 #include "service/metrics.h"
-#include "service/rates/history_csv.h"
+#include "service/history/history_csv.h"
 #include "service/rates/quote_csv.h"
 
 namespace kelvix::service {

@@ -12,9 +12,9 @@
 
 #include "service/providers/ecb_feed.h"
 #include "service/providers/feed_refresh.h"
-#include "service/providers/history_import.h"
+#include "service/history/history_import.h"
 #include "service/providers/provider_schedule.h"
-#include "service/rates/rate_history.h"
+#include "service/history/history_store.h"
 #include "tests/service/feed_server.h"
 #include "tests/service/fixtures.h"
 

@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "service/providers/ecb_feed.h"
-#include "service/rates/rate_history.h"
+#include "service/history/history_store.h"
 #include "service/rates/rate_store.h"
 #include "tests/service/fixtures.h"
 
