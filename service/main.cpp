@@ -23,11 +23,13 @@
 
 #include "service/rates/bundled_snapshot.h"
 #include "service/rates/common_names.h"
+#include "service/rates/data_folder.h"
 #include "service/providers/feed_refresh.h"
 #include "service/service_startup.h"
 #include "service/providers/provider_schedule.h"
 #include "service/server/http_server.h"
 #include "service/rates/rate_checks.h"
+#include "service/providers/rate_update.h"
 #include "service/rates/rate_store.h"
 #include "service/rates/seed_json.h"
 #include "service/service_config.h"
@@ -163,6 +165,7 @@ int SaveSeed(const std::string& dataDir, const RateSet& set)
 // Everything a started service holds until it stops.
 struct RunningService {
     RateStore store;
+    std::shared_ptr<HistoryStore> history;  // null when no history is kept
     std::unique_ptr<ServiceServer> server;
     ProviderRunner refresher;    // set up even when offline: a reload may add providers
     ServiceOptions commandLine;  // as given, read again with the configuration on a reload
@@ -241,7 +244,7 @@ int StartService(int argc, char** argv, RunningService& service)
     }
     if (!o.dataDir.empty() && !TakeDataFolder(o.dataDir))
         return 1;
-    if (int code = StartHistory(service.store, o.dataDir, o.importHistory,
+    if (int code = StartHistory(service.history, o.dataDir, o.importHistory,
                                 [](LogLevel level, const std::string& text) { Say(level, text); });
         code >= 0)
         return code;
@@ -263,6 +266,7 @@ int StartService(int argc, char** argv, RunningService& service)
     service.server = CreateServiceServer(service.store, limits, stderr);
     SetServerLogFormat(*service.server, o.logFormat);
     SetServerProviders(*service.server, &service.refresher.board);
+    SetServerHistory(*service.server, service.history.get());
     int port = BindServiceServer(*service.server, o.host, o.port, &error);
     if (port < 0) {
         Say(LEVEL_ERROR, "cannot listen on " + o.host + ":" + std::to_string(o.port) + ": " + error);
@@ -275,6 +279,7 @@ int StartService(int argc, char** argv, RunningService& service)
     refresher.dataDir = o.dataDir;
     refresher.log = stderr;
     refresher.logFormat = o.logFormat;
+    refresher.update.history = service.history.get();
     refresher.update.operatorCodes = std::move(operatorCodes);
     refresher.update.unsaved = unsaved;
     if (!o.providers.empty()) {

@@ -9,7 +9,7 @@
 
 namespace kelvix::service {
 
-int StartHistory(RateStore& store, const std::string& dataDir, const std::string& importFile, const HistoryLog& say)
+int StartHistory(std::shared_ptr<HistoryStore>& kept, const std::string& dataDir, const std::string& importFile, const HistoryLog& say)
 {
     auto history = std::make_shared<HistoryStore>();
     std::vector<std::string> notes;
@@ -21,7 +21,7 @@ int StartHistory(RateStore& store, const std::string& dataDir, const std::string
                             history->path);
     if (importFile.empty()) {
         if (opened)
-            store.history = std::move(history);
+            kept = std::move(history);
         return -1;
     }
     if (!opened) {

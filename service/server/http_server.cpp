@@ -91,6 +91,7 @@ struct ServiceServer {
     AddressCounts pendingLimits;
     LogFormat logFormat = LOG_TEXT;
     const ProviderBoard* providers = nullptr;  // null: nothing is ever fetched
+    const HistoryStore* history = nullptr;     // null: no history is kept
     ServiceMetrics& metrics = ProcessMetrics();
     std::string error;  // why RunServiceServer failed
     ServiceServer(RateStore& s, const ServerLimits& l, std::FILE* f) : store(s), limits(l), log(f) { }
@@ -426,7 +427,7 @@ MHD_Result AnswerRequestNow(ServiceServer& server, MHD_Connection* mhd, Request*
         return QueueOperatorAnswer(server, mhd, r, route.id);
     if (route.kind == FROM_HISTORY) {
         std::shared_ptr<const HistorySnapshot> history =
-            server.store.history ? CurrentHistory(*server.store.history) : nullptr;
+            server.history ? CurrentHistory(*server.history) : nullptr;
         if (!history)
             return QueueText(mhd, r, MHD_HTTP_SERVICE_UNAVAILABLE, "No rate history is kept.\n", true);
         return QueueCachedAnswer(server, mhd, r, CachedHistoryAnswer(server.cache, history, query),
@@ -704,6 +705,11 @@ void SetServerLogFormat(ServiceServer& server, LogFormat format)
 void SetServerProviders(ServiceServer& server, const ProviderBoard* providers)
 {
     server.providers = providers;
+}
+
+void SetServerHistory(ServiceServer& server, const HistoryStore* history)
+{
+    server.history = history;
 }
 
 void StopServiceServer(ServiceServer& server)

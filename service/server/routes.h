@@ -16,6 +16,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "service/history/history_snapshot.h"
 #include "service/rates/rate_store.h"
 
 namespace kelvix::service {

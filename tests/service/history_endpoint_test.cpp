@@ -180,7 +180,7 @@ struct HistoryServer {
     LoopbackServer loopback;
     explicit HistoryServer(std::shared_ptr<HistoryStore> history)
     {
-        loopback.store.history = std::move(history);
+        loopback.history = std::move(history);
         StartLoopbackServer(loopback, MakeSet({{"USD", 1}, {"EUR", 0.9}}));
     }
     ~HistoryServer() { StopLoopbackServer(loopback); }
