@@ -5,7 +5,7 @@
 
 #include "bench/numtext/ratio_reporter.h"
 #include "service/history/history_store.h"
-#include "service/server/routes.h"
+#include "service/server/answer_cache.h"
 #include "tests/service/fixtures.h"
 
 using namespace kelvix::service;

@@ -13,7 +13,7 @@
 
 #include "service/providers/ecb_feed.h"
 #include "service/history/history_import.h"
-#include "service/rates/answer_validators.h"
+#include "service/server/answer_validators.h"
 #include "service/history/history_csv.h"
 #include "service/history/history_store.h"
 #include "tests/service/fixtures.h"
