@@ -126,7 +126,7 @@ int LoadStartingSet(const ServiceOptions& o, RateSet& set, const char*& source, 
         say(LEVEL_WARN, "no usable saved set in " + o.dataDir + "; starting from the bundled snapshot");
     source = "bundled snapshot";
     int ok = LoadBundledSnapshot(set);
-    MarkProvider(set, "bundled");
+    MarkProvider(set, BUNDLED_PROVIDER);
     return ok;
 }
 
@@ -142,6 +142,25 @@ int SaveSeed(const std::string& dataDir, const RateSet& set, const StartupLog& s
     int ok = SaveRateSetFile(dataDir, set, error);
     say(ok ? LEVEL_INFO : LEVEL_WARN, "seed: " + DescribeSave(dataDir, ok, error));
     return ok;
+}
+
+std::vector<HistoryRow> RecordStartingSet(HistoryStore* history, const RateSet& set, const StartupLog& say)
+{
+    if (!history)
+        return {};
+    std::vector<HistoryRow> rows = HistoryRowsOfSet(set);
+    std::erase_if(rows, [](const HistoryRow& row) { return row.provider.empty() || row.provider == BUNDLED_PROVIDER; });
+    long written = 0;
+    std::string error;
+    if (rows.empty())
+        return {};
+    if (!RecordMissingHistory(*history, rows, written, error)) {
+        say(LEVEL_WARN, "history: the saved set's quotes not recorded (" + error + "); tried again with the next set");
+        return rows;
+    }
+    if (written > 0)
+        say(LEVEL_INFO, "history: recorded " + std::to_string(written) + " quotes of the saved set that it lacked");
+    return {};
 }
 
 int StartHistory(std::shared_ptr<HistoryStore>& kept, const std::string& dataDir, const std::string& importFile, const StartupLog& say)

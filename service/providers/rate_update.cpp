@@ -55,6 +55,10 @@ void SaveStep(const RateSet& merged, bool changed, const std::string& dataDir, U
 int ApplyRateSet(RateStore& store, UpdateState& state, const std::string& provider, RateSet incoming,
                  const std::string& dataDir, long long now, UpdateReport& report)
 {
+    auto done = [&state](UpdateStep step) {
+        if (state.afterStep)
+            state.afterStep(step);
+    };
     std::shared_ptr<const RateSnapshot> previous = CurrentRates(store);
     for (CurrencyQuote& q : incoming.quotes)
         q.provider = provider;
@@ -64,6 +68,7 @@ int ApplyRateSet(RateStore& store, UpdateState& state, const std::string& provid
         return UPDATE_REJECTED;
     if (previous)
         HoldBackJumps(incoming, previous->set, provider, state.held, report.notes);
+    done(STEP_CHECKED);
     // 2. Merge into the served set.
     std::vector<HistoryRow> rows = state.history ? HistoryRowsOfSet(incoming) : std::vector<HistoryRow>();
     RateSet merged = previous ? MergeRateSets(previous->set, incoming) : std::move(incoming);
@@ -72,14 +77,19 @@ int ApplyRateSet(RateStore& store, UpdateState& state, const std::string& provid
         return UPDATE_REJECTED;
     }
     bool changed = !previous || !SameRateSets(previous->set, merged);
-    // 3. Serve a changed set.
-    if (changed)
-        InstallRates(store, MakeSnapshot(merged));
-    // 4. Save it.
-    SaveStep(merged, changed, dataDir, state, report);
-    // 5. Record in the history the quotes the merge took.
+    done(STEP_MERGED);
+    // 3. Record in the history the quotes the merge took, before the saved
+    // set that holds them replaces the old one.
     if (changed)
         RecordAccepted(state.history, merged, std::move(rows), state, report);
+    done(STEP_RECORDED);
+    // 4. Save it.
+    SaveStep(merged, changed, dataDir, state, report);
+    done(STEP_SAVED);
+    // 5. Serve it.
+    if (changed)
+        InstallRates(store, MakeSnapshot(std::move(merged)));
+    done(STEP_SERVED);
     return changed ? UPDATE_INSTALLED : UPDATE_UNCHANGED;
 }
 

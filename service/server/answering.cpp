@@ -132,7 +132,8 @@ MHD_Result QueueOperatorAnswer(ServiceServer& server, MHD_Connection* mhd, Reque
     std::vector<ProviderStatus> providers;
     if (server.providers)
         providers = ReadProviderBoard(*server.providers);
-    OperatorAnswer answer = BuildOperatorAnswer(route, rates.get(), providers, server.metrics, std::time(nullptr));
+    OperatorAnswer answer = BuildOperatorAnswer(route, rates.get(), providers, server.metrics, std::time(nullptr),
+                                                server.history);
     MHD_Response* response =
         MHD_create_response_from_buffer(answer.body.size(), answer.body.data(), MHD_RESPMEM_MUST_COPY);
     if (response)
