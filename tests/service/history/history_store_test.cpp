@@ -105,7 +105,12 @@ TEST(HistoryStore, AKillDuringWritesLeavesWholeDaysOnly)
             for (std::int32_t day = DAY0 + round * 1000;; ++day)
                 RecordHistory(store, Day(day, CURRENCIES, day), error);
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(150 + 70 * round));
+        // Killed once this round's writer has committed a day (a loaded
+        // machine may take a while to start it), at a point that moves.
+        for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+             RowsPerDay(dir / HISTORY_FILE_NAME).size() <= std::size_t(round) && std::chrono::steady_clock::now() < end;)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50 + 70 * round));
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
