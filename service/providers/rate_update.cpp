@@ -1,5 +1,5 @@
 // The update pipeline: one accepted set through the checks and the merge to
-// the served snapshot, the saved set and the history.
+// the history, the saved set and the served snapshot, in that order.
 #include "service/providers/rate_update.h"
 
 #include <algorithm>
@@ -7,7 +7,6 @@
 #include "service/rates/data_folder.h"
 
 namespace kelvix::service {
-
 namespace {
 
 // Writes the history of the quotes the merge took (an older one it refused
