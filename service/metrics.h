@@ -62,12 +62,12 @@ inline constexpr std::array<const char*, HISTORY_STATES> HISTORY_STATE_LABELS = 
 // What the server knows of the rate history when the metrics are read.
 struct HistoryGauges {
     HistoryState state = HISTORY_NOT_KEPT;
-    long days = 0;                  // distinct days held in memory (the days answered)
-    long rows = 0;                  // a currency's day each
-    double newestDaySeconds = -1;   // the newest day held, as its start (UTC); -1: none
-    long skippedRows = 0;           // unusable rows found in the store when it was loaded
-    long long writeFailures = 0;    // writes that failed since the start
-    double failingSeconds = 0;      // since the first of the failed writes in a row; 0: the last one worked
+    long days = 0;                 // distinct days held in memory (the days answered)
+    long rows = 0;                 // a currency's day each
+    double newestDaySeconds = -1;  // the newest day held, as its start (UTC); -1: none
+    long skippedRows = 0;          // unusable rows found in the store when it was loaded
+    long long writeFailures = 0;   // writes that failed since the start
+    double failingSeconds = 0;     // since the first of the failed writes in a row; 0: the last one worked
 };
 
 // What the server knows of the served set and the providers when the

@@ -163,7 +163,8 @@ std::vector<HistoryRow> RecordStartingSet(HistoryStore* history, const RateSet& 
     return {};
 }
 
-int StartHistory(std::shared_ptr<HistoryStore>& kept, const std::string& dataDir, const std::string& importFile, const StartupLog& say)
+int StartHistory(std::shared_ptr<HistoryStore>& kept, const std::string& dataDir, const std::string& importFile,
+                 const StartupLog& say)
 {
     auto history = std::make_shared<HistoryStore>();
     std::vector<std::string> notes;
@@ -171,8 +172,8 @@ int StartHistory(std::shared_ptr<HistoryStore>& kept, const std::string& dataDir
     for (const std::string& note : notes)
         say(LEVEL_WARN, note);
     if (opened)
-        say(LEVEL_INFO, "history: " + std::to_string(CurrentHistory(*history)->series.size()) + " currencies in " +
-                            history->path);
+        say(LEVEL_INFO,
+            "history: " + std::to_string(CurrentHistory(*history)->series.size()) + " currencies in " + history->path);
     if (importFile.empty()) {
         if (opened)
             kept = std::move(history);
@@ -186,7 +187,8 @@ int StartHistory(std::shared_ptr<HistoryStore>& kept, const std::string& dataDir
     std::vector<RateSet> days;
     if (!ReadRegularFile(importFile, MAX_HISTORY_DOCUMENT_BYTES, true, text, error) ||
         !ParseEcbHistory(text, days, error)) {
-        say(LEVEL_ERROR, "cannot import " + importFile + ": " + (error.empty() ? "no such file" : error) + "; nothing written");
+        say(LEVEL_ERROR,
+            "cannot import " + importFile + ": " + (error.empty() ? "no such file" : error) + "; nothing written");
         return 2;
     }
     HistoryImport result;

@@ -46,6 +46,7 @@ std::vector<HistoryRow> RecordStartingSet(HistoryStore* history, const RateSet& 
 // file (the reference rates' 90-day or whole history) instead and returns
 // the program's exit code: 0 when imported, 1 when the store cannot be
 // used, 2 when the file cannot be read or is refused. Otherwise -1: serve.
-int StartHistory(std::shared_ptr<HistoryStore>& history, const std::string& dataDir, const std::string& importFile, const StartupLog& say);
+int StartHistory(std::shared_ptr<HistoryStore>& history, const std::string& dataDir, const std::string& importFile,
+                 const StartupLog& say);
 
 }  // namespace kelvix::service

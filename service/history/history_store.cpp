@@ -196,8 +196,8 @@ OpenOutcome CheckFiles(const std::string& path, std::string& fault, std::string&
     return OPENED;
 }
 
-OpenOutcome OpenPath(HistoryStore& store, const std::string& folder, std::time_t now,
-                     std::vector<std::string>& notes, std::string& fault, std::string& why)
+OpenOutcome OpenPath(HistoryStore& store, const std::string& folder, std::time_t now, std::vector<std::string>& notes,
+                     std::string& fault, std::string& why)
 {
     fault = store.path;
     if (CheckFiles(store.path, fault, why) != OPENED)
@@ -321,8 +321,9 @@ int WriteAndServe(HistoryStore& store, const char* insert, const std::vector<His
     if (store.db)
         sqlite3_busy_timeout(store.db, store.busyMs);
     bool ok = store.db && sqlite3_exec(store.db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
-    if (ok && (!WriteRows(store.db, insert, rows, written) ||
-               sqlite3_exec(store.db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)) {
+    if (ok &&
+        (!WriteRows(store.db, insert, rows, written) ||
+         sqlite3_exec(store.db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)) {
         error = Failure(store.db, "history not written");
         sqlite3_exec(store.db, "ROLLBACK", nullptr, nullptr, nullptr);
         ok = false;
@@ -355,8 +356,7 @@ HistoryStore::~HistoryStore()
     CloseStore(*this);
 }
 
-int OpenHistoryStore(HistoryStore& store, const std::string& dataDir, std::vector<std::string>& notes,
-                     std::time_t now)
+int OpenHistoryStore(HistoryStore& store, const std::string& dataDir, std::vector<std::string>& notes, std::time_t now)
 {
     std::lock_guard<std::mutex> lock(store.writing);
     CloseStore(store);

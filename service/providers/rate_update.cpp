@@ -38,8 +38,7 @@ void RecordAccepted(HistoryStore* history, const RateSet& merged, std::vector<Hi
 
 // Saves the set unless it is the one saved already (a failed save is tried
 // again with the next set, changed or not).
-void SaveStep(const RateSet& merged, bool changed, const std::string& dataDir, UpdateState& state,
-              UpdateReport& report)
+void SaveStep(const RateSet& merged, bool changed, const std::string& dataDir, UpdateState& state, UpdateReport& report)
 {
     if (dataDir.empty() || !(changed || state.unsaved))
         return;

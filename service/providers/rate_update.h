@@ -21,11 +21,11 @@ enum UpdateStep { STEP_CHECKED, STEP_MERGED, STEP_RECORDED, STEP_SAVED, STEP_SER
 
 // What the updates of one running service carry from one set to the next.
 struct UpdateState {
-    HistoryStore* history = nullptr;      // where accepted quotes are recorded; null: no history kept
-    std::set<std::string> operatorCodes;  // codes of the operator's names list
-    HeldQuotes held;                      // jumps waiting for confirmation
-    bool unsaved = false;                 // the served set is not yet in the data folder
-    std::vector<HistoryRow> unrecorded;   // accepted quotes whose history write failed, tried again
+    HistoryStore* history = nullptr;            // where accepted quotes are recorded; null: no history kept
+    std::set<std::string> operatorCodes;        // codes of the operator's names list
+    HeldQuotes held;                            // jumps waiting for confirmation
+    bool unsaved = false;                       // the served set is not yet in the data folder
+    std::vector<HistoryRow> unrecorded;         // accepted quotes whose history write failed, tried again
     std::function<void(UpdateStep)> afterStep;  // called after each step: a test's stops; empty in the service
 };
 

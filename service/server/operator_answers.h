@@ -23,7 +23,7 @@ struct OperatorAnswer {
 // The answer of an operators' route (ROUTE_STATUS, ROUTE_HEALTH or
 // ROUTE_METRICS) at now; rates is null while no set is served.
 OperatorAnswer BuildOperatorAnswer(RouteId route, const RateSnapshot* rates,
-                                   const std::vector<ProviderStatus>& providers, ServiceMetrics& metrics,
-                                   long long now, const HistoryStore* history = nullptr);
+                                   const std::vector<ProviderStatus>& providers, ServiceMetrics& metrics, long long now,
+                                   const HistoryStore* history = nullptr);
 
 }  // namespace kelvix::service

@@ -69,7 +69,7 @@ TEST(HistoryStore, KeepsTheLastValueOfEachDayAcrossReopeningAndCutsTheWindow)
         ASSERT_TRUE(OpenHistoryStore(store, dir.string(), notes));
         std::string error;
         ASSERT_TRUE(RecordHistory(store, Day(DAY0, 3, 1.0), error)) << error;
-        ASSERT_TRUE(RecordHistory(store, {{"AAA", DAY0, 7.5, 0, "t"}}, error)) << error;  // the day's later value
+        ASSERT_TRUE(RecordHistory(store, {{"AAA", DAY0, 7.5, 0, "t"}}, error)) << error;        // the day's later value
         EXPECT_EQ(FindSeries(*CurrentHistory(store), "AAA")->rates, std::vector<double>{7.5});  // served at once
         ASSERT_TRUE(RecordHistory(store, Day(DAY0 - MAX_HISTORY_DAYS, 1, 9.0), error)) << error;  // outside the window
         EXPECT_EQ(HistoryDayCount(store), 2);
@@ -108,7 +108,8 @@ TEST(HistoryStore, AKillDuringWritesLeavesWholeDaysOnly)
         // Killed once this round's writer has committed a day (a loaded
         // machine may take a while to start it), at a point that moves.
         for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-             RowsPerDay(dir / HISTORY_FILE_NAME).size() <= std::size_t(round) && std::chrono::steady_clock::now() < end;)
+             RowsPerDay(dir / HISTORY_FILE_NAME).size() <= std::size_t(round) &&
+             std::chrono::steady_clock::now() < end;)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         std::this_thread::sleep_for(std::chrono::milliseconds(50 + 70 * round));
         ::kill(child, SIGKILL);
