@@ -15,7 +15,7 @@
 #include "resources/resource.h"
 #include "tests/conversion/rate_table_fixture.h"
 #include "ui/handles_win32.h"
-#include "ui/ui_win32.h"
+#include "ui/main/ui_win32.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The About box: centred over the main window, closed by OK, Enter or Escape.
 #include "ui/placement_win32.h"
-#include "ui/ui_win32.h"
+#include "ui/main/ui_win32.h"
 
 INT_PTR CALLBACK AboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
 {

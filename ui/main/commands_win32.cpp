@@ -6,8 +6,8 @@
 #include "settings/settings.h"
 #include "ui/handles_win32.h"
 #include "ui/history/history_win32.h"
-#include "ui/menu_text.h"
-#include "ui/ui_win32.h"
+#include "ui/main/menu_text.h"
+#include "ui/main/ui_win32.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "ui/handles_win32.h"
 #include "ui/history/history_win32.h"
 #include "ui/layout.h"
-#include "ui/ui_win32.h"
+#include "ui/main/ui_win32.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 // when the button goes down, so the selection is made when it is released,
 // unless the user dragged over part of the text.
 #include "ui/handles_win32.h"
-#include "ui/ui_win32.h"
+#include "ui/main/ui_win32.h"
 
 namespace {
 

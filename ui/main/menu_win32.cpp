@@ -2,8 +2,8 @@
 // rewritten from the settings.
 #include "resources/resource.h"
 #include "settings/settings.h"
-#include "ui/menu_text.h"
-#include "ui/ui_win32.h"
+#include "ui/main/menu_text.h"
+#include "ui/main/ui_win32.h"
 
 void RefreshMenu(HWND window)
 {

@@ -6,7 +6,7 @@
 #include "resources/resource.h"
 #include "ui/handles_win32.h"
 #include "ui/history/history_win32.h"
-#include "ui/ui_win32.h"
+#include "ui/main/ui_win32.h"
 
 namespace {
 

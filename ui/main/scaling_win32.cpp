@@ -5,7 +5,7 @@
 #include "ui/font_win32.h"
 #include "ui/handles_win32.h"
 #include "ui/layout.h"
-#include "ui/ui_win32.h"
+#include "ui/main/ui_win32.h"
 
 SIZE MainWindowSize(UINT dpi)
 {

@@ -6,7 +6,7 @@
 
 #include "ratedata/download/rate_update_win32.h"
 #include "ratedata/files/rate_files_win32.h"
-#include "ui/ui_win32.h"
+#include "ui/main/ui_win32.h"
 
 namespace {
 
