@@ -9,6 +9,7 @@
 #include "ui/focus_win32.h"
 #include "ui/font_win32.h"
 #include "ui/handles_win32.h"
+#include "ui/main/main_handles_win32.h"
 #include "ui/history/history_win32.h"
 #include "ui/placement_win32.h"
 #include "ui/main/ui_win32.h"

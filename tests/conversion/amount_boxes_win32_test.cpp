@@ -14,7 +14,7 @@
 #include "settings/settings.h"
 #include "resources/resource.h"
 #include "tests/conversion/rate_table_fixture.h"
-#include "ui/handles_win32.h"
+#include "ui/main/main_handles_win32.h"
 #include "ui/main/ui_win32.h"
 
 namespace {

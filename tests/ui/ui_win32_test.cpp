@@ -20,6 +20,7 @@
 #include "ui/dpi_win32.h"
 #include "ui/font_win32.h"
 #include "ui/handles_win32.h"
+#include "ui/main/main_handles_win32.h"
 #include "ui/history/history_win32.h"
 #include "ui/layout.h"
 #include "ui/main/ui_win32.h"

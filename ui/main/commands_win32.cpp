@@ -5,6 +5,7 @@
 #include "resources/resource.h"
 #include "settings/settings.h"
 #include "ui/handles_win32.h"
+#include "ui/main/main_handles_win32.h"
 #include "ui/history/history_win32.h"
 #include "ui/main/menu_text.h"
 #include "ui/main/ui_win32.h"

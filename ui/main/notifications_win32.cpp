@@ -4,7 +4,7 @@
 // conversion edge is handed the boxes and the focused id from here.
 #include "conversion/conversion_win32.h"
 #include "resources/resource.h"
-#include "ui/handles_win32.h"
+#include "ui/main/main_handles_win32.h"
 #include "ui/history/history_win32.h"
 #include "ui/main/ui_win32.h"
 

@@ -3,7 +3,7 @@
 // DPI (WM_DPICHANGED, per-monitor awareness).
 #include "ui/dpi_win32.h"
 #include "ui/font_win32.h"
-#include "ui/handles_win32.h"
+#include "ui/main/main_handles_win32.h"
 #include "ui/layout.h"
 #include "ui/main/ui_win32.h"
 
