@@ -9,10 +9,18 @@
 #include "ui/focus_win32.h"
 #include "ui/font_win32.h"
 #include "ui/handles_win32.h"
-#include "ui/main/main_handles_win32.h"
 #include "ui/history/history_win32.h"
+#include "ui/main/commands_win32.h"
+#include "ui/main/controls_win32.h"
+#include "ui/main/currency_lists_win32.h"
+#include "ui/main/input_win32.h"
+#include "ui/main/main_handles_win32.h"
+#include "ui/main/menu_win32.h"
+#include "ui/main/notifications_win32.h"
+#include "ui/main/scaling_win32.h"
+#include "ui/main/selection_win32.h"
+#include "ui/main/update_boxes_win32.h"
 #include "ui/placement_win32.h"
-#include "ui/main/ui_win32.h"
 
 namespace {
 

@@ -11,11 +11,13 @@
 
 #include "conversion/conversion.h"
 #include "conversion/conversion_win32.h"
-#include "settings/settings.h"
 #include "resources/resource.h"
+#include "settings/settings.h"
 #include "tests/conversion/rate_table_fixture.h"
+#include "ui/main/currency_lists_win32.h"
 #include "ui/main/main_handles_win32.h"
-#include "ui/main/ui_win32.h"
+#include "ui/main/notifications_win32.h"
+#include "ui/main/selection_win32.h"
 
 namespace {
 

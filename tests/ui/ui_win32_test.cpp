@@ -12,18 +12,25 @@
 #include <string>
 #include <vector>
 
+#include "conversion/conversion.h"
 #include "ratedata/files/rate_table.h"
 #include "resources/resource.h"
 #include "settings/settings.h"
 #include "tests/ui/control_table.h"
-#include "conversion/conversion.h"
 #include "ui/dpi_win32.h"
 #include "ui/font_win32.h"
 #include "ui/handles_win32.h"
-#include "ui/main/main_handles_win32.h"
 #include "ui/history/history_win32.h"
 #include "ui/layout.h"
-#include "ui/main/ui_win32.h"
+#include "ui/main/about_win32.h"
+#include "ui/main/commands_win32.h"
+#include "ui/main/controls_win32.h"
+#include "ui/main/currency_lists_win32.h"
+#include "ui/main/main_handles_win32.h"
+#include "ui/main/menu_win32.h"
+#include "ui/main/notifications_win32.h"
+#include "ui/main/scaling_win32.h"
+#include "ui/main/selection_win32.h"
 
 namespace {
 

@@ -1,14 +1,21 @@
 // The menu commands: update, rate history, exit, the domestic default, the
 // recent pairs, decimal places, the two save commands and About.
+#include "ui/main/commands_win32.h"
+
 #include "conversion/conversion_win32.h"
 #include "ratedata/files/rate_files_win32.h"
 #include "resources/resource.h"
 #include "settings/settings.h"
 #include "ui/handles_win32.h"
-#include "ui/main/main_handles_win32.h"
 #include "ui/history/history_win32.h"
+#include "ui/main/about_win32.h"
+#include "ui/main/currency_lists_win32.h"
+#include "ui/main/main_handles_win32.h"
 #include "ui/main/menu_text.h"
-#include "ui/main/ui_win32.h"
+#include "ui/main/menu_win32.h"
+#include "ui/main/notifications_win32.h"
+#include "ui/main/selection_win32.h"
+#include "ui/main/update_boxes_win32.h"
 
 namespace {
 

@@ -1,13 +1,14 @@
 // The main window's ten child controls, placed for the display's DPI. The
 // five that take input are tab stops, in the order a user works through them.
+#include "ui/main/controls_win32.h"
+
 #include <initializer_list>
 #include <iterator>
 
 #include "resources/resource.h"
 #include "ui/handles_win32.h"
-#include "ui/main/main_handles_win32.h"
 #include "ui/layout.h"
-#include "ui/main/ui_win32.h"
+#include "ui/main/main_handles_win32.h"
 
 namespace {
 

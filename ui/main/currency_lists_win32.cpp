@@ -1,13 +1,15 @@
 // The two currency lists as a load of the rate table refills them (both
 // emptied, with the selection that indexed them, then every currency name
 // added to each), and the width of their drop-down part.
+#include "ui/main/currency_lists_win32.h"
+
 #include <climits>
 
 #include "ui/dpi_win32.h"
-#include "ui/main/main_handles_win32.h"
 #include "ui/history/history_win32.h"
 #include "ui/layout.h"
-#include "ui/main/ui_win32.h"
+#include "ui/main/main_handles_win32.h"
+#include "ui/main/notifications_win32.h"
 
 namespace {
 

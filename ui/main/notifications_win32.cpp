@@ -2,11 +2,15 @@
 // focus guard, typed amounts, which amount box has the focus, and a list
 // about to open. The
 // conversion edge is handed the boxes and the focused id from here.
+#include "ui/main/notifications_win32.h"
+
 #include "conversion/conversion_win32.h"
 #include "resources/resource.h"
-#include "ui/main/main_handles_win32.h"
 #include "ui/history/history_win32.h"
-#include "ui/main/ui_win32.h"
+#include "ui/main/currency_lists_win32.h"
+#include "ui/main/input_win32.h"
+#include "ui/main/main_handles_win32.h"
+#include "ui/main/selection_win32.h"
 
 namespace {
 
