@@ -126,7 +126,7 @@ TEST_F(AmountBoxes, SelectionsSetTheInformationTextAndTheBoxStates)
     EXPECT_EQ(TextOf(InfoBox),
               "Exchange Rate:\r\n1 EUR =  132.032500 JPY\r\nLast updated: \r\n"
               "EUR on 6/9/2008 at 4:05pm;\r\nJPY on 6/10/2008 at 4:10pm."
-              "\r\nSource: Yahoo! Finance\r\nURL: " CURRENCY_PAGE_URL);
+              "\r\nSource: Kelvix rate service\r\nURL: " CURRENCY_PAGE_URL);
     EXPECT_TRUE(IsWindowEnabled(DomesticAmountBox));
     EXPECT_TRUE(IsWindowEnabled(ForeignAmountBox));
     EXPECT_EQ(TextOf(ForeignAmountBox), "0");
@@ -153,7 +153,7 @@ TEST_F(AmountBoxes, InformationTextLongerThanTheUsualBufferIsShownWhole)
               "Exchange Rate:\r\n1 EUR =  132.032500 JPY\r\nLast updated: \r\n"
               "EUR on " +
                   rows[1].date + " at 4:05pm;\r\nJPY on 6/10/2008 at " + rows[2].time +
-                  ".\r\nSource: Yahoo! Finance\r\nURL: " CURRENCY_PAGE_URL);
+                  ".\r\nSource: Kelvix rate service\r\nURL: " CURRENCY_PAGE_URL);
     EXPECT_TRUE(IsWindowEnabled(ForeignAmountBox));
 }
 
