@@ -1,5 +1,5 @@
-// The menu commands: update, rate history, exit, the domestic default, the
-// recent pairs, decimal places, the two save commands and About.
+// The menu commands: update, rate history, currency board, exit, the domestic
+// default, the recent pairs, decimal places, the two save commands and About.
 #include "ui/main/commands_win32.h"
 
 #include "conversion/conversion_win32.h"
@@ -9,6 +9,7 @@
 #include "ui/handles_win32.h"
 #include "ui/history/history_win32.h"
 #include "ui/main/about_win32.h"
+#include "ui/main/board_link_win32.h"
 #include "ui/main/currency_lists_win32.h"
 #include "ui/main/main_handles_win32.h"
 #include "ui/main/menu_text.h"
@@ -70,6 +71,7 @@ void SelectDecimalPlace(HWND window, WORD id)
     // change what was typed (100 could come back as 99.9999).
     ReformatAmounts(MainConversionControls());
     LeaveFocusGuard(saved);
+    HandStateToBoard();
 }
 
 void SaveDomesticCurrency(HWND window)
@@ -100,6 +102,7 @@ LRESULT OnMenuCommand(HWND window, WORD id)
     switch (id) {
     case IDM_UPDATE_RATES: UpdateExchangeRate(window); break;
     case IDM_RATE_HISTORY: OpenRateHistory(window); break;
+    case IDM_CURRENCY_BOARD: OpenBoardOfMainWindow(window); break;
     case IDM_EXIT: DestroyWindow(window); break;
     case IDM_SET_DOMESTIC: SelectDomesticDefault(); break;
     case IDM_PAIR_1:

@@ -8,6 +8,7 @@
 #include "ui/dpi_win32.h"
 #include "ui/history/history_win32.h"
 #include "ui/layout.h"
+#include "ui/main/board_link_win32.h"
 #include "ui/main/main_handles_win32.h"
 #include "ui/main/notifications_win32.h"
 
@@ -23,6 +24,7 @@ void ResetLists(void*)
     SendMessageA(ForeignList, CB_RESETCONTENT, 0, 0);
     OnCurrencyListsRefilled(MainConversionControls());
     OnSelectedPairChanged();
+    HandStateToBoard();
 }
 
 void AddName(void*, const char* name)
