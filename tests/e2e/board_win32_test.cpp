@@ -10,6 +10,7 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -253,8 +254,8 @@ TEST_F(KelvixBoard, OpensShowsThePairsAndFollowsTheTyping)
 }
 
 // Add by name and by code, remove, move, sort by a header click, choose by
-// Enter, copy all: the list the user made is written at exit and shown again
-// at the next start.
+// Enter, copy all, sort from the context menu: the list the user made is
+// written at exit and shown again at the next start.
 TEST_F(KelvixBoard, TheUsersOwnList)
 {
     Start();
@@ -312,13 +313,30 @@ TEST_F(KelvixBoard, TheUsersOwnList)
     EXPECT_TRUE(WaitUntil([&] { return ClipboardText() == expected; })) << ClipboardText();
     EXPECT_NE(expected.find("\tSwiss Franc\t"), std::string::npos) << expected;
 
+    // The keyboard's way to sort: the context menu (Shift+F10), Sort By, Amount.
+    PressKeys({VK_F10}, VK_SHIFT);
+    Sleep(300);
+    PressKeys({'S'});
+    Sleep(300);
+    PressKeys({'M'});
+    std::vector<double> amounts;
+    EXPECT_TRUE(WaitUntil([&] {
+        amounts.clear();
+        for (const std::string& amount : Column(AMOUNT))
+            amounts.push_back(std::strtod(amount.c_str(), nullptr));
+        return std::is_sorted(amounts.begin(), amounts.end());
+    })) << "not sorted by amount";
+    const std::vector<std::string> kept = Column(CODE);
+    std::string keptBytes;
+    for (const std::string& code : kept)
+        keptBytes += CodeBytes(code.c_str());
+
     Close();
-    ExpectSetting("BoardCurrencies", REG_BINARY, Kept({"NOK", "JPY", "EUR", "CHF", "CAD", "AUD"}));
+    ExpectSetting("BoardCurrencies", REG_BINARY, keptBytes);
     Start();
     PostMenuCommand(kelvix.window, IDM_CURRENCY_BOARD);
     ASSERT_TRUE(WaitForBoard());
-    EXPECT_EQ(WaitForCodes({"NOK", "JPY", "EUR", "CHF", "CAD", "AUD"}),
-              (std::vector<std::string>{"NOK", "JPY", "EUR", "CHF", "CAD", "AUD"}));
+    EXPECT_EQ(WaitForCodes(kept), kept);
     Close();
 }
 
