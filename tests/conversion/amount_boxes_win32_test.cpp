@@ -14,6 +14,7 @@
 #include "resources/resource.h"
 #include "settings/settings.h"
 #include "tests/conversion/rate_table_fixture.h"
+#include "tests/support/test_support_win32.h"
 #include "ui/main/currency_lists_win32.h"
 #include "ui/main/main_handles_win32.h"
 #include "ui/main/notifications_win32.h"
@@ -33,15 +34,6 @@ LRESULT CALLBACK TestWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         return OnControlNotification(wParam, lParam);
     }
     return DefWindowProcA(window, message, wParam, lParam);
-}
-
-void Pump()
-{
-    MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&message);
-        DispatchMessageA(&message);
-    }
 }
 
 std::string TextOf(HWND window)
@@ -88,7 +80,7 @@ protected:
     void TearDown() override
     {
         DestroyWindow(parent_);
-        Pump();
+        support::PumpMessages();
         RateTable = RateTableRecord();
     }
 
@@ -104,11 +96,11 @@ protected:
     void Type(HWND box, const char* text)
     {
         SetFocus(box);
-        Pump();
+        support::PumpMessages();
         SendMessageA(box, EM_SETSEL, 0, -1);
         for (const char* next = text; *next; ++next)
             PostMessageA(box, WM_CHAR, static_cast<unsigned char>(*next), 1);
-        Pump();
+        support::PumpMessages();
     }
 
     RateTableFixture fixture_{ExampleQuotes()};
@@ -234,7 +226,7 @@ TEST_F(AmountBoxes, RefilledListsLeaveNoPairUntilOneIsSelected)
     Select(ForeignList, IDC_FOREIGN, "EUR");
     Type(DomesticAmountBox, "100");
     SetFocus(parent_);
-    Pump();
+    support::PumpMessages();
 
     CURRENCY_LISTS.resetLists(CURRENCY_LISTS.context);
     for (const QuoteRow& row : ExampleQuotes()) {
