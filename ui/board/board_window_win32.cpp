@@ -210,8 +210,10 @@ void BringForward(HWND window)
 
 void OpenCurrencyBoard(const BoardLinks& links, const board::Followed& now)
 {
-    if (BoardWindow)
-        return BringForward(BoardWindow);
+    if (BoardWindow) {
+        BringForward(BoardWindow);
+        return;
+    }
     if (!RegisterBoardWindow())
         return;
     auto* board = static_cast<BoardRecord*>(VirtualAlloc(nullptr, sizeof(BoardRecord), MEM_COMMIT, PAGE_READWRITE));
