@@ -1,10 +1,12 @@
 // Selecting a currency by its code, remembering the selected pair, and the
 // FocusedAmountId guard around the program's own list and box updates.
+#include "ui/main/selection_win32.h"
+
 #include "ratedata/files/rate_table.h"
 #include "resources/resource.h"
 #include "settings/settings.h"
 #include "ui/handles_win32.h"
-#include "ui/ui_win32.h"
+#include "ui/main/main_handles_win32.h"
 
 namespace {
 

@@ -9,8 +9,9 @@
 // own typing places the caret as usual. The edit places the caret itself
 // when the button goes down, so the selection is made when it is released,
 // unless the user dragged over part of the text.
-#include "ui/handles_win32.h"
-#include "ui/ui_win32.h"
+#include "ui/main/input_win32.h"
+
+#include "ui/main/main_handles_win32.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Composition of the relabelled menu items and the decimal-place mapping.
-#include "ui/menu_text.h"
+#include "ui/main/menu_text.h"
 
 #include "resources/resource.h"
 

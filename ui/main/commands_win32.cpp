@@ -1,13 +1,22 @@
-// The menu commands: update, rate history, exit, the domestic default, the
-// recent pairs, decimal places, the two save commands and About.
+// The menu commands: update, rate history, currency board, exit, the domestic
+// default, the recent pairs, decimal places, the two save commands and About.
+#include "ui/main/commands_win32.h"
+
 #include "conversion/conversion_win32.h"
 #include "ratedata/files/rate_files_win32.h"
 #include "resources/resource.h"
 #include "settings/settings.h"
 #include "ui/handles_win32.h"
 #include "ui/history/history_win32.h"
-#include "ui/menu_text.h"
-#include "ui/ui_win32.h"
+#include "ui/main/about_win32.h"
+#include "ui/main/board_link_win32.h"
+#include "ui/main/currency_lists_win32.h"
+#include "ui/main/main_handles_win32.h"
+#include "ui/main/menu_text.h"
+#include "ui/main/menu_win32.h"
+#include "ui/main/notifications_win32.h"
+#include "ui/main/selection_win32.h"
+#include "ui/main/update_boxes_win32.h"
 
 namespace {
 
@@ -62,6 +71,7 @@ void SelectDecimalPlace(HWND window, WORD id)
     // change what was typed (100 could come back as 99.9999).
     ReformatAmounts(MainConversionControls());
     LeaveFocusGuard(saved);
+    HandStateToBoard();
 }
 
 void SaveDomesticCurrency(HWND window)
@@ -92,6 +102,7 @@ LRESULT OnMenuCommand(HWND window, WORD id)
     switch (id) {
     case IDM_UPDATE_RATES: UpdateExchangeRate(window); break;
     case IDM_RATE_HISTORY: OpenRateHistory(window); break;
+    case IDM_CURRENCY_BOARD: OpenBoardOfMainWindow(window); break;
     case IDM_EXIT: DestroyWindow(window); break;
     case IDM_SET_DOMESTIC: SelectDomesticDefault(); break;
     case IDM_PAIR_1:

@@ -1,13 +1,16 @@
 // The two currency lists as a load of the rate table refills them (both
 // emptied, with the selection that indexed them, then every currency name
 // added to each), and the width of their drop-down part.
+#include "ui/main/currency_lists_win32.h"
+
 #include <climits>
 
 #include "ui/dpi_win32.h"
-#include "ui/handles_win32.h"
 #include "ui/history/history_win32.h"
 #include "ui/layout.h"
-#include "ui/ui_win32.h"
+#include "ui/main/board_link_win32.h"
+#include "ui/main/main_handles_win32.h"
+#include "ui/main/notifications_win32.h"
 
 namespace {
 
@@ -21,6 +24,7 @@ void ResetLists(void*)
     SendMessageA(ForeignList, CB_RESETCONTENT, 0, 0);
     OnCurrencyListsRefilled(MainConversionControls());
     OnSelectedPairChanged();
+    HandStateToBoard();
 }
 
 void AddName(void*, const char* name)

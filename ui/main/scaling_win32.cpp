@@ -1,10 +1,13 @@
 // The main window laid out for a DPI: its size, its controls' places and the
 // font, at creation and again when Windows moves it to a monitor of another
 // DPI (WM_DPICHANGED, per-monitor awareness).
+#include "ui/main/scaling_win32.h"
+
 #include "ui/dpi_win32.h"
-#include "ui/handles_win32.h"
+#include "ui/font_win32.h"
 #include "ui/layout.h"
-#include "ui/ui_win32.h"
+#include "ui/main/controls_win32.h"
+#include "ui/main/main_handles_win32.h"
 
 SIZE MainWindowSize(UINT dpi)
 {

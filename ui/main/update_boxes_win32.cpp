@@ -2,11 +2,12 @@
 // download when the start-up load finds no data, the confirmation of Update
 // Exchange Rate, and one result box after each download, which runs under the
 // wait cursor. The rate data only report their results.
+#include "ui/main/update_boxes_win32.h"
+
 #include <windows.h>
 
 #include "ratedata/download/rate_update_win32.h"
 #include "ratedata/files/rate_files_win32.h"
-#include "ui/ui_win32.h"
 
 namespace {
 

@@ -1,9 +1,10 @@
 // RefreshMenu: the menu's domestic and pair labels and decimal check marks,
 // rewritten from the settings.
+#include "ui/main/menu_win32.h"
+
 #include "resources/resource.h"
 #include "settings/settings.h"
-#include "ui/menu_text.h"
-#include "ui/ui_win32.h"
+#include "ui/main/menu_text.h"
 
 void RefreshMenu(HWND window)
 {

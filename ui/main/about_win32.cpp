@@ -1,5 +1,7 @@
 // The About box: centred over the main window, closed by OK, Enter or Escape.
-#include "ui/ui_win32.h"
+#include "ui/main/about_win32.h"
+
+#include "ui/placement_win32.h"
 
 INT_PTR CALLBACK AboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
 {
