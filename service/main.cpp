@@ -15,24 +15,20 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "service/rates/bundled_snapshot.h"
-#include "service/rates/common_names.h"
 #include "service/providers/feed_refresh.h"
-#include "service/providers/history_import.h"
 #include "service/providers/provider_schedule.h"
-#include "service/server/http_server.h"
-#include "service/rates/rate_checks.h"
+#include "service/providers/rate_update.h"
 #include "service/rates/rate_store.h"
-#include "service/rates/seed_json.h"
+#include "service/server/http_server.h"
 #include "service/service_config.h"
 #include "service/service_log.h"
 #include "service/service_options.h"
+#include "service/service_startup.h"
 #include "kelvix_version.h"
 
 using namespace kelvix::service;
@@ -53,116 +49,10 @@ void Say(const std::string& text)
     Say(LEVEL_INFO, text);
 }
 
-// Records where the bundled set's quotes came from (a saved set carries its own).
-void MarkProvider(RateSet& set, const char* provider)
-{
-    for (CurrencyQuote& q : set.quotes)
-        q.provider = provider;
-}
-
-// Passes a starting set through the checks every incoming set passes; the
-// notes (skipped codes) and a rejection are logged.
-int CheckStartingSet(RateSet& set, const std::set<std::string>& operatorCodes, const char* what)
-{
-    SetRules rules{std::time(nullptr), &operatorCodes, nullptr};
-    std::vector<std::string> notes;
-    std::string error;
-    int ok = CheckIncomingSet(set, rules, notes, error) && NormaliseRateSet(set);
-    for (const std::string& note : notes)
-        Say(LEVEL_WARN, std::string(what) + ": " + note);
-    if (!ok)
-        Say(LEVEL_ERROR, std::string("rejected the ") + what + ": " + (error.empty() ? "no currencies left" : error));
-    return ok;
-}
-
-// The first rate set: the seed if given, else the saved set, else the bundled one.
-// operatorCodes receives the codes of the names list, if any.
-int LoadStartingSet(const ServiceOptions& o, RateSet& set, const char*& source, std::set<std::string>& operatorCodes)
-{
-    if (!o.seed.empty()) {
-        std::string text, names, error;
-        auto read = [&error](const char* what, const std::string& path, std::string& into) {
-            if (ReadRegularFile(path, MAX_RATE_DOCUMENT_BYTES, true, into, error))
-                return true;
-            Say(LEVEL_ERROR,
-                std::string("cannot read ") + what + " " + path + ": " + (error.empty() ? "no such file" : error));
-            return false;
-        };
-        if (!read("seed", o.seed, text) || (!o.names.empty() && !read("names", o.names, names)))
-            return 0;
-        SeedOptions options;
-        options.namesJson = o.names.empty() ? nullptr : &names;
-        options.date = o.quoteDate;
-        options.time = o.quoteTime;
-        if (!ParseSeed(text, options, set, error)) {
-            Say(LEVEL_ERROR, "bad seed " + o.seed + ": " + error);
-            return 0;
-        }
-        if (!o.names.empty())
-            operatorCodes = NameListCodes(names);
-        source = "seed";  // an operator's file: its quotes' provider is not known
-        return CheckStartingSet(set, operatorCodes, "seed");
-    }
-    std::string error;
-    if (LoadRateSetFile(o.dataDir, set, error)) {
-        // Names other than the bare code came from an operator's names list;
-        // a set saved before the common names gets them.
-        std::set<std::string> named = CodesWithNames(set);
-        if (int renamed = AdoptCommonNames(set))
-            Say("saved set: " + std::to_string(renamed) + " currencies now go by their common names");
-        if (CheckStartingSet(set, named, "saved set")) {
-            source = "saved set";
-            return 1;
-        }
-    } else if (!error.empty()) {
-        Say(LEVEL_WARN, "ignored the saved set: " + error);
-    }
-    // A lost or new data folder: the bundled snapshot serves until a provider answers.
-    if (!o.dataDir.empty())
-        Say(LEVEL_WARN, "no usable saved set in " + o.dataDir + "; starting from the bundled snapshot");
-    source = "bundled snapshot";
-    int ok = LoadBundledSnapshot(set);
-    MarkProvider(set, "bundled");
-    return ok;
-}
-
-// Takes the data folder for this process: its lock, then the removal of
-// temporary files that a crash mid-save left. 0 when another instance has it.
-// An instance that is just stopping gets LOCK_GRACE to let go, so that a
-// restart does not fail.
-int TakeDataFolder(const std::string& dataDir)
-{
-    constexpr auto LOCK_GRACE = std::chrono::seconds(2);
-    auto giveUp = std::chrono::steady_clock::now() + LOCK_GRACE;
-    std::string error;
-    int lock;  // stays open, and locked, until the process ends
-    while ((lock = LockDataFolder(dataDir, error)) == LOCK_HELD && std::chrono::steady_clock::now() < giveUp)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    if (lock < 0) {
-        Say(LEVEL_ERROR, "cannot start: " + error);
-        return 0;
-    }
-    RemoveStaleSaveFiles(dataDir);
-    return 1;
-}
-
-// Saves a seed unless the saved set already holds exactly it; 0 when the save failed.
-int SaveSeed(const std::string& dataDir, const RateSet& set)
-{
-    RateSet saved;
-    std::string error;
-    if (LoadRateSetFile(dataDir, saved, error) && SameRateSets(saved, set)) {
-        Say("the seed matches the saved set in " + dataDir + "; not rewritten");
-        return 1;
-    }
-    int ok = SaveRateSetFile(dataDir, set, error);
-    Say(ok ? LEVEL_INFO : LEVEL_WARN, "seed: " + DescribeSave(dataDir, ok, error));
-    return ok;
-}
-
 // Everything a started service holds until it stops.
 struct RunningService {
     RateStore store;
+    std::shared_ptr<HistoryStore> history;  // null when no history is kept
     std::unique_ptr<ServiceServer> server;
     ProviderRunner refresher;    // set up even when offline: a reload may add providers
     ServiceOptions commandLine;  // as given, read again with the configuration on a reload
@@ -230,29 +120,19 @@ int StartService(int argc, char** argv, RunningService& service)
     Say("kelvix-rate-service " KELVIX_VERSION_TEXT " starting" +
         (o.config.empty() ? std::string() : " with " + o.config));
 
-    if (!o.dataDir.empty()) {
-        std::error_code ec;
-        std::filesystem::create_directories(o.dataDir, ec);
-        if (ec) {
-            Say(LEVEL_WARN,
-                "cannot use data directory " + o.dataDir + " (" + ec.message() + "); nothing will be saved");
-            o.dataDir.clear();
-        }
-    }
-    if (!o.dataDir.empty() && !TakeDataFolder(o.dataDir))
+    const StartupLog say = [](LogLevel level, const std::string& text) { Say(level, text); };
+    if (!TakeDataFolder(o.dataDir, say))
         return 1;
-    if (int code = StartHistory(service.store, o.dataDir, o.importHistory,
-                                [](LogLevel level, const std::string& text) { Say(level, text); });
-        code >= 0)
+    if (int code = StartHistory(service.history, o.dataDir, o.importHistory, say); code >= 0)
         return code;
 
     RateSet set;
     const char* source = "";
     std::set<std::string> operatorCodes;
-    if (!LoadStartingSet(o, set, source, operatorCodes))
+    if (!LoadStartingSet(o, set, source, operatorCodes, say))
         return 2;
     Say("serving " + std::to_string(set.quotes.size()) + " currencies from the " + source);
-    bool unsaved = !o.seed.empty() && !o.dataDir.empty() && !SaveSeed(o.dataDir, set);
+    bool unsaved = !o.seed.empty() && !o.dataDir.empty() && !SaveSeed(o.dataDir, set, say);
     InstallRates(service.store, MakeSnapshot(std::move(set)));
 
     RaiseFileLimit();
@@ -263,6 +143,7 @@ int StartService(int argc, char** argv, RunningService& service)
     service.server = CreateServiceServer(service.store, limits, stderr);
     SetServerLogFormat(*service.server, o.logFormat);
     SetServerProviders(*service.server, &service.refresher.board);
+    SetServerHistory(*service.server, service.history.get());
     int port = BindServiceServer(*service.server, o.host, o.port, &error);
     if (port < 0) {
         Say(LEVEL_ERROR, "cannot listen on " + o.host + ":" + std::to_string(o.port) + ": " + error);
@@ -275,6 +156,7 @@ int StartService(int argc, char** argv, RunningService& service)
     refresher.dataDir = o.dataDir;
     refresher.log = stderr;
     refresher.logFormat = o.logFormat;
+    refresher.update.history = service.history.get();
     refresher.update.operatorCodes = std::move(operatorCodes);
     refresher.update.unsaved = unsaved;
     if (!o.providers.empty()) {

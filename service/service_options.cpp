@@ -7,6 +7,7 @@
 
 #include "service/rates/data_folder.h"
 #include "service/rates/rate_set.h"
+#include "service/rates/quote_dates.h"
 
 namespace kelvix::service {
 namespace {

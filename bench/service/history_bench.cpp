@@ -4,8 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/numtext/ratio_reporter.h"
-#include "service/rates/rate_history.h"
-#include "service/server/routes.h"
+#include "service/history/history_store.h"
+#include "service/server/answer_cache.h"
 #include "tests/service/fixtures.h"
 
 using namespace kelvix::service;

@@ -6,7 +6,7 @@
 
 #include "bench/numtext/ratio_reporter.h"
 #include "service/rates/quote_csv.h"
-#include "service/server/routes.h"
+#include "service/server/answer_cache.h"
 #include "tests/service/fixtures.h"
 
 using namespace kelvix::service;

@@ -6,10 +6,11 @@
 #include <cstring>
 #include <string>
 
-#include "service/rates/history_csv.h"
+#include "service/history/history_csv.h"
 #include "service/rates/quote_csv.h"
 #include "service/rates/rate_store.h"
 #include "service/server/routes.h"
+#include "service/rates/quote_dates.h"
 
 using namespace kelvix::service;
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "service/rates/answer_validators.h"
+#include "service/server/answer_validators.h"
 
 using namespace kelvix::service;
 

@@ -14,6 +14,7 @@
 
 #include "service/rates/common_names.h"
 #include "service/rates/seed_json.h"
+#include "service/rates/quote_dates.h"
 
 namespace kelvix::service {
 namespace {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "service/rates/rate_store.h"
+#include "service/providers/rate_update.h"
 
 namespace kelvix::service {
 

@@ -3,6 +3,7 @@
 
 #include "service/rates/common_names.h"
 #include "service/json_doc.h"
+#include "service/rates/quote_dates.h"
 
 namespace kelvix::service {
 

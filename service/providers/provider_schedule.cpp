@@ -8,8 +8,9 @@
 #include <ctime>
 
 #include "service/providers/feed_refresh.h"
-#include "service/providers/history_import.h"
+#include "service/history/history_import.h"
 #include "service/metrics.h"
+#include "service/rates/quote_dates.h"
 
 namespace kelvix::service {
 namespace {
@@ -57,7 +58,7 @@ bool ApplyAnswer(ProviderRunner& r, const ProviderSettings& provider, const std:
 // imported under it like any answer.
 void FillHistory(ProviderRunner& r, const ProviderSettings& provider, long long now)
 {
-    HistoryStore* history = r.store ? r.store->history.get() : nullptr;
+    HistoryStore* history = r.update.history;
     std::string url = HistoryUrlOf(provider);
     if (!history || url.empty() || r.historyFilled)
         return;

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "service/providers/provider_status.h"
-#include "service/rates/rate_store.h"
+#include "service/providers/rate_update.h"
 #include "service/service_log.h"
 
 namespace kelvix::service {

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "service/rates/iso_names.h"
+#include "service/rates/quote_dates.h"
 
 namespace kelvix::service {
 namespace {

@@ -41,25 +41,6 @@ bool IsCurrencyCode(std::string_view text);
 // of spaces are collapsed and the result is cut to MAX_NAME_LENGTH.
 std::string SanitiseName(std::string_view text);
 
-// Quote date and time texts from calendar fields; empty on out-of-range input.
-std::string FormatQuoteDate(int year, int month, int day);
-std::string FormatQuoteTime(int hour, int minute);
-// "YYYY-MM-DD" to "M/D/YYYY"; empty when the text is not such a date.
-std::string QuoteDateFromIso(std::string_view iso);
-// Seconds since 1970 (UTC) to date and time texts; nonzero on success.
-int QuoteDateTimeFromUnix(long long seconds, std::string& date, std::string& time);
-// "M/D/YYYY" as the number YYYYMMDD, which orders dates; 0 when not such a date.
-long QuoteDateKey(std::string_view date);
-// Date and time texts as YYYYMMDDHHMM, which orders quotes; 0 when either is bad.
-long long QuoteMomentKey(std::string_view date, std::string_view time);
-// Date and time texts (read as UTC) as seconds since 1970; -1 when either is bad.
-long long QuoteUnixTime(std::string_view date, std::string_view time);
-// The UTC date of seconds since 1970 as YYYYMMDD; 0 outside years 1970..9999.
-long DateKeyFromUnix(long long seconds);
-// The forms the command line accepts for --quote-date and --quote-time.
-bool IsQuoteDate(std::string_view text);
-bool IsQuoteTime(std::string_view text);
-
 // Sorts by code, sanitises names (an empty name becomes the code) and checks
 // every quote. Nonzero when the set may be served: 1 to MAX_CURRENCIES
 // currencies, valid unique codes, rates from MIN_RATE to MAX_RATE, USD

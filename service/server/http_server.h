@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "service/history/history_store.h"
 #include "service/providers/provider_status.h"
 #include "service/rates/rate_store.h"
 #include "service/server/request_log.h"
@@ -50,6 +51,9 @@ void SetServerLogFormat(ServiceServer& server, LogFormat format);
 // next fetch the answers' freshness follows; null (the default) for a service
 // that never fetches.
 void SetServerProviders(ServiceServer& server, const ProviderBoard* providers);
+// The history that /history.csv answers from; null (the default) when none
+// is kept.
+void SetServerHistory(ServiceServer& server, const HistoryStore* history);
 
 }  // namespace kelvix::service
 

@@ -6,15 +6,9 @@
 // to a proxy).
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
-#include <functional>
-#include <memory>
-#include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 #include "service/rates/rate_store.h"
 
@@ -68,45 +62,5 @@ int SplitTarget(std::string_view target, std::string_view& path, std::string_vie
 
 // The reply for a GET of target with the given rates.
 ServiceReply AnswerRequest(const RateSnapshot& rates, std::string_view target);
-
-// Answers rendered once per rate set: the page and each distinct quote query
-// (its symbol list) are built on first request and shared afterwards. The
-// entries belong to one snapshot and are dropped when another is served;
-// when the bounds are reached the entries are dropped and refilled, so
-// queries made up to fill the cache cost one render each and no memory.
-struct AnswerCacheLimits {
-    std::size_t maxEntries = 512;
-    std::size_t maxBytes = 8 * 1024 * 1024;  // bodies and keys
-    std::size_t maxKeyBytes = 4096;          // longer queries are answered uncached
-};
-
-struct StringHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-};
-
-struct AnswerCache {
-    AnswerCacheLimits limits;
-    std::mutex mutex;
-    std::shared_ptr<const RateSnapshot> rates;  // the set the entries were rendered from
-    std::uint64_t setTag = 0;                   // its identity, part of every entity tag
-    std::shared_ptr<const ServiceReply> page;
-    using Replies = std::unordered_map<std::string, std::shared_ptr<const ServiceReply>, StringHash, std::equal_to<>>;
-    Replies quotes;
-    std::size_t bytes = 0;  // of the quotes' entries
-    // History queries, dropped when another history is served; both kinds
-    // share the bounds.
-    std::shared_ptr<const HistorySnapshot> history;
-    Replies histories;
-    std::size_t historyBytes = 0;
-    long renders = 0;  // answers built, cached or not
-};
-
-// The reply for a GET of target with rates, from the cache when it holds it.
-std::shared_ptr<const ServiceReply> CachedAnswer(AnswerCache& cache, const std::shared_ptr<const RateSnapshot>& rates,
-                                                 std::string_view target);
-// The reply for a GET of /history.csv with this query, from the cache when it holds it.
-std::shared_ptr<const ServiceReply>
-CachedHistoryAnswer(AnswerCache& cache, const std::shared_ptr<const HistorySnapshot>& history, std::string_view query);
 
 }  // namespace kelvix::service

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <set>
 
+#include "service/rates/quote_dates.h"
+
 namespace kelvix::service {
 namespace {
 

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "service/rates/data_folder.h"
 #include "service/rates/rate_set.h"
 #include "service/rates/rate_store.h"
 #include "service/rates/seed_json.h"

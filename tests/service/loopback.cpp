@@ -17,6 +17,7 @@ int StartLoopbackServer(LoopbackServer& loopback, RateSet set, const ServerLimit
 {
     InstallRates(loopback.store, MakeSnapshot(std::move(set)));
     loopback.server = CreateServiceServer(loopback.store, limits, nullptr);
+    SetServerHistory(*loopback.server, loopback.history.get());
     loopback.port = BindServiceServer(*loopback.server, "127.0.0.1", 0);
     if (loopback.port <= 0)
         return 0;

@@ -14,6 +14,7 @@ namespace kelvix::service::test {
 
 struct LoopbackServer {
     RateStore store;
+    std::shared_ptr<HistoryStore> history;  // the history it answers from, when set before the start
     std::unique_ptr<ServiceServer> server;
     std::thread thread;
     int port = -1;

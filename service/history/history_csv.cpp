@@ -1,5 +1,5 @@
 // The history answer: the query read strictly, the two series joined by day.
-#include "service/rates/history_csv.h"
+#include "service/history/history_csv.h"
 
 #include <algorithm>
 #include <cmath>

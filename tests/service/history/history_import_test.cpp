@@ -12,9 +12,9 @@
 
 #include "service/providers/ecb_feed.h"
 #include "service/providers/feed_refresh.h"
-#include "service/providers/history_import.h"
+#include "service/history/history_import.h"
 #include "service/providers/provider_schedule.h"
-#include "service/rates/rate_history.h"
+#include "service/history/history_store.h"
 #include "tests/service/feed_server.h"
 #include "tests/service/fixtures.h"
 
@@ -230,19 +230,20 @@ TEST(HistoryImport, TheReferenceRatesProviderFillsAYoungHistoryOnce)
     for (const Case& c : cases) {
         fs::path dir = FreshDir("kelvix-history-fill");
         RateStore store;
-        store.history = std::make_shared<HistoryStore>();
+        HistoryStore history;
         std::vector<std::string> notes;
-        ASSERT_TRUE(OpenHistoryStore(*store.history, dir.string(), notes));
+        ASSERT_TRUE(OpenHistoryStore(history, dir.string(), notes));
         InstallRates(store, MakeSnapshot(MakeSet({{"USD", 1}, {"JPY", 100}}, "5/5/2014")));
         ProviderRunner runner;
         runner.store = &store;
+        runner.update.history = &history;
         runner.configured = {{FindProvider("ecb"), feed.Url("/daily.xml"), "", 14400, c.historyUrl}};
         InitProviders(runner, MAY_2014);
         int before = feed.Hits("/hist-90d.xml");
         for (int fetch = 0; fetch < 2; ++fetch)
             ASSERT_TRUE(RefreshProvider(runner, 0, MAY_2014).ok) << c.label;
         EXPECT_EQ(feed.Hits("/hist-90d.xml") - before, c.fetchesOfTheFile) << c.label;
-        EXPECT_EQ(HistoryDayCount(*store.history), c.days) << c.label;
+        EXPECT_EQ(HistoryDayCount(history), c.days) << c.label;
     }
 }
 

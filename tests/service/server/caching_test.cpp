@@ -9,10 +9,11 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "service/rates/answer_validators.h"
+#include "service/server/answer_validators.h"
 #include "service/metrics.h"
 #include "service/server/operator_answers.h"
 #include "service/providers/provider_schedule.h"
+#include "service/server/answer_cache.h"
 #include "service/server/routes.h"
 #include "tests/service/feed_server.h"
 #include "tests/service/fixtures.h"

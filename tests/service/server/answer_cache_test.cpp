@@ -2,7 +2,7 @@
 // distinct request and rate set, nothing stale after a swap, and its bounds.
 #include <gtest/gtest.h>
 
-#include "service/server/routes.h"
+#include "service/server/answer_cache.h"
 #include "tests/service/fixtures.h"
 
 namespace kelvix::service::test {

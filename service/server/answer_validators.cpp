@@ -1,5 +1,5 @@
 // Entity tags, HTTP dates and conditional request checks for the answers.
-#include "service/rates/answer_validators.h"
+#include "service/server/answer_validators.h"
 
 #include <algorithm>
 #include <cstdio>

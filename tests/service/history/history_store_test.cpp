@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "service/providers/ecb_feed.h"
-#include "service/rates/rate_history.h"
+#include "service/history/history_store.h"
 #include "service/rates/rate_store.h"
 #include "tests/service/fixtures.h"
 
@@ -181,16 +181,17 @@ TEST(HistoryStore, AnAcceptedSetRecordsTheQuotesTheMergeTook)
 {
     fs::path dir = FreshDir("kelvix-history-accepted");
     RateStore store;
-    store.history = std::make_shared<HistoryStore>();
+    HistoryStore historyStore;
     std::vector<std::string> notes;
-    ASSERT_TRUE(OpenHistoryStore(*store.history, dir.string(), notes));
+    ASSERT_TRUE(OpenHistoryStore(historyStore, dir.string(), notes));
     InstallRates(store, MakeSnapshot(MakeSet({{"USD", 1}, {"EUR", 0.9}, {"JPY", 150}, {"GBP", 0.8}}, "12/16/2025")));
     UpdateState state;
+    state.history = &historyStore;
     UpdateReport report;
     RateSet incoming = MakeSet({{"USD", 1}, {"EUR", 0.91}, {"JPY", 1600}, {"GBP", 0.79}}, "12/17/2025");
     incoming.quotes[1].date = "12/15/2025";  // GBP, older than the served quote
     ASSERT_EQ(ApplyRateSet(store, state, "oxr", incoming, dir.string(), NOW, report), UPDATE_INSTALLED) << report.error;
-    auto history = CurrentHistory(*store.history);
+    auto history = CurrentHistory(historyStore);
     const std::int32_t today = DayOfQuoteDate("12/17/2025");
     ASSERT_TRUE(FindSeries(*history, "EUR"));
     EXPECT_EQ(FindSeries(*history, "EUR")->days, std::vector<std::int32_t>{today});

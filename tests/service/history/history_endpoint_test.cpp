@@ -12,10 +12,10 @@
 #include <regex>
 
 #include "service/providers/ecb_feed.h"
-#include "service/providers/history_import.h"
-#include "service/rates/answer_validators.h"
-#include "service/rates/history_csv.h"
-#include "service/rates/rate_history.h"
+#include "service/history/history_import.h"
+#include "service/server/answer_validators.h"
+#include "service/history/history_csv.h"
+#include "service/history/history_store.h"
 #include "tests/service/fixtures.h"
 #include "tests/service/kelvix_readers.h"
 #include "tests/service/loopback.h"
@@ -180,7 +180,7 @@ struct HistoryServer {
     LoopbackServer loopback;
     explicit HistoryServer(std::shared_ptr<HistoryStore> history)
     {
-        loopback.store.history = std::move(history);
+        loopback.history = std::move(history);
         StartLoopbackServer(loopback, MakeSet({{"USD", 1}, {"EUR", 0.9}}));
     }
     ~HistoryServer() { StopLoopbackServer(loopback); }

@@ -7,6 +7,7 @@
 #include "service/rates/quote_csv.h"
 #include "service/rates/rate_store.h"
 #include "service/server/routes.h"
+#include "service/rates/quote_dates.h"
 #include "tests/service/fixtures.h"
 #include "tests/service/kelvix_readers.h"
 

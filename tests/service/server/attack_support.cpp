@@ -1,7 +1,7 @@
 // Raw loopback clients, the normal client's probes and the mass load of the
 // attack table. The mass load runs all its connections from one thread with
 // epoll: non-blocking sockets, each with its script, reopened when cut.
-#include "tests/service/attack_support.h"
+#include "tests/service/server/attack_support.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include <fstream>
 #include <thread>
 
-#include "tests/service/attack_support.h"
+#include "tests/service/server/attack_support.h"
 #include "tests/service/feed_server.h"
 #include "tests/service/fixtures.h"
 

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "service/rates/quote_csv.h"
-#include "tests/service/attack_support.h"
+#include "tests/service/server/attack_support.h"
 
 namespace {
 

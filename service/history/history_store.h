@@ -1,7 +1,7 @@
-// The rate history: one row per currency and UTC day (its dollar rate, the
-// quote's own time and provider) kept in SQLite in the data folder, written
-// in one transaction per accepted set, and the last MAX_HISTORY_DAYS days of
-// it held in memory as a snapshot that the server reads without the disk.
+// The rate history's store: one row per currency and UTC day (its dollar
+// rate, the quote's own time and provider) kept in SQLite in the data folder,
+// written in one transaction per accepted set, and the last MAX_HISTORY_DAYS
+// days of it held in memory as a snapshot that the server reads without the disk.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "service/history/history_snapshot.h"
 #include "service/rates/rate_set.h"
 
 struct sqlite3;
@@ -20,52 +21,9 @@ struct sqlite3;
 namespace kelvix::service {
 
 inline constexpr char HISTORY_FILE_NAME[] = "rate-history.sqlite";
-// The longest series answered, in days counted back from the newest day held.
-constexpr int MAX_HISTORY_DAYS = 3650;
 // How long a write waits for a lock held by another connection (an
 // operator's backup, say) before it gives up.
 constexpr int HISTORY_BUSY_MS = 5000;
-
-// Days are counted from 1970-01-01 (UTC).
-// "M/D/YYYY" as a day number; -1 when it is not such a date.
-std::int32_t DayOfQuoteDate(std::string_view date);
-// "YYYY-MM-DD" as a day number; -1 when it is not such a date.
-std::int32_t DayOfIso(std::string_view iso);
-// Appends "YYYY-MM-DD".
-void AppendIsoDay(std::int32_t day, std::string& out);
-
-struct HistoryRow {
-    std::string code;
-    std::int32_t day = 0;
-    double rate = 0;         // units per dollar
-    long long quotedAt = 0;  // the quote's own time, seconds since 1970
-    std::string provider;    // "" when unknown
-};
-
-// Each quote of a set as a row of its own day.
-std::vector<HistoryRow> HistoryRowsOfSet(const RateSet& set);
-
-// One currency's days, ascending, and its dollar rate on each.
-struct HistorySeries {
-    std::vector<std::int32_t> days;
-    std::vector<double> rates;
-};
-
-struct HistorySnapshot {
-    // Sorted by code; a series is shared by the snapshots it did not change in.
-    std::vector<std::pair<std::string, std::shared_ptr<const HistorySeries>>> series;
-    std::int32_t newestDay = -1;  // -1 while empty
-    // As a RateSnapshot's: when this content was first served, and the latest
-    // such date of any history served before it.
-    std::time_t modifiedAt = 0;
-    std::time_t earlierModifiedAt = 0;
-};
-
-// The series of a code, or null.
-const HistorySeries* FindSeries(const HistorySnapshot& history, std::string_view code);
-// old with the rows added (a row replaces the one of its code and day), each
-// series it touches cut to the MAX_HISTORY_DAYS days up to the newest day.
-std::shared_ptr<HistorySnapshot> HistoryWithRows(const HistorySnapshot* old, std::vector<HistoryRow> rows);
 
 struct HistoryStore {
     std::mutex writing;  // one writer at a time: providers' threads, the import

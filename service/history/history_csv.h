@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "service/rates/rate_history.h"
+#include "service/history/history_snapshot.h"
 
 namespace kelvix::service {
 

@@ -1,6 +1,6 @@
 // The rate history in SQLite: opening (with the checks that set a damaged
 // store aside), the one-transaction writes, and the snapshot held in memory.
-#include "service/rates/rate_history.h"
+#include "service/history/history_store.h"
 
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -25,27 +25,6 @@ constexpr char SCHEMA[] = "CREATE TABLE rate_history ("
                           " quoted_at INTEGER NOT NULL,"
                           " provider TEXT NOT NULL,"
                           " PRIMARY KEY (code, day)) WITHOUT ROWID;";
-
-// Days since 1970 of a calendar date; -1 when it is not one (or not in years 1970..9999).
-std::int32_t DayOfDate(int year, int month, int day)
-{
-    using namespace std::chrono;
-    year_month_day date{std::chrono::year(year), std::chrono::month(unsigned(month)), std::chrono::day(unsigned(day))};
-    if (!date.ok() || year < 1970 || year > 9999)
-        return -1;
-    return std::int32_t(sys_days(date).time_since_epoch().count());
-}
-
-int Digits(std::string_view text)
-{
-    int value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return -1;
-        value = value * 10 + (c - '0');
-    }
-    return value;
-}
 
 // A statement that finalises itself.
 struct Statement {
@@ -273,111 +252,6 @@ bool WriteRows(sqlite3* db, const std::vector<HistoryRow>& rows)
 }
 
 }  // namespace
-
-std::int32_t DayOfQuoteDate(std::string_view date)
-{
-    long key = QuoteDateKey(date);
-    return key == 0 ? -1 : DayOfDate(int(key / 10000), int(key / 100 % 100), int(key % 100));
-}
-
-std::int32_t DayOfIso(std::string_view iso)
-{
-    if (iso.size() != 10 || iso[4] != '-' || iso[7] != '-')
-        return -1;
-    int year = Digits(iso.substr(0, 4)), month = Digits(iso.substr(5, 2)), day = Digits(iso.substr(8, 2));
-    return year < 0 || month < 0 || day < 0 ? -1 : DayOfDate(year, month, day);
-}
-
-void AppendIsoDay(std::int32_t day, std::string& out)
-{
-    using namespace std::chrono;
-    year_month_day date{sys_days(days(day))};
-    int y = int(date.year());
-    unsigned m = unsigned(date.month()), d = unsigned(date.day());
-    char text[10] = {char('0' + y / 1000 % 10),
-                     char('0' + y / 100 % 10),
-                     char('0' + y / 10 % 10),
-                     char('0' + y % 10),
-                     '-',
-                     char('0' + m / 10),
-                     char('0' + m % 10),
-                     '-',
-                     char('0' + d / 10),
-                     char('0' + d % 10)};
-    out.append(text, sizeof text);
-}
-
-std::vector<HistoryRow> HistoryRowsOfSet(const RateSet& set)
-{
-    std::vector<HistoryRow> rows;
-    rows.reserve(set.quotes.size());
-    for (const CurrencyQuote& q : set.quotes) {
-        std::int32_t day = DayOfQuoteDate(q.date);
-        if (day >= 0)
-            rows.push_back({q.code, day, q.rate, std::max(0LL, QuoteUnixTime(q.date, q.time)), q.provider});
-    }
-    return rows;
-}
-
-const HistorySeries* FindSeries(const HistorySnapshot& history, std::string_view code)
-{
-    auto it = std::lower_bound(history.series.begin(), history.series.end(), code,
-                               [](const auto& entry, std::string_view c) { return entry.first < c; });
-    return it != history.series.end() && it->first == code ? it->second.get() : nullptr;
-}
-
-std::shared_ptr<HistorySnapshot> HistoryWithRows(const HistorySnapshot* old, std::vector<HistoryRow> rows)
-{
-    auto next = std::make_shared<HistorySnapshot>();
-    if (old)
-        *next = *old;
-    // Stable: of two rows of one code and day, the later one given wins.
-    std::stable_sort(rows.begin(), rows.end(), [](const HistoryRow& a, const HistoryRow& b) {
-        return a.code != b.code ? a.code < b.code : a.day < b.day;
-    });
-    for (const HistoryRow& row : rows)
-        next->newestDay = std::max(next->newestDay, row.day);
-    std::int32_t first = next->newestDay - (MAX_HISTORY_DAYS - 1);
-    for (std::size_t i = 0; i < rows.size();) {
-        std::size_t end = i;
-        while (end < rows.size() && rows[end].code == rows[i].code)
-            ++end;
-        auto slot = std::lower_bound(next->series.begin(), next->series.end(), rows[i].code,
-                                     [](const auto& entry, const std::string& c) { return entry.first < c; });
-        const HistorySeries* before =
-            slot != next->series.end() && slot->first == rows[i].code ? slot->second.get() : nullptr;
-        // The old days and the new rows merged by day; a new row replaces an old day.
-        auto series = std::make_shared<HistorySeries>();
-        std::size_t o = 0, oldCount = before ? before->days.size() : 0;
-        auto keep = [&](std::int32_t day, double rate) {
-            if (day < first)
-                return;
-            if (!series->days.empty() && series->days.back() == day) {
-                series->rates.back() = rate;
-                return;
-            }
-            series->days.push_back(day);
-            series->rates.push_back(rate);
-        };
-        for (std::size_t n = i; n < end; ++n) {
-            while (o < oldCount && before->days[o] < rows[n].day) {
-                keep(before->days[o], before->rates[o]);
-                ++o;
-            }
-            if (o < oldCount && before->days[o] == rows[n].day)
-                ++o;
-            keep(rows[n].day, rows[n].rate);
-        }
-        for (; o < oldCount; ++o)
-            keep(before->days[o], before->rates[o]);
-        if (before)
-            slot->second = std::move(series);
-        else
-            next->series.insert(slot, {rows[i].code, std::move(series)});
-        i = end;
-    }
-    return next;
-}
 
 HistoryStore::~HistoryStore()
 {

@@ -1,0 +1,43 @@
+// The update pipeline: a set from a provider applied to the service, its
+// steps in order (checks, held-back jumps, merge, serve, save, history), and
+// what one running service carries from one update to the next.
+#pragma once
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "service/history/history_store.h"
+#include "service/rates/rate_checks.h"
+#include "service/rates/rate_store.h"
+
+namespace kelvix::service {
+
+// What the updates of one running service carry from one set to the next.
+struct UpdateState {
+    HistoryStore* history = nullptr;      // where accepted quotes are recorded; null: no history kept
+    std::set<std::string> operatorCodes;  // codes of the operator's names list
+    HeldQuotes held;                      // jumps waiting for confirmation
+    bool unsaved = false;                 // the served set is not yet in the data folder
+    std::vector<HistoryRow> unrecorded;   // accepted quotes whose history write failed, tried again
+};
+
+// How an update went; notes hold skipped codes and held or confirmed quotes.
+struct UpdateReport {
+    std::vector<std::string> notes;
+    std::string error;     // why the set was rejected
+    std::string saveNote;  // where the set was saved, or why it could not be
+};
+
+enum UpdateResult { UPDATE_REJECTED = 0, UPDATE_INSTALLED = 1, UPDATE_UNCHANGED = 2 };
+
+// Applies a set from a provider (already parsed and normalised; every quote
+// is marked with the provider's name): the checks
+// of incoming sets, the held-back jumps, the merge into the current set, then
+// install and save, and the quotes the merge took written to the history.
+// A merge that changes nothing installs, saves and records nothing.
+// Returns an UpdateResult; after a rejection the previous set stays.
+int ApplyRateSet(RateStore& store, UpdateState& state, const std::string& provider, RateSet incoming,
+                 const std::string& dataDir, long long now, UpdateReport& report);
+
+}  // namespace kelvix::service

@@ -1,0 +1,42 @@
+// Start-up of the service: the data folder, the first rate set and the
+// history, each logged through the service's log.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "service/history/history_store.h"
+#include "service/rates/rate_set.h"
+#include "service/service_log.h"
+#include "service/service_options.h"
+
+namespace kelvix::service {
+
+// Where start-up's lines go: the service's log, at their level.
+using StartupLog = std::function<void(LogLevel, const std::string&)>;
+
+// Creates the data folder and takes it for this process: its lock, then the
+// removal of temporary files that a crash mid-save left. A folder that cannot
+// be created is logged and cleared (nothing is saved). 0 when another
+// instance holds it.
+int TakeDataFolder(std::string& dataDir, const StartupLog& say);
+
+// The first rate set: the seed if given, else the saved set, else the bundled
+// one, through the checks of every incoming set; source names which, and
+// operatorCodes receives the codes of the names list, if any. 0 for a bad seed.
+int LoadStartingSet(const ServiceOptions& options, RateSet& set, const char*& source,
+                    std::set<std::string>& operatorCodes, const StartupLog& say);
+
+// Saves a seed unless the saved set already holds exactly it; 0 when the save failed.
+int SaveSeed(const std::string& dataDir, const RateSet& set, const StartupLog& say);
+
+// Opens the data folder's history into history (left null without one: the
+// service then runs without history). With importFile, imports that history
+// file (the reference rates' 90-day or whole history) instead and returns
+// the program's exit code: 0 when imported, 1 when the store cannot be
+// used, 2 when the file cannot be read or is refused. Otherwise -1: serve.
+int StartHistory(std::shared_ptr<HistoryStore>& history, const std::string& dataDir, const std::string& importFile, const StartupLog& say);
+
+}  // namespace kelvix::service
