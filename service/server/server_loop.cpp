@@ -29,8 +29,8 @@ int RefusalOf(const ServiceServer& server, const sockaddr* address, socklen_t le
 {
     if (server.openConnections >= server.limits.maxConnections)
         return REFUSED_TOTAL;
-    AddressKey key;
-    if (AddressKeyOf(address, length, key) && !AddressMayConnect(server.addresses, key))
+    ClientAddress client;
+    if (ClientAddressOf(address, length, client) && !AddressMayConnect(server.addresses, client))
         return REFUSED_PER_ADDRESS;
     return REFUSED_REASONS;
 }
@@ -173,6 +173,9 @@ int RunServiceServer(ServiceServer& server)
         AcceptWaiting(server, daemon, loop);
         MHD_run(daemon);
         FlushLog(server);
+        DrainLingering(server, false);
+        server.lastTurn = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              Clock::now().time_since_epoch()).count();
         if (Clock::now() >= nextSweep) {
             TakePendingLimits(server);
             ResumeAccepting(server, loop);
@@ -183,6 +186,7 @@ int RunServiceServer(ServiceServer& server)
     if (loop >= 0)
         ::close(loop);
     MHD_stop_daemon(daemon);  // closes every connection
+    DrainLingering(server, true);
     ::close(server.listenFd);
     server.listenFd = -1;
     FlushLog(server);
