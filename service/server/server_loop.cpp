@@ -173,13 +173,15 @@ int RunServiceServer(ServiceServer& server)
         AcceptWaiting(server, daemon, loop);
         MHD_run(daemon);
         FlushLog(server);
-        DrainLingering(server, false);
         server.lastTurn = std::chrono::duration_cast<std::chrono::milliseconds>(
                               Clock::now().time_since_epoch()).count();
         if (Clock::now() >= nextSweep) {
             TakePendingLimits(server);
             ResumeAccepting(server, loop);
             EndOverdueConnections(server);
+            // Lingering connections are read once a sweep, not once a turn:
+            // under a flood of refused connections a turn stays short.
+            DrainLingering(server, false);
             nextSweep = Clock::now() + std::chrono::milliseconds(SWEEP_INTERVAL_MS);
         }
     }
