@@ -12,7 +12,6 @@ namespace {
 
 constexpr uint32_t HTTP_OK = 200;
 constexpr uint32_t HTTP_NOT_FOUND = 404;
-constexpr uint32_t DATE_LENGTH = 10;
 
 // Plain decimal text: digits with at most one point, which has digits on
 // both sides. No sign, no exponent, no blank.
@@ -48,8 +47,9 @@ bool ReadRate(const char* text, uint32_t length, double* rate)
 // One line without its end: "YYYY-MM-DD,rate".
 bool ReadLine(const char* line, uint32_t length, HistoryPoint* point)
 {
-    return length > DATE_LENGTH + 1 && line[DATE_LENGTH] == ',' && ReadDateText(line, &point->day) &&
-        ReadRate(line + DATE_LENGTH + 1, length - DATE_LENGTH - 1, &point->rate);
+    return length > HISTORY_DATE_LENGTH + 1 && line[HISTORY_DATE_LENGTH] == HISTORY_SEPARATOR &&
+        ReadDateText(line, &point->day) &&
+        ReadRate(line + HISTORY_DATE_LENGTH + 1, length - HISTORY_DATE_LENGTH - 1, &point->rate);
 }
 
 }  // namespace

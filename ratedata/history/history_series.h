@@ -6,11 +6,11 @@
 
 #include <cstdint>
 
+#include "currency/history_wire.h"
+
 // The most bytes of a history answer that are read; a longer one is refused
 // whole, never read in part.
 constexpr uint32_t HISTORY_BODY_LIMIT = 65536;
-// The longest rate text of a line (numtext reads at most 18 digits).
-constexpr uint32_t HISTORY_RATE_TEXT_MAX = 24;
 
 struct HistoryPoint {
     int32_t day;  // days since 1970-01-01
