@@ -6,6 +6,8 @@
 #include "resources/resource.h"
 #include "settings/settings_win32.h"
 #include "ui/dpi_win32.h"
+#include "ui/focus_win32.h"
+#include "ui/font_win32.h"
 #include "ui/handles_win32.h"
 #include "ui/history/history_win32.h"
 #include "ui/ui_win32.h"

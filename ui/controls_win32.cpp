@@ -1,11 +1,9 @@
-// The main window's ten child controls and their shared font, placed for the
-// display's DPI. The five that take input are tab stops, in the order a user
+// The main window's ten child controls, placed for the display's DPI. The five that take input are tab stops, in the order a user
 // works through them.
 #include <initializer_list>
 #include <iterator>
 
 #include "resources/resource.h"
-#include "ui/dpi_win32.h"
 #include "ui/handles_win32.h"
 #include "ui/layout.h"
 #include "ui/ui_win32.h"
@@ -90,24 +88,4 @@ void LayOutControls(UINT dpi)
         const ui::ControlPlace at = ui::ScalePlace(CONTROLS[i].place, dpi);
         SetWindowPos(Placed[i], nullptr, at.x, at.y, at.width, at.height, SWP_NOZORDER | SWP_NOACTIVATE);
     }
-}
-
-// A copy of the stock GUI font, which is made for the system's DPI: its size
-// follows the window's DPI where that differs (a monitor of its own).
-HFONT CreateUiFont(UINT dpi)
-{
-    LOGFONTA description = {};
-    GetObjectA(GetStockObject(DEFAULT_GUI_FONT), sizeof description, &description);
-    const UINT system = SystemDpi();
-    if (dpi != system) {
-        description.lfHeight = MulDiv(description.lfHeight, dpi, system);
-        description.lfWidth = MulDiv(description.lfWidth, dpi, system);
-    }
-    return CreateFontIndirectA(&description);
-}
-
-void ApplyFontToControls(HWND window, HFONT font)
-{
-    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
-        SendMessageA(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
 }

@@ -2,6 +2,7 @@
 // font, at creation and again when Windows moves it to a monitor of another
 // DPI (WM_DPICHANGED, per-monitor awareness).
 #include "ui/dpi_win32.h"
+#include "ui/font_win32.h"
 #include "ui/handles_win32.h"
 #include "ui/layout.h"
 #include "ui/ui_win32.h"

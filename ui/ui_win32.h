@@ -16,10 +16,6 @@
 void CreateControls(HWND window, UINT dpi);
 // Moves the ten controls to their places at dpi.
 void LayOutControls(UINT dpi);
-// A copy of the stock GUI font, sized for dpi; the caller deletes it.
-HFONT CreateUiFont(UINT dpi);
-// Sends font to every child of window (the ten controls).
-void ApplyFontToControls(HWND window, HFONT font);
 // The main window's size at dpi (470 x 330 at 96 DPI).
 SIZE MainWindowSize(UINT dpi);
 // Gives window that size, keeping its place.
@@ -58,11 +54,6 @@ bool DispatchDialogMessage(HWND window, MSG* message);
 // EN_SETFOCUS from an amount box: its whole text is selected, unless a
 // click brought the focus (then the click decides, see input_win32.cpp).
 void OnAmountBoxFocus(HWND box);
-// WM_ACTIVATE of window: on deactivation the child that has the focus is
-// remembered; on activation (not while minimized) the focus goes back to it,
-// or to fallback when there is none (or it is hidden).
-void KeepFocusAcrossActivation(HWND window, WPARAM wParam, HWND* remembered, HWND fallback);
-void RestoreFocus(HWND remembered, HWND fallback);
 // Menu command id (WM_COMMAND with lParam 0); always 0.
 LRESULT OnMenuCommand(HWND window, WORD id);
 // A control's notification (WM_COMMAND with the control in lParam); always 0.

@@ -18,6 +18,8 @@
 #include "tests/ui/control_table.h"
 #include "conversion/conversion.h"
 #include "ui/dpi_win32.h"
+#include "ui/focus_win32.h"
+#include "ui/font_win32.h"
 #include "ui/handles_win32.h"
 #include "ui/history/history_win32.h"
 #include "ui/layout.h"

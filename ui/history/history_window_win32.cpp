@@ -5,6 +5,8 @@
 // stays usable meanwhile.
 #include "resources/resource.h"
 #include "ui/dpi_win32.h"
+#include "ui/focus_win32.h"
+#include "ui/font_win32.h"
 #include "ui/handles_win32.h"
 #include "ui/history/history_win32.h"
 #include "ui/history/history_window_win32.h"

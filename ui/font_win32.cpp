@@ -1,0 +1,23 @@
+// The controls' font: a copy of the stock GUI font at the window's DPI.
+#include "ui/dpi_win32.h"
+#include "ui/font_win32.h"
+
+// A copy of the stock GUI font, which is made for the system's DPI: its size
+// follows the window's DPI where that differs (a monitor of its own).
+HFONT CreateUiFont(UINT dpi)
+{
+    LOGFONTA description = {};
+    GetObjectA(GetStockObject(DEFAULT_GUI_FONT), sizeof description, &description);
+    const UINT system = SystemDpi();
+    if (dpi != system) {
+        description.lfHeight = MulDiv(description.lfHeight, dpi, system);
+        description.lfWidth = MulDiv(description.lfWidth, dpi, system);
+    }
+    return CreateFontIndirectA(&description);
+}
+
+void ApplyFontToControls(HWND window, HFONT font)
+{
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        SendMessageA(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+}
