@@ -62,6 +62,7 @@ void SelectDecimalPlace(HWND window, WORD id)
     // change what was typed (100 could come back as 99.9999).
     ReformatAmounts(MainConversionControls());
     LeaveFocusGuard(saved);
+    HandSubjectToHistory();
 }
 
 void SaveDomesticCurrency(HWND window)
@@ -91,7 +92,7 @@ LRESULT OnMenuCommand(HWND window, WORD id)
 {
     switch (id) {
     case IDM_UPDATE_RATES: UpdateExchangeRate(window); break;
-    case IDM_RATE_HISTORY: OpenRateHistory(window); break;
+    case IDM_RATE_HISTORY: OpenRateHistory(window, MainHistorySubject()); break;
     case IDM_EXIT: DestroyWindow(window); break;
     case IDM_SET_DOMESTIC: SelectDomesticDefault(); break;
     case IDM_PAIR_1:

@@ -5,7 +5,6 @@
 
 #include "ui/dpi_win32.h"
 #include "ui/handles_win32.h"
-#include "ui/history/history_win32.h"
 #include "ui/layout.h"
 #include "ui/ui_win32.h"
 
@@ -20,7 +19,7 @@ void ResetLists(void*)
     SendMessageA(DomesticList, CB_RESETCONTENT, 0, 0);
     SendMessageA(ForeignList, CB_RESETCONTENT, 0, 0);
     OnCurrencyListsRefilled(MainConversionControls());
-    OnSelectedPairChanged();
+    HandSubjectToHistory();
 }
 
 void AddName(void*, const char* name)

@@ -2,8 +2,10 @@
 // focus guard, typed amounts, which amount box has the focus, and a list
 // about to open. The
 // conversion edge is handed the boxes and the focused id from here.
+#include "conversion/conversion.h"
 #include "conversion/conversion_win32.h"
 #include "resources/resource.h"
+#include "settings/settings.h"
 #include "ui/handles_win32.h"
 #include "ui/history/history_win32.h"
 #include "ui/ui_win32.h"
@@ -17,12 +19,13 @@ void OnListSelection(WPARAM wParam, LPARAM lParam)
     WORD saved = EnterFocusGuard();
     OnCurrencySelected(MainConversionControls(), reinterpret_cast<HWND>(lParam), LOWORD(wParam));
     LeaveFocusGuard(saved);
-    OnSelectedPairChanged();
+    HandSubjectToHistory();
 }
 
 void OnAmountChange(WPARAM wParam, LPARAM lParam)
 {
     OnAmountEdited(MainConversionControls(), reinterpret_cast<HWND>(lParam), LOWORD(wParam), FocusedAmountId);
+    HandSubjectToHistory();
 }
 
 // An edit box got the focus; an amount box selects its whole text.
@@ -38,6 +41,23 @@ void OnEditFocus(WPARAM wParam, LPARAM lParam)
 ConversionControls MainConversionControls()
 {
     return ConversionControls{DomesticAmountBox, ForeignAmountBox, InfoBox};
+}
+
+ui::HistorySubject MainHistorySubject()
+{
+    const ConversionStateRecord& state = ConversionState;
+    ui::HistorySubject subject;
+    if (state.DomesticIndex >= 0 && state.ForeignIndex >= 0 && state.CurrentRate != 0)
+        subject.pair = HistoryPair{state.DomesticCodeRef, state.ForeignCodeRef};
+    subject.amount = state.DomesticAmount;
+    subject.amountHeld = state.AmountsHeld && state.PendingSide == 0;
+    subject.decimals = Settings.DecimalPlace;
+    return subject;
+}
+
+void HandSubjectToHistory()
+{
+    HandHistorySubject(MainWindow, MainHistorySubject());
 }
 
 LRESULT OnControlNotification(WPARAM wParam, LPARAM lParam)

@@ -10,6 +10,7 @@
 #include "conversion/conversion_win32.h"
 #include "currency/currency_code.h"
 #include "ratedata/files/rate_files_win32.h"
+#include "ui/history/history_view.h"
 
 // The ten child controls of the main window, in their places at dpi (at 96
 // DPI, the pixels of the control table).
@@ -61,6 +62,10 @@ LRESULT OnControlNotification(WPARAM wParam, LPARAM lParam);
 
 // The main window's amount and information boxes, as the conversion writes them.
 ConversionControls MainConversionControls();
+// What the rate history window is handed: the pair when it has a rate, the
+// domestic amount and the decimals; handed after every change of them.
+ui::HistorySubject MainHistorySubject();
+void HandSubjectToHistory();
 // The main window's two currency lists, as a load of the rate table refills them.
 extern const CurrencyListHooks CURRENCY_LISTS;
 

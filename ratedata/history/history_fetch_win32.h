@@ -15,6 +15,7 @@
 struct HistoryJob {
     uint32_t serial;  // the requester's number for it
     char url[HISTORY_URL_CAPACITY];
+    HWND requester;  // the window that asked, for the receiver
     HWND notify;
     UINT message;
     uint32_t reached;  // an answer came
@@ -28,7 +29,8 @@ struct HistoryJob {
 // with the job in lParam, and the receiver reads it and ends it with
 // EndHistoryJob. A job whose message cannot be posted (notify is gone) is
 // ended by its thread. 0 when no thread could be started: nothing is posted.
-uint32_t StartHistoryFetch(const char (&url)[HISTORY_URL_CAPACITY], uint32_t serial, HWND notify, UINT message);
+uint32_t StartHistoryFetch(const char (&url)[HISTORY_URL_CAPACITY], uint32_t serial, HWND requester, HWND notify,
+                           UINT message);
 
 // Releases a job that was posted.
 void EndHistoryJob(HistoryJob* job);

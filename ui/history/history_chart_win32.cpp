@@ -7,7 +7,8 @@
 
 #include "ui/history/chart_axis.h"
 #include "ui/history/chart_texts.h"
-#include "ui/history/history_window_win32.h"
+#include "ui/history/history_chart_win32.h"
+#include "ui/history/history_record_win32.h"
 #include "ui/layout.h"
 
 namespace {
@@ -19,11 +20,6 @@ constexpr int32_t LINE_WIDTH = 2;
 constexpr int32_t MARK_RADIUS = 3;
 // A grid line at most every this many text lines.
 constexpr int32_t LINES_PER_INTERVAL = 3;
-
-int32_t Scaled(int32_t value)
-{
-    return ui::ScaleForDpi(value, HistoryDpi);
-}
 
 COLORREF Mix(COLORREF background, COLORREF ink, int inkQuarters)
 {
@@ -41,7 +37,13 @@ struct Canvas {
     RECT area;  // inside the padding
     int32_t lineHeight;
     COLORREF text, background, highlight;
+    UINT dpi;
 };
+
+int32_t Scaled(const Canvas& canvas, int32_t value)
+{
+    return ui::ScaleForDpi(value, canvas.dpi);
+}
 
 void Text(const Canvas& canvas, const char* text, RECT box, UINT format)
 {
@@ -72,7 +74,7 @@ void MarkLabel(const Canvas& canvas, const char* text, int32_t x, int32_t y, int
 
 void Mark(const Canvas& canvas, POINT at)
 {
-    const int32_t radius = Scaled(MARK_RADIUS);
+    const int32_t radius = Scaled(canvas, MARK_RADIUS);
     Ellipse(canvas.dc, at.x - radius, at.y - radius, at.x + radius + 1, at.y + radius + 1);
 }
 
@@ -84,7 +86,7 @@ int32_t DrawGrid(const Canvas& canvas, const ui::RateAxis& axis, int32_t top, in
         const int32_t width = TextWidth(canvas, axis.labels[i]);
         widest = width > widest ? width : widest;
     }
-    const int32_t left = canvas.area.left + widest + Scaled(GAP);
+    const int32_t left = canvas.area.left + widest + Scaled(canvas, GAP);
     HPEN pen = CreatePen(PS_SOLID, 1, Mix(canvas.background, canvas.text, 1));
     HGDIOBJ previous = SelectObject(canvas.dc, pen);
     for (uint32_t i = 0; i < axis.count; ++i) {
@@ -92,17 +94,16 @@ int32_t DrawGrid(const Canvas& canvas, const ui::RateAxis& axis, int32_t top, in
         MoveToEx(canvas.dc, left, y, nullptr);
         LineTo(canvas.dc, canvas.area.right, y);
         const int32_t labelTop = y - canvas.lineHeight / 2;
-        Text(canvas, axis.labels[i], RECT{canvas.area.left, labelTop, left - Scaled(GAP), labelTop + canvas.lineHeight},
-             DT_RIGHT);
+        Text(canvas, axis.labels[i],
+             RECT{canvas.area.left, labelTop, left - Scaled(canvas, GAP), labelTop + canvas.lineHeight}, DT_RIGHT);
     }
     SelectObject(canvas.dc, previous);
     DeleteObject(pen);
     return left;
 }
 
-void DrawSeries(const Canvas& canvas)
+void DrawSeries(const Canvas& canvas, const ui::HistoryView& view)
 {
-    const ui::HistoryView& view = HistoryState;
     const ui::ChartLabels labels = ui::ComposeChartLabels(view);
     const RECT& area = canvas.area;
     Text(canvas, labels.latest, area, DT_RIGHT | DT_TOP);
@@ -110,9 +111,9 @@ void DrawSeries(const Canvas& canvas)
     // The plot: below the title line (and the top grid line's label, which
     // stands half a line above it), above the dates, with room for the
     // highest point's label above it and the lowest point's below it.
-    const int32_t top = area.top + canvas.lineHeight * 3 / 2 + Scaled(GAP);
-    const int32_t bottom = area.bottom - canvas.lineHeight - Scaled(GAP);
-    const int32_t room = canvas.lineHeight + Scaled(MARK_RADIUS + GAP);
+    const int32_t top = area.top + canvas.lineHeight * 3 / 2 + Scaled(canvas, GAP);
+    const int32_t bottom = area.bottom - canvas.lineHeight - Scaled(canvas, GAP);
+    const int32_t room = canvas.lineHeight + Scaled(canvas, MARK_RADIUS + GAP);
     double low = view.points[labels.lowest].rate;
     double high = view.points[labels.highest].rate;
     ui::WidenForLabels(&low, &high, bottom - top, room);
@@ -127,7 +128,7 @@ void DrawSeries(const Canvas& canvas)
     for (uint32_t i = 0; i < view.count; ++i)
         points[i] = POINT{ui::DayToX(view.points[i].day, firstDay, lastDay, left, right),
                           ui::RateToY(view.points[i].rate, axis, top, bottom)};
-    HPEN pen = CreatePen(PS_SOLID, Scaled(LINE_WIDTH), canvas.highlight);
+    HPEN pen = CreatePen(PS_SOLID, Scaled(canvas, LINE_WIDTH), canvas.highlight);
     HBRUSH brush = CreateSolidBrush(canvas.highlight);
     HGDIOBJ previousPen = SelectObject(canvas.dc, pen);
     HGDIOBJ previousBrush = SelectObject(canvas.dc, brush);
@@ -142,17 +143,17 @@ void DrawSeries(const Canvas& canvas)
 
     const POINT highest = points[labels.highest];
     const POINT lowest = points[labels.lowest];
-    const int32_t offset = Scaled(MARK_RADIUS + GAP);
+    const int32_t offset = Scaled(canvas, MARK_RADIUS + GAP);
     MarkLabel(canvas, labels.high, highest.x, highest.y - offset - canvas.lineHeight, left, right);
     MarkLabel(canvas, labels.low, lowest.x, lowest.y + offset, left, right);
-    const RECT dates = {left, bottom + Scaled(GAP), right, area.bottom};
+    const RECT dates = {left, bottom + Scaled(canvas, GAP), right, area.bottom};
     Text(canvas, labels.firstDate, dates, DT_LEFT);
     Text(canvas, labels.lastDate, dates, DT_RIGHT);
 }
 
-void Draw(HDC dc, const RECT& client)
+void Draw(HDC dc, const RECT& client, const HistoryWindowRecord& record)
 {
-    const int32_t padding = Scaled(PADDING);
+    const int32_t padding = ui::ScaleForDpi(PADDING, record.dpi);
     TEXTMETRICA metrics = {};
     GetTextMetricsA(dc, &metrics);
     const Canvas canvas = {
@@ -161,27 +162,29 @@ void Draw(HDC dc, const RECT& client)
         metrics.tmHeight,
         GetSysColor(COLOR_WINDOWTEXT),
         GetSysColor(COLOR_WINDOW),
-        GetSysColor(COLOR_HIGHLIGHT)};
+        GetSysColor(COLOR_HIGHLIGHT),
+        record.dpi};
     FillRect(dc, &client, GetSysColorBrush(COLOR_WINDOW));
     SetTextColor(dc, canvas.text);
     SetBkColor(dc, canvas.background);
     SetBkMode(dc, TRANSPARENT);
 
+    const ui::HistoryView& view = record.view;
     char title[ui::CHART_LINE_CAPACITY];
-    ui::ComposeChartTitle(HistoryState, title);
+    ui::ComposeChartTitle(view, title);
     Text(canvas, title, canvas.area, DT_LEFT | DT_TOP);
-    if (ui::ContentOf(HistoryState) == ui::ChartContent::SERIES) {
-        DrawSeries(canvas);
+    if (ui::ContentOf(view) == ui::ChartContent::SERIES) {
+        DrawSeries(canvas, view);
         return;
     }
     char line[ui::CHART_LINE_CAPACITY];
-    ui::ComposeStatusLine(HistoryState, line);
+    ui::ComposeStatusLine(view, line);
     Text(canvas, line, canvas.area, DT_CENTER | DT_VCENTER);
 }
 
 // The whole control drawn off screen, then copied; without memory for the
 // bitmap, drawn straight onto the screen instead.
-LRESULT OnPaint(HWND chart)
+LRESULT OnPaint(HWND chart, const HistoryWindowRecord& record)
 {
     PAINTSTRUCT paint;
     HDC screen = BeginPaint(chart, &paint);
@@ -191,8 +194,8 @@ LRESULT OnPaint(HWND chart)
     HBITMAP bitmap = memory ? CreateCompatibleBitmap(screen, client.right, client.bottom) : nullptr;
     HDC target = bitmap ? memory : screen;
     HGDIOBJ previousBitmap = bitmap ? SelectObject(memory, bitmap) : nullptr;
-    HGDIOBJ previousFont = SelectObject(target, HistoryFont);
-    Draw(target, client);
+    HGDIOBJ previousFont = SelectObject(target, record.font);
+    Draw(target, client, record);
     SelectObject(target, previousFont);
     if (bitmap) {
         BitBlt(screen, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
@@ -206,20 +209,33 @@ LRESULT OnPaint(HWND chart)
 }
 
 // While the answer is awaited the pointer shows that work goes on.
-LRESULT OnSetCursor(HWND chart, UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT OnSetCursor(HWND chart, const HistoryWindowRecord& record, WPARAM wParam, LPARAM lParam)
 {
-    if (!HistoryState.loading || LOWORD(lParam) != HTCLIENT)
-        return DefWindowProcA(chart, message, wParam, lParam);
+    if (!record.view.loading || LOWORD(lParam) != HTCLIENT)
+        return DefWindowProcA(chart, WM_SETCURSOR, wParam, lParam);
     SetCursor(LoadCursorA(nullptr, IDC_APPSTARTING));
     return TRUE;
 }
 
+// The record comes with WM_NCCREATE; nothing before it needs one.
+LRESULT OnNcCreate(HWND chart, WPARAM wParam, LPARAM lParam)
+{
+    const auto* creation = reinterpret_cast<const CREATESTRUCTA*>(lParam);
+    SetWindowLongPtrA(chart, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(creation->lpCreateParams));
+    return DefWindowProcA(chart, WM_NCCREATE, wParam, lParam);
+}
+
 LRESULT CALLBACK HistoryChartProc(HWND chart, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    const auto* record = reinterpret_cast<const HistoryWindowRecord*>(GetWindowLongPtrA(chart, GWLP_USERDATA));
+    if (message == WM_NCCREATE)
+        return OnNcCreate(chart, wParam, lParam);
+    if (!record)
+        return DefWindowProcA(chart, message, wParam, lParam);
     switch (message) {
-    case WM_PAINT: return OnPaint(chart);
+    case WM_PAINT: return OnPaint(chart, *record);
     case WM_ERASEBKGND: return 1;  // the paint covers every pixel
-    case WM_SETCURSOR: return OnSetCursor(chart, message, wParam, lParam);
+    case WM_SETCURSOR: return OnSetCursor(chart, *record, wParam, lParam);
     }
     return DefWindowProcA(chart, message, wParam, lParam);
 }

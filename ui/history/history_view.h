@@ -15,6 +15,16 @@ constexpr uint32_t HISTORY_DEFAULT_DAYS = 90;
 // One point a day at most over the longest range the window offers.
 constexpr uint32_t HISTORY_POINT_CAPACITY = 365;
 
+// What the main window hands the history window whenever one of them
+// changes: the pair it shows (none while it has no rate), and for the
+// conversion at a past day's rate its domestic amount and decimals.
+struct HistorySubject {
+    HistoryPair pair;
+    double amount = 0;        // the domestic amount, unrounded
+    bool amountHeld = false;  // false: the amount box holds no number
+    uint32_t decimals = 2;    // the DecimalPlace setting
+};
+
 struct HistoryView {
     HistoryPair pair;  // no history pair: there is nothing to ask for
     uint32_t days = HISTORY_DEFAULT_DAYS;
