@@ -19,11 +19,13 @@ constexpr uint32_t HISTORY_MAX_DAYS = 3650;
 // The most digits of d (HISTORY_MAX_DAYS written out).
 constexpr uint32_t HISTORY_DAYS_DIGITS = 4;
 
-// A line: the date, the separator, the rate as plain decimal text (digits
-// with at most one point; no sign, no exponent), then the line's end.
+// A line: the date, the separator, the rate as plain decimal text (at most
+// 18 digits with at most one point; no sign, no exponent), then the line's
+// end.
 constexpr uint32_t HISTORY_DATE_LENGTH = 10;  // YYYY-MM-DD
 constexpr char HISTORY_SEPARATOR = ',';
-constexpr uint32_t HISTORY_RATE_TEXT_MAX = 24;
+constexpr uint32_t HISTORY_RATE_DIGITS_MAX = 18;
+constexpr uint32_t HISTORY_RATE_TEXT_MAX = HISTORY_RATE_DIGITS_MAX + 1;
 // The longest line with its end (Kelvix also reads CR LF).
 constexpr uint32_t HISTORY_LINE_MAX = HISTORY_DATE_LENGTH + 1 + HISTORY_RATE_TEXT_MAX + 2;
 // The longest answer: a line for every day of the longest range.

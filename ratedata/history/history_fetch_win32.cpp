@@ -7,7 +7,6 @@
 
 #include <cstring>
 
-#include "ratedata/download/http_fetch_win32.h"
 #include "ratedata/download/wininet_win32.h"
 
 namespace {
@@ -16,7 +15,8 @@ DWORD WINAPI FetchHistory(void* parameter)
 {
     HistoryJob* job = static_cast<HistoryJob*>(parameter);
     uint32_t size = sizeof job->body;
-    job->reached = HttpFetchWithStatus(job->url, job->body, &size, USER_AGENT, &job->status);
+    job->reached =
+        HttpFetchWithStatus(job->url, job->body, &size, USER_AGENT, HISTORY_TIMEOUTS, &job->status, &job->failure);
     job->size = job->reached ? size : 0;
     if (!PostMessageA(job->notify, job->message, 0, reinterpret_cast<LPARAM>(job)))
         EndHistoryJob(job);

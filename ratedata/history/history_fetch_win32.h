@@ -1,6 +1,6 @@
 // A history request run on a thread of its own, so the windows answer while
-// it waits for the service: the same fetch as the update (WinINet, its
-// time-outs and deadline, https with the certificate checked), into memory.
+// it waits for the service: the same fetch as the update (WinINet, https
+// with the certificate checked) with a shorter deadline, into memory.
 #ifndef KELVIX_HISTORY_FETCH_WIN32_H
 #define KELVIX_HISTORY_FETCH_WIN32_H
 
@@ -8,8 +8,12 @@
 
 #include <cstdint>
 
+#include "ratedata/download/http_fetch_win32.h"
 #include "ratedata/history/history_request.h"
 #include "ratedata/history/history_series.h"
+
+constexpr InternetTimeouts HISTORY_TIMEOUTS = {HISTORY_REQUEST_DEADLINE_MS, HISTORY_REQUEST_DEADLINE_MS,
+                                               HISTORY_REQUEST_DEADLINE_MS, HISTORY_REQUEST_DEADLINE_MS};
 
 // One request and, once it has ended, its answer.
 struct HistoryJob {
@@ -18,9 +22,10 @@ struct HistoryJob {
     HWND requester;  // the window that asked, for the receiver
     HWND notify;
     UINT message;
-    uint32_t reached;  // an answer came
-    uint32_t status;   // its HTTP status
-    uint32_t size;     // bytes of its body
+    uint32_t reached;      // an answer came
+    FetchFailure failure;  // why none came
+    uint32_t status;       // its HTTP status
+    uint32_t size;         // bytes of its body
     // A byte beyond the limit, to tell a longer body, and the NUL.
     char body[HISTORY_BODY_LIMIT + 2];
 };

@@ -90,3 +90,17 @@ HistoryOutcome ReadHistoryAnswer(uint32_t reached, uint32_t status, const char* 
     *count = read;
     return read ? HistoryOutcome::SERIES : HistoryOutcome::EMPTY;
 }
+
+CurrencyCode MissingHistoryCode(const char* body, uint32_t size, const HistoryPair& pair)
+{
+    constexpr uint32_t TEXT = sizeof HISTORY_UNKNOWN_CODE_TEXT - 1;
+    if (size > 0 && body[size - 1] == '\n')
+        --size;
+    if (size > 0 && body[size - 1] == '\r')
+        --size;
+    if (size != TEXT + 4 || std::memcmp(body, HISTORY_UNKNOWN_CODE_TEXT, TEXT) != 0 || body[TEXT + 3] != '.')
+        return 0;
+    char code[4] = {body[TEXT], body[TEXT + 1], body[TEXT + 2], '\0'};
+    const CurrencyCode named = CurrencyCodeFromText(code);
+    return (named == pair.domestic || named == pair.foreign) && IsHistoryCode(named) ? named : 0;
+}
