@@ -43,7 +43,9 @@
 #define IDC_RANGE_30 101
 #define IDC_RANGE_90 102
 #define IDC_RANGE_365 103
-#define IDC_RETRY 104
-#define IDC_CHART 105
+#define IDC_RANGE_1825 104
+#define IDC_RANGE_3650 105
+#define IDC_RETRY 106
+#define IDC_CHART 107
 
 #endif

@@ -92,7 +92,7 @@ LRESULT OnMenuCommand(HWND window, WORD id)
 {
     switch (id) {
     case IDM_UPDATE_RATES: UpdateExchangeRate(window); break;
-    case IDM_RATE_HISTORY: OpenRateHistory(window, MainHistorySubject()); break;
+    case IDM_RATE_HISTORY: OpenRateHistory(window, MainHistorySubject(), MainAmountBoxes()); break;
     case IDM_EXIT: DestroyWindow(window); break;
     case IDM_SET_DOMESTIC: SelectDomesticDefault(); break;
     case IDM_PAIR_1:

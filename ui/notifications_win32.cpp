@@ -55,6 +55,17 @@ ui::HistorySubject MainHistorySubject()
     return subject;
 }
 
+RECT MainAmountBoxes()
+{
+    RECT domestic = {};
+    RECT foreign = {};
+    RECT both = {};
+    GetWindowRect(DomesticAmountBox, &domestic);
+    GetWindowRect(ForeignAmountBox, &foreign);
+    UnionRect(&both, &domestic, &foreign);
+    return both;
+}
+
 void HandSubjectToHistory()
 {
     HandHistorySubject(MainWindow, MainHistorySubject());

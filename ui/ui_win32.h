@@ -66,6 +66,8 @@ ConversionControls MainConversionControls();
 // domestic amount and the decimals; handed after every change of them.
 ui::HistorySubject MainHistorySubject();
 void HandSubjectToHistory();
+// Where the two amount boxes are on the screen (both in one rectangle).
+RECT MainAmountBoxes();
 // The main window's two currency lists, as a load of the rate table refills them.
 extern const CurrencyListHooks CURRENCY_LISTS;
 

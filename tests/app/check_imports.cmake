@@ -24,9 +24,10 @@ endforeach()
 
 # Nothing of the C++ runtime's exception and thread support: a guarded static
 # or a throwing library call links it in and adds about 150 KB. Kelvix with
-# its rate history window is about 64 KB.
+# its rate history window (readout, axes, offline store) is about 80 KB, and
+# stays under 96 KiB.
 file(SIZE ${EXE} size)
-if(size GREATER 73728)
-  message(FATAL_ERROR "Kelvix.exe is ${size} bytes; something pulled in the C++ runtime's support (limit 73728)")
+if(size GREATER 98304)
+  message(FATAL_ERROR "Kelvix.exe is ${size} bytes; something pulled in the C++ runtime's support (limit 98304)")
 endif()
 message(STATUS "size: ${size} bytes")

@@ -508,7 +508,7 @@ TEST_F(UiWindow, HistoryWindowIsLaidOutForItsDpi)
     HWND chart = GetDlgItem(history, IDC_CHART);
     char text[256] = {};
     GetWindowTextA(chart, text, sizeof text);
-    EXPECT_STREQ(text, "EUR/GBP, last 90 days\r\nLoading the rate history...");
+    EXPECT_STREQ(text, "EUR/GBP: GBP per EUR, last 90 days\r\nLoading the rate history...");
 
     for (UINT at : {dpi, dpi == 144 ? 96u : 144u}) {
         SCOPED_TRACE(at);
@@ -524,7 +524,7 @@ TEST_F(UiWindow, HistoryWindowIsLaidOutForItsDpi)
         GetClientRect(history, &client);
         const int margin = ui::ScaleForDpi(10, at);
         int x = margin;
-        for (int id : {IDC_RANGE_30, IDC_RANGE_90, IDC_RANGE_365}) {
+        for (int id : {IDC_RANGE_30, IDC_RANGE_90, IDC_RANGE_365, IDC_RANGE_1825, IDC_RANGE_3650}) {
             RECT button;
             GetWindowRect(GetDlgItem(history, id), &button);
             MapWindowPoints(nullptr, history, reinterpret_cast<POINT*>(&button), 2);

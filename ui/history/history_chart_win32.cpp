@@ -1,14 +1,17 @@
-// The chart of the rate history window, drawn with GDI into a bitmap the size
-// of the control and copied in one piece, so resizing or uncovering it never
-// flickers. Colours are the system's: the window's background and text, the
-// selection colour for the line and its marked points, and grid lines mixed
-// from the first two. Every size follows the window's DPI.
+// The chart of the rate history window, drawn with GDI. The series, its axes
+// and labels are drawn once into an image the size of the control, kept
+// until the view, the size or the font changes; each paint copies it into a
+// frame, draws the readout of the marked day over it and copies the frame
+// in one piece, so moving the readout costs no redrawing of the series and
+// nothing flickers. Colours are the system's: the window's background and
+// text, the selection colour for the line and its marked points, and grid
+// lines mixed from the first two. Every size follows the window's DPI.
+#include "ui/history/history_chart_win32.h"
+
 #include <initializer_list>
 
-#include "ui/history/chart_axis.h"
 #include "ui/history/chart_texts.h"
-#include "ui/history/history_chart_win32.h"
-#include "ui/history/history_record_win32.h"
+#include "ui/history/history_placement.h"
 #include "ui/layout.h"
 
 namespace {
@@ -18,8 +21,16 @@ constexpr int32_t PADDING = 8;
 constexpr int32_t GAP = 4;
 constexpr int32_t LINE_WIDTH = 2;
 constexpr int32_t MARK_RADIUS = 3;
-// A grid line at most every this many text lines.
-constexpr int32_t LINES_PER_INTERVAL = 3;
+constexpr int32_t READOUT_RADIUS = 4;
+// A grid line at most every this many tenths of a text line.
+constexpr int32_t TENTHS_PER_GRID_LINE = 25;
+// The widest time label the ticks must leave room for.
+constexpr char WIDEST_TIME_LABEL[] = "28 May";
+
+int32_t Scaled(const HistoryWindowRecord& record, int32_t value)
+{
+    return ui::ScaleForDpi(value, record.dpi);
+}
 
 COLORREF Mix(COLORREF background, COLORREF ink, int inkQuarters)
 {
@@ -31,18 +42,27 @@ COLORREF Mix(COLORREF background, COLORREF ink, int inkQuarters)
     return part(0) | part(8) | part(16);
 }
 
-// The drawing surface of one paint and what it is drawn with.
+// The drawing surface of one drawing and what it is drawn with.
 struct Canvas {
     HDC dc;
     RECT area;  // inside the padding
     int32_t lineHeight;
     COLORREF text, background, highlight;
-    UINT dpi;
+    const HistoryWindowRecord& record;
 };
 
-int32_t Scaled(const Canvas& canvas, int32_t value)
+Canvas CanvasOf(HDC dc, const RECT& client, const HistoryWindowRecord& record)
 {
-    return ui::ScaleForDpi(value, canvas.dpi);
+    const int32_t padding = Scaled(record, PADDING);
+    TEXTMETRICA metrics = {};
+    GetTextMetricsA(dc, &metrics);
+    return Canvas{dc,
+                  RECT{client.left + padding, client.top + padding, client.right - padding, client.bottom - padding},
+                  metrics.tmHeight,
+                  GetSysColor(COLOR_WINDOWTEXT),
+                  GetSysColor(COLOR_WINDOW),
+                  GetSysColor(COLOR_HIGHLIGHT),
+                  record};
 }
 
 void Text(const Canvas& canvas, const char* text, RECT box, UINT format)
@@ -57,154 +77,339 @@ int32_t TextWidth(const Canvas& canvas, const char* text)
     return size.cx;
 }
 
-// A marked point's label, centred over x but kept between left and right,
-// its top at y, on the window's background so the line does not cross it.
-void MarkLabel(const Canvas& canvas, const char* text, int32_t x, int32_t y, int32_t left, int32_t right)
+// A label whose left edge is at x (kept between left and right), its top at
+// y, on the window's background so the line does not cross it.
+void Label(const Canvas& canvas, const char* text, int32_t x, int32_t y, int32_t left, int32_t right)
 {
     const int32_t width = TextWidth(canvas, text);
-    int32_t start = x - width / 2;
-    if (start + width > right)
-        start = right - width;
-    if (start < left)
-        start = left;
+    if (x + width > right)
+        x = right - width;
+    if (x < left)
+        x = left;
     SetBkMode(canvas.dc, OPAQUE);
-    Text(canvas, text, RECT{start, y, start + width, y + canvas.lineHeight}, DT_LEFT);
+    Text(canvas, text, RECT{x, y, x + width, y + canvas.lineHeight}, DT_LEFT);
     SetBkMode(canvas.dc, TRANSPARENT);
 }
 
-void Mark(const Canvas& canvas, POINT at)
+void Dot(const Canvas& canvas, POINT at, int32_t radius)
 {
-    const int32_t radius = Scaled(canvas, MARK_RADIUS);
     Ellipse(canvas.dc, at.x - radius, at.y - radius, at.x + radius + 1, at.y + radius + 1);
 }
 
+// A pen and a brush selected for a while.
+struct Ink {
+    HDC dc;
+    HPEN pen;
+    HBRUSH brush;
+    HGDIOBJ previousPen, previousBrush;
+
+    Ink(HDC into, int width, COLORREF colour, bool fill)
+        : dc(into), pen(CreatePen(PS_SOLID, width, colour)), brush(fill ? CreateSolidBrush(colour) : nullptr)
+    {
+        previousPen = SelectObject(dc, pen);
+        previousBrush = SelectObject(dc, brush ? static_cast<HGDIOBJ>(brush) : GetStockObject(NULL_BRUSH));
+    }
+    ~Ink()
+    {
+        SelectObject(dc, previousBrush);
+        SelectObject(dc, previousPen);
+        DeleteObject(pen);
+        if (brush)
+            DeleteObject(brush);
+    }
+};
+
 // The grid lines with their rates at the left; returns the plot's left edge.
-int32_t DrawGrid(const Canvas& canvas, const ui::RateAxis& axis, int32_t top, int32_t bottom)
+int32_t DrawRateAxis(const Canvas& canvas, const ui::RateAxis& axis, int32_t top, int32_t bottom)
 {
     int32_t widest = 0;
     for (uint32_t i = 0; i < axis.count; ++i) {
         const int32_t width = TextWidth(canvas, axis.labels[i]);
         widest = width > widest ? width : widest;
     }
-    const int32_t left = canvas.area.left + widest + Scaled(canvas, GAP);
-    HPEN pen = CreatePen(PS_SOLID, 1, Mix(canvas.background, canvas.text, 1));
-    HGDIOBJ previous = SelectObject(canvas.dc, pen);
+    const int32_t gap = Scaled(canvas.record, GAP);
+    const int32_t left = canvas.area.left + widest + gap;
+    Ink grid(canvas.dc, 1, Mix(canvas.background, canvas.text, 1), false);
     for (uint32_t i = 0; i < axis.count; ++i) {
         const int32_t y = ui::RateToY(axis.values[i], axis, top, bottom);
         MoveToEx(canvas.dc, left, y, nullptr);
         LineTo(canvas.dc, canvas.area.right, y);
         const int32_t labelTop = y - canvas.lineHeight / 2;
-        Text(canvas, axis.labels[i],
-             RECT{canvas.area.left, labelTop, left - Scaled(canvas, GAP), labelTop + canvas.lineHeight}, DT_RIGHT);
+        Text(canvas, axis.labels[i], RECT{canvas.area.left, labelTop, left - gap, labelTop + canvas.lineHeight},
+             DT_RIGHT);
     }
-    SelectObject(canvas.dc, previous);
-    DeleteObject(pen);
     return left;
 }
 
-void DrawSeries(const Canvas& canvas, const ui::HistoryView& view)
+// The time axis: a line under the plot, ticks with their labels below it.
+void DrawTimeAxis(const Canvas& canvas, const PlotPlace& plot, int32_t firstDay, int32_t lastDay)
 {
-    const ui::ChartLabels labels = ui::ComposeChartLabels(view);
-    const RECT& area = canvas.area;
-    Text(canvas, labels.latest, area, DT_RIGHT | DT_TOP);
-
-    // The plot: below the title line (and the top grid line's label, which
-    // stands half a line above it), above the dates, with room for the
-    // highest point's label above it and the lowest point's below it.
-    const int32_t top = area.top + canvas.lineHeight * 3 / 2 + Scaled(canvas, GAP);
-    const int32_t bottom = area.bottom - canvas.lineHeight - Scaled(canvas, GAP);
-    const int32_t room = canvas.lineHeight + Scaled(canvas, MARK_RADIUS + GAP);
-    double low = view.points[labels.lowest].rate;
-    double high = view.points[labels.highest].rate;
-    ui::WidenForLabels(&low, &high, bottom - top, room);
-    const uint32_t intervals = static_cast<uint32_t>((bottom - top) / (LINES_PER_INTERVAL * canvas.lineHeight));
-    const ui::RateAxis axis = ui::ChooseRateAxis(low, high, intervals);
-    const int32_t left = DrawGrid(canvas, axis, top, bottom);
-    const int32_t right = area.right;
-
-    POINT points[ui::HISTORY_POINT_CAPACITY];
-    const int32_t firstDay = view.points[0].day;
-    const int32_t lastDay = view.points[view.count - 1].day;
-    for (uint32_t i = 0; i < view.count; ++i)
-        points[i] = POINT{ui::DayToX(view.points[i].day, firstDay, lastDay, left, right),
-                          ui::RateToY(view.points[i].rate, axis, top, bottom)};
-    HPEN pen = CreatePen(PS_SOLID, Scaled(canvas, LINE_WIDTH), canvas.highlight);
-    HBRUSH brush = CreateSolidBrush(canvas.highlight);
-    HGDIOBJ previousPen = SelectObject(canvas.dc, pen);
-    HGDIOBJ previousBrush = SelectObject(canvas.dc, brush);
-    if (view.count > 1)
-        Polyline(canvas.dc, points, static_cast<int>(view.count));
-    for (uint32_t i : {labels.lowest, labels.highest, view.count - 1})
-        Mark(canvas, points[i]);
-    SelectObject(canvas.dc, previousBrush);
-    SelectObject(canvas.dc, previousPen);
-    DeleteObject(brush);
-    DeleteObject(pen);
-
-    const POINT highest = points[labels.highest];
-    const POINT lowest = points[labels.lowest];
-    const int32_t offset = Scaled(canvas, MARK_RADIUS + GAP);
-    MarkLabel(canvas, labels.high, highest.x, highest.y - offset - canvas.lineHeight, left, right);
-    MarkLabel(canvas, labels.low, lowest.x, lowest.y + offset, left, right);
-    const RECT dates = {left, bottom + Scaled(canvas, GAP), right, area.bottom};
-    Text(canvas, labels.firstDate, dates, DT_LEFT);
-    Text(canvas, labels.lastDate, dates, DT_RIGHT);
+    const int32_t gap = Scaled(canvas.record, GAP);
+    const int32_t spacing = TextWidth(canvas, WIDEST_TIME_LABEL) + 3 * gap;
+    const ui::TimeAxis axis = ui::ChooseTimeAxis(firstDay, lastDay, plot.right - plot.left, spacing);
+    Ink line(canvas.dc, 1, Mix(canvas.background, canvas.text, 2), false);
+    MoveToEx(canvas.dc, plot.left, plot.bottom, nullptr);
+    LineTo(canvas.dc, plot.right + 1, plot.bottom);
+    for (uint32_t i = 0; i < axis.count; ++i) {
+        const int32_t x = ui::DayToX(axis.days[i], firstDay, lastDay, plot.left, plot.right);
+        MoveToEx(canvas.dc, x, plot.bottom, nullptr);
+        LineTo(canvas.dc, x, plot.bottom + gap);
+        const int32_t width = TextWidth(canvas, axis.labels[i]);
+        Label(canvas, axis.labels[i], x - width / 2, plot.bottom + gap, canvas.area.left, canvas.area.right);
+    }
 }
 
-void Draw(HDC dc, const RECT& client, const HistoryWindowRecord& record)
+// The title, the latest rate at its right when both fit, and the notices;
+// returns the y below them.
+int32_t DrawHeading(const Canvas& canvas, const ui::HistoryView& view)
 {
-    const int32_t padding = ui::ScaleForDpi(PADDING, record.dpi);
-    TEXTMETRICA metrics = {};
-    GetTextMetricsA(dc, &metrics);
-    const Canvas canvas = {
-        dc,
-        RECT{client.left + padding, client.top + padding, client.right - padding, client.bottom - padding},
-        metrics.tmHeight,
-        GetSysColor(COLOR_WINDOWTEXT),
-        GetSysColor(COLOR_WINDOW),
-        GetSysColor(COLOR_HIGHLIGHT),
-        record.dpi};
-    FillRect(dc, &client, GetSysColorBrush(COLOR_WINDOW));
-    SetTextColor(dc, canvas.text);
-    SetBkColor(dc, canvas.background);
-    SetBkMode(dc, TRANSPARENT);
-
-    const ui::HistoryView& view = record.view;
-    char title[ui::CHART_LINE_CAPACITY];
+    ui::ChartLine title;
     ui::ComposeChartTitle(view, title);
     Text(canvas, title, canvas.area, DT_LEFT | DT_TOP);
-    if (ui::ContentOf(view) == ui::ChartContent::SERIES) {
-        DrawSeries(canvas, view);
+    int32_t y = canvas.area.top + canvas.lineHeight;
+    if (ui::ContentOf(view) != ui::ChartContent::SERIES)
+        return y;
+    const ui::ChartLabels labels = ui::ComposeChartLabels(view);
+    const int32_t room = canvas.area.right - canvas.area.left - 3 * Scaled(canvas.record, GAP);
+    if (TextWidth(canvas, title) + TextWidth(canvas, labels.latest) <= room)
+        Text(canvas, labels.latest, canvas.area, DT_RIGHT | DT_TOP);
+    const ui::Notices notices = ui::ComposeNotices(view);
+    for (uint32_t i = 0; i < notices.count; ++i, y += canvas.lineHeight)
+        Text(canvas, notices.lines[i], RECT{canvas.area.left, y, canvas.area.right, y + canvas.lineHeight}, DT_LEFT);
+    return y;
+}
+
+void DrawSeries(const Canvas& canvas, const ui::HistoryView& view, int32_t headingBottom, PlotPlace& plot)
+{
+    const ui::ChartLabels labels = ui::ComposeChartLabels(view);
+    const int32_t gap = Scaled(canvas.record, GAP);
+    // Below the heading (and the top grid line's label, which stands half a
+    // line above it), above the time axis's labels, with room inside for the
+    // highest point's label above it and the lowest point's below it.
+    plot.top = headingBottom + canvas.lineHeight / 2 + gap;
+    plot.bottom = canvas.area.bottom - canvas.lineHeight - gap;
+    const int32_t height = plot.bottom - plot.top;
+    const int32_t room = canvas.lineHeight + Scaled(canvas.record, MARK_RADIUS) + gap;
+    const uint32_t lines = static_cast<uint32_t>(height * 10 / (TENTHS_PER_GRID_LINE * canvas.lineHeight));
+    plot.axis =
+        ui::ChooseRateAxis(view.points[labels.lowest].rate, view.points[labels.highest].rate, height, room, lines);
+    plot.left = DrawRateAxis(canvas, plot.axis, plot.top, plot.bottom);
+    plot.right = canvas.area.right;
+    plot.drawn = true;
+    const int32_t firstDay = view.points[0].day;
+    const int32_t lastDay = view.points[view.count - 1].day;
+    DrawTimeAxis(canvas, plot, firstDay, lastDay);
+
+    // The line, drawn in pieces of a fixed size (Polyline takes a count).
+    constexpr uint32_t PIECE = 512;
+    POINT points[PIECE];
+    auto place = [&](uint32_t i) {
+        return POINT{ui::DayToX(view.points[i].day, firstDay, lastDay, plot.left, plot.right),
+                     ui::RateToY(view.points[i].rate, plot.axis, plot.top, plot.bottom)};
+    };
+    {
+        Ink line(canvas.dc, Scaled(canvas.record, LINE_WIDTH), canvas.highlight, true);
+        for (uint32_t start = 0; start + 1 < view.count; start += PIECE - 1) {
+            const uint32_t count = view.count - start < PIECE ? view.count - start : PIECE;
+            for (uint32_t i = 0; i < count; ++i)
+                points[i] = place(start + i);
+            Polyline(canvas.dc, points, static_cast<int>(count));
+        }
+        for (uint32_t i : {labels.lowest, labels.highest, view.count - 1})
+            Dot(canvas, place(i), Scaled(canvas.record, MARK_RADIUS));
+    }
+    const POINT highest = place(labels.highest);
+    const POINT lowest = place(labels.lowest);
+    const int32_t offset = Scaled(canvas.record, MARK_RADIUS) + gap;
+    Label(canvas, labels.high, highest.x - TextWidth(canvas, labels.high) / 2, highest.y - offset - canvas.lineHeight,
+          plot.left, plot.right);
+    Label(canvas, labels.low, lowest.x - TextWidth(canvas, labels.low) / 2, lowest.y + offset, plot.left, plot.right);
+}
+
+// The chart without the readout: the heading, then the series or the line
+// that says why there is none.
+void DrawImage(const Canvas& canvas, const RECT& client, HistoryWindowRecord& record)
+{
+    FillRect(canvas.dc, &client, GetSysColorBrush(COLOR_WINDOW));
+    SetTextColor(canvas.dc, canvas.text);
+    SetBkColor(canvas.dc, canvas.background);
+    SetBkMode(canvas.dc, TRANSPARENT);
+    record.plot.drawn = false;
+    const int32_t headingBottom = DrawHeading(canvas, record.view);
+    if (ui::ContentOf(record.view) == ui::ChartContent::SERIES) {
+        DrawSeries(canvas, record.view, headingBottom, record.plot);
         return;
     }
-    char line[ui::CHART_LINE_CAPACITY];
-    ui::ComposeStatusLine(view, line);
+    ui::ChartLine line;
+    ui::ComposeStatusLine(record.view, line);
     Text(canvas, line, canvas.area, DT_CENTER | DT_VCENTER);
 }
 
-// The whole control drawn off screen, then copied; without memory for the
-// bitmap, drawn straight onto the screen instead.
-LRESULT OnPaint(HWND chart, const HistoryWindowRecord& record)
+// The marked day: a line across the plot, its point, and its readout beside
+// it, never over the point and inside the plot.
+void DrawReadout(const Canvas& canvas, const HistoryWindowRecord& record)
+{
+    const ui::HistoryView& view = record.view;
+    const PlotPlace& plot = record.plot;
+    const ui::Readout readout = ui::ComposeReadout(view);
+    if (!plot.drawn || readout.count == 0)
+        return;
+    const HistoryPoint& point = view.points[view.marked];
+    const POINT at = {ui::DayToX(point.day, view.points[0].day, view.points[view.count - 1].day, plot.left, plot.right),
+                      ui::RateToY(point.rate, plot.axis, plot.top, plot.bottom)};
+    const int32_t radius = Scaled(record, READOUT_RADIUS);
+    const int32_t gap = Scaled(record, GAP);
+    {
+        Ink line(canvas.dc, 1, Mix(canvas.background, canvas.text, 3), false);
+        MoveToEx(canvas.dc, at.x, plot.top, nullptr);
+        LineTo(canvas.dc, at.x, plot.bottom);
+    }
+    {
+        Ink ring(canvas.dc, Scaled(record, LINE_WIDTH), canvas.text, false);
+        Dot(canvas, at, radius);
+    }
+    int32_t width = 0;
+    for (uint32_t i = 0; i < readout.count; ++i) {
+        const int32_t line = TextWidth(canvas, readout.lines[i]);
+        width = line > width ? line : width;
+    }
+    width += 2 * gap;
+    const int32_t height = static_cast<int32_t>(readout.count) * canvas.lineHeight + 2 * gap;
+    const ui::Box box = ui::PlaceReadout(at.x, at.y, radius + gap, width, height,
+                                         ui::Box{plot.left, plot.top, plot.right, plot.bottom});
+    {
+        Ink frame(canvas.dc, 1, Mix(canvas.background, canvas.text, 2), false);
+        HGDIOBJ previous = SelectObject(canvas.dc, GetSysColorBrush(COLOR_INFOBK));
+        Rectangle(canvas.dc, box.left, box.top, box.right, box.bottom);
+        SelectObject(canvas.dc, previous);
+    }
+    SetTextColor(canvas.dc, GetSysColor(COLOR_INFOTEXT));
+    for (uint32_t i = 0; i < readout.count; ++i) {
+        const int32_t y = box.top + gap + static_cast<int32_t>(i) * canvas.lineHeight;
+        Text(canvas, readout.lines[i], RECT{box.left + gap, y, box.right - gap, y + canvas.lineHeight}, DT_LEFT);
+    }
+    SetTextColor(canvas.dc, canvas.text);
+}
+
+// A memory device context with a bitmap and the window's font selected.
+struct Surface {
+    HDC dc = nullptr;
+    HGDIOBJ previousBitmap = nullptr;
+    HGDIOBJ previousFont = nullptr;
+
+    Surface(HDC screen, HBITMAP bitmap, HFONT font) : dc(bitmap ? CreateCompatibleDC(screen) : nullptr)
+    {
+        if (!dc)
+            return;
+        previousBitmap = SelectObject(dc, bitmap);
+        previousFont = SelectObject(dc, font);
+    }
+    ~Surface()
+    {
+        if (!dc)
+            return;
+        SelectObject(dc, previousFont);
+        SelectObject(dc, previousBitmap);
+        DeleteDC(dc);
+    }
+};
+
+void DropImage(HistoryWindowRecord& record)
+{
+    if (record.chartImage)
+        DeleteObject(record.chartImage);
+    record.chartImage = nullptr;
+    record.plot.drawn = false;
+}
+
+// The image drawn when there is none; false without memory for it.
+bool EnsureImage(HDC screen, const RECT& client, HistoryWindowRecord& record)
+{
+    if (record.chartImage)
+        return true;
+    record.chartImage = CreateCompatibleBitmap(screen, client.right, client.bottom);
+    Surface image(screen, record.chartImage, record.font);
+    if (!image.dc) {
+        DropImage(record);
+        return false;
+    }
+    DrawImage(CanvasOf(image.dc, client, record), client, record);
+    return true;
+}
+
+// The image and the readout composed in a frame and copied in one piece;
+// without memory for them, drawn straight onto the screen instead.
+LRESULT OnPaint(HWND chart, HistoryWindowRecord& record)
 {
     PAINTSTRUCT paint;
     HDC screen = BeginPaint(chart, &paint);
     RECT client;
     GetClientRect(chart, &client);
-    HDC memory = CreateCompatibleDC(screen);
-    HBITMAP bitmap = memory ? CreateCompatibleBitmap(screen, client.right, client.bottom) : nullptr;
-    HDC target = bitmap ? memory : screen;
-    HGDIOBJ previousBitmap = bitmap ? SelectObject(memory, bitmap) : nullptr;
-    HGDIOBJ previousFont = SelectObject(target, record.font);
-    Draw(target, client, record);
-    SelectObject(target, previousFont);
-    if (bitmap) {
-        BitBlt(screen, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
-        SelectObject(memory, previousBitmap);
-        DeleteObject(bitmap);
+    HBITMAP frameBitmap =
+        EnsureImage(screen, client, record) ? CreateCompatibleBitmap(screen, client.right, client.bottom) : nullptr;
+    {
+        Surface frame(screen, frameBitmap, record.font);
+        Surface image(screen, record.chartImage, record.font);
+        if (frame.dc && image.dc) {
+            BitBlt(frame.dc, 0, 0, client.right, client.bottom, image.dc, 0, 0, SRCCOPY);
+            DrawReadout(CanvasOf(frame.dc, client, record), record);
+            if (GetFocus() == chart)
+                DrawFocusRect(frame.dc, &client);
+            BitBlt(screen, 0, 0, client.right, client.bottom, frame.dc, 0, 0, SRCCOPY);
+        } else {
+            HGDIOBJ previousFont = SelectObject(screen, record.font);
+            const Canvas canvas = CanvasOf(screen, client, record);
+            DrawImage(canvas, client, record);
+            DrawReadout(canvas, record);
+            SelectObject(screen, previousFont);
+        }
     }
-    if (memory)
-        DeleteDC(memory);
+    if (frameBitmap)
+        DeleteObject(frameBitmap);
     EndPaint(chart, &paint);
+    return 0;
+}
+
+// The marked day changed: the summary says which, the readout moves.
+void Mark(HistoryWindowRecord& record, int32_t marked)
+{
+    if (marked < 0 || marked == record.view.marked)
+        return;
+    record.view.marked = marked;
+    ShowReadout(record);
+}
+
+LRESULT OnMouseMove(HistoryWindowRecord& record, LPARAM lParam)
+{
+    const PlotPlace& plot = record.plot;
+    const ui::HistoryView& view = record.view;
+    const int32_t x = static_cast<int16_t>(LOWORD(lParam));
+    if (!plot.drawn || x < plot.left || x > plot.right)
+        return 0;
+    const int32_t day = ui::XToDay(x, view.points[0].day, view.points[view.count - 1].day, plot.left, plot.right);
+    Mark(record, static_cast<int32_t>(ui::PointNearestDay(view.points, view.count, day)));
+    return 0;
+}
+
+LRESULT OnButtonDown(HistoryWindowRecord& record, LPARAM lParam)
+{
+    SetFocus(record.chart);
+    return OnMouseMove(record, lParam);
+}
+
+LRESULT OnKeyDown(HistoryWindowRecord& record, WPARAM key)
+{
+    ui::MarkMove move;
+    switch (key) {
+    case VK_LEFT: move = ui::MarkMove::EARLIER_DAY; break;
+    case VK_RIGHT: move = ui::MarkMove::LATER_DAY; break;
+    case VK_PRIOR: move = ui::MarkMove::EARLIER_MONTH; break;
+    case VK_NEXT: move = ui::MarkMove::LATER_MONTH; break;
+    case VK_HOME: move = ui::MarkMove::FIRST_DAY; break;
+    case VK_END: move = ui::MarkMove::LAST_DAY; break;
+    default: return 0;
+    }
+    Mark(record, ui::MovedMark(record.view, move));
     return 0;
 }
 
@@ -217,25 +422,53 @@ LRESULT OnSetCursor(HWND chart, const HistoryWindowRecord& record, WPARAM wParam
     return TRUE;
 }
 
+LRESULT OnSize(HistoryWindowRecord& record)
+{
+    DropImage(record);
+    InvalidateRect(record.chart, nullptr, FALSE);
+    return 0;
+}
+
+LRESULT OnFocus(HWND chart)
+{
+    InvalidateRect(chart, nullptr, FALSE);
+    return 0;
+}
+
 // The record comes with WM_NCCREATE; nothing before it needs one.
 LRESULT OnNcCreate(HWND chart, WPARAM wParam, LPARAM lParam)
 {
-    const auto* creation = reinterpret_cast<const CREATESTRUCTA*>(lParam);
-    SetWindowLongPtrA(chart, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(creation->lpCreateParams));
+    auto* record = static_cast<HistoryWindowRecord*>(reinterpret_cast<const CREATESTRUCTA*>(lParam)->lpCreateParams);
+    record->chart = chart;
+    SetWindowLongPtrA(chart, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(record));
     return DefWindowProcA(chart, WM_NCCREATE, wParam, lParam);
+}
+
+LRESULT OnDestroy(HistoryWindowRecord& record)
+{
+    DropImage(record);
+    return 0;
 }
 
 LRESULT CALLBACK HistoryChartProc(HWND chart, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    const auto* record = reinterpret_cast<const HistoryWindowRecord*>(GetWindowLongPtrA(chart, GWLP_USERDATA));
     if (message == WM_NCCREATE)
         return OnNcCreate(chart, wParam, lParam);
+    auto* record = reinterpret_cast<HistoryWindowRecord*>(GetWindowLongPtrA(chart, GWLP_USERDATA));
     if (!record)
         return DefWindowProcA(chart, message, wParam, lParam);
     switch (message) {
     case WM_PAINT: return OnPaint(chart, *record);
     case WM_ERASEBKGND: return 1;  // the paint covers every pixel
+    case WM_SIZE: return OnSize(*record);
     case WM_SETCURSOR: return OnSetCursor(chart, *record, wParam, lParam);
+    case WM_MOUSEMOVE: return OnMouseMove(*record, lParam);
+    case WM_LBUTTONDOWN: return OnButtonDown(*record, lParam);
+    case WM_KEYDOWN: return OnKeyDown(*record, wParam);
+    case WM_GETDLGCODE: return DLGC_WANTARROWS;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS: return OnFocus(chart);
+    case WM_DESTROY: return OnDestroy(*record);
     }
     return DefWindowProcA(chart, message, wParam, lParam);
 }
@@ -246,10 +479,23 @@ void RegisterHistoryChart(HINSTANCE instance)
 {
     WNDCLASSEXA chartClass = {};
     chartClass.cbSize = sizeof chartClass;
-    chartClass.style = CS_HREDRAW | CS_VREDRAW;
     chartClass.lpfnWndProc = HistoryChartProc;
     chartClass.hInstance = instance;
     chartClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
     chartClass.lpszClassName = HISTORY_CHART_CLASS;
     RegisterClassExA(&chartClass);
+}
+
+void ShowReadout(HistoryWindowRecord& record)
+{
+    char summary[ui::CHART_SUMMARY_CAPACITY];
+    ui::ComposeChartSummary(record.view, summary);
+    SetWindowTextA(record.chart, summary);
+    InvalidateRect(record.chart, nullptr, FALSE);
+}
+
+void ShowChart(HistoryWindowRecord& record)
+{
+    DropImage(record);
+    ShowReadout(record);
 }

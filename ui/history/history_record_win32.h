@@ -7,8 +7,16 @@
 
 #include <windows.h>
 
+#include "ui/history/chart_axis.h"
 #include "ui/history/history_view.h"
 #include "ui/history/request_sequence.h"
+
+// Where the chart drew the series, for the mouse and the readout.
+struct PlotPlace {
+    bool drawn = false;
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+    ui::RateAxis axis;
+};
 
 struct HistoryWindowRecord {
     HWND owner = nullptr;  // the main window: the answers arrive there
@@ -17,11 +25,12 @@ struct HistoryWindowRecord {
     HWND retry = nullptr;
     HFONT font = nullptr;
     UINT dpi = USER_DEFAULT_SCREEN_DPI;
-    HWND returnFocusTo = nullptr;  // had the focus when the window was last deactivated
-    bool subjectCheckPosted = false;
-    ui::HistorySubject subject;  // as the main window last handed it
-    ui::HistoryView view;        // what the window shows
+    HWND returnFocusTo = nullptr;     // had the focus when the window was last deactivated
+    bool subjectCheckPosted = false;  // the view turns to the subject's pair
+    ui::HistoryView view;             // what the window shows, and the subject
     ui::RequestSequence requests;
+    HBITMAP chartImage = nullptr;  // the chart without the readout; null: to be drawn
+    PlotPlace plot;
     HistoryPoint points[ui::HISTORY_POINT_CAPACITY];  // the view's
 };
 

@@ -14,8 +14,10 @@
 constexpr UINT WM_HISTORY_FETCHED = WM_APP + 1;
 
 // Menu command "Rate History...": opens the window owned by owner for the
-// subject, or brings the open one to the front. Nothing without a pair.
-void OpenRateHistory(HWND owner, const ui::HistorySubject& subject);
+// subject beside owner, clear of keep (its amount boxes, on the screen)
+// where that can be; or brings the open one to the front. Nothing without a
+// pair.
+void OpenRateHistory(HWND owner, const ui::HistorySubject& subject, const RECT& keep);
 
 // After every change of owner's pair, amount or decimals (a selection, the
 // lists refilled, typing, a decimal place chosen): the command's menu item

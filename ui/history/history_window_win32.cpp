@@ -1,8 +1,10 @@
 // The rate history window: owned by the main window and opened beside it,
-// resizable, with the range buttons (30, 90 and 365 days) and Try Again
-// above the chart. Laid out for its monitor's DPI like the main window, and
-// again on WM_DPICHANGED. Escape and the close box close it; the main window
-// stays usable meanwhile. Its state is one record, kept with the window.
+// resizable, with the range buttons (30 and 90 days, 1, 5 and 10 years) and
+// Try Again above the chart. Laid out for its monitor's DPI like the main
+// window, and again on WM_DPICHANGED. F5 asks again, Ctrl+C copies the
+// series shown; Escape and the close box close it; the main window stays
+// usable meanwhile. Its state is one record, kept with the window; the range
+// last chosen is kept with the main window while Kelvix runs.
 #include <new>
 
 #include "resources/resource.h"
@@ -11,18 +13,19 @@
 #include "ui/font_win32.h"
 #include "ui/history/chart_texts.h"
 #include "ui/history/history_chart_win32.h"
+#include "ui/history/history_placement.h"
 #include "ui/history/history_requests_win32.h"
 #include "ui/history/history_win32.h"
 #include "ui/layout.h"
-#include "ui/placement.h"
 
 namespace {
 
 constexpr char WINDOW_CLASS[] = "KelvixHistoryClass";
 constexpr char CAPTION[] = "Rate History";
 constexpr DWORD WINDOW_STYLE = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
-// The owner's property that names its open history window.
+// The owner's properties: its open history window, and the range last chosen.
 constexpr char WINDOW_PROPERTY[] = "KelvixHistoryWindow";
+constexpr char RANGE_PROPERTY[] = "KelvixHistoryRange";
 
 // Posted to the window after the main window's pair changed, once for any
 // number of changes in one go (an update's reload empties and refills the
@@ -33,7 +36,7 @@ constexpr UINT WM_HISTORY_SUBJECT = WM_APP + 2;
 // row of buttons above the chart.
 constexpr int32_t WINDOW_WIDTH = 560;
 constexpr int32_t WINDOW_HEIGHT = 380;
-constexpr int32_t SMALLEST_WIDTH = 380;
+constexpr int32_t SMALLEST_WIDTH = 510;
 constexpr int32_t SMALLEST_HEIGHT = 260;
 constexpr int32_t MARGIN = 10;
 constexpr int32_t BUTTON_HEIGHT = 24;
@@ -47,11 +50,12 @@ struct RangeButton {
     const char* label;
 };
 constexpr RangeButton RANGES[] = {
-    {IDC_RANGE_30, 30, "30 Days"},
-    {IDC_RANGE_90, 90, "90 Days"},
-    {IDC_RANGE_365, 365, "365 Days"},
+    {IDC_RANGE_30, 30, "30 Days"},     {IDC_RANGE_90, 90, "90 Days"},      {IDC_RANGE_365, 365, "1 Year"},
+    {IDC_RANGE_1825, 1825, "5 Years"}, {IDC_RANGE_3650, 3650, "10 Years"},
 };
-static_assert(RANGES[2].days == ui::HISTORY_POINT_CAPACITY && RANGES[1].days == ui::HISTORY_DEFAULT_DAYS);
+static_assert(RANGES[4].days == ui::HISTORY_POINT_CAPACITY && RANGES[1].days == ui::HISTORY_DEFAULT_DAYS);
+static_assert(MARGIN + 5 * RANGE_WIDTH + 5 * BUTTON_GAP + RETRY_WIDTH + MARGIN <= SMALLEST_WIDTH - 16,
+              "the buttons fit the smallest window beside its frame");
 
 HistoryWindowRecord& Record(HWND window)
 {
@@ -79,18 +83,25 @@ HWND RangeButtonOf(const HistoryWindowRecord& record)
     return nullptr;
 }
 
-// The chart's summary text, the Try Again button and the chart redrawn
-// after any change of the view.
+// The range last chosen while Kelvix runs; the default range before.
+uint32_t KeptRange(HWND owner)
+{
+    const auto days = static_cast<uint32_t>(reinterpret_cast<UINT_PTR>(GetPropA(owner, RANGE_PROPERTY)));
+    for (const RangeButton& range : RANGES)
+        if (range.days == days)
+            return days;
+    return ui::HISTORY_DEFAULT_DAYS;
+}
+
+// The chart, its summary text and the Try Again button after any change of
+// the view.
 void ShowView(HistoryWindowRecord& record)
 {
-    char summary[ui::CHART_SUMMARY_CAPACITY];
-    ui::ComposeChartSummary(record.view, summary);
-    SetWindowTextA(record.chart, summary);
+    ShowChart(record);
     const bool retry = ui::OffersRetry(record.view);
     if (!retry && GetFocus() == record.retry)
         SetFocus(RangeButtonOf(record));
     ShowWindow(record.retry, retry ? SW_SHOWNA : SW_HIDE);
-    InvalidateRect(record.chart, nullptr, FALSE);
 }
 
 void Request(HistoryWindowRecord& record)
@@ -129,8 +140,7 @@ LRESULT OnNcCreate(HWND window, WPARAM wParam, LPARAM lParam)
 }
 
 // The ranges are one group of push-like radio buttons (the arrow keys move
-// between them and choose), then Try Again, then the chart, which takes no
-// focus.
+// between them and choose), then Try Again, then the chart.
 LRESULT OnCreate(HistoryWindowRecord& record)
 {
     HWND window = record.window;
@@ -141,10 +151,10 @@ LRESULT OnCreate(HistoryWindowRecord& record)
         group = 0;
     }
     record.retry = CreateChild(window, "BUTTON", "&Try Again", BS_PUSHBUTTON | WS_GROUP | WS_TABSTOP, IDC_RETRY);
-    record.chart = CreateChild(window, HISTORY_CHART_CLASS, "", WS_GROUP, IDC_CHART, WS_EX_CLIENTEDGE, &record);
+    CreateChild(window, HISTORY_CHART_CLASS, "", WS_GROUP | WS_TABSTOP, IDC_CHART, WS_EX_CLIENTEDGE, &record);
     record.font = CreateUiFont(record.dpi);
     ApplyFontToControls(window, record.font);
-    CheckRadioButton(window, IDC_RANGE_30, IDC_RANGE_365, GetDlgCtrlID(RangeButtonOf(record)));
+    CheckRadioButton(window, IDC_RANGE_30, IDC_RANGE_3650, GetDlgCtrlID(RangeButtonOf(record)));
     SetPropA(record.owner, WINDOW_PROPERTY, window);
     return LayOut(record);
 }
@@ -178,7 +188,9 @@ LRESULT OnDpiChanged(HistoryWindowRecord& record, WPARAM wParam, LPARAM lParam)
     const RECT& suggested = *reinterpret_cast<const RECT*>(lParam);
     SetWindowPos(record.window, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                  suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
-    return LayOut(record);
+    LayOut(record);
+    ShowChart(record);
+    return 0;
 }
 
 LRESULT OnGetMinMaxInfo(const HistoryWindowRecord& record, LPARAM lParam)
@@ -203,9 +215,31 @@ void ChooseRange(HistoryWindowRecord& record, WORD id, WORD notification)
         if (range.id != id || notification != BN_CLICKED || range.days == record.view.days)
             continue;
         record.view.days = range.days;
+        SetPropA(record.owner, RANGE_PROPERTY, reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(range.days)));
         if (IsHistoryPair(record.view.pair))
             Request(record);
     }
+}
+
+// Ctrl+C: the series shown, as text for a spreadsheet.
+void CopySeries(const HistoryWindowRecord& record)
+{
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, ui::SERIES_COPY_LIMIT);
+    auto* text = memory ? static_cast<char*>(GlobalLock(memory)) : nullptr;
+    const uint32_t length = text ? ui::ComposeSeriesCopy(record.view, text, ui::SERIES_COPY_LIMIT) : 0;
+    if (text)
+        GlobalUnlock(memory);
+    if (length == 0 || !OpenClipboard(record.window)) {
+        if (memory)
+            GlobalFree(memory);
+        return;
+    }
+    HGLOBAL fitted = GlobalReAlloc(memory, length + 1, GMEM_MOVEABLE);
+    memory = fitted ? fitted : memory;
+    EmptyClipboard();
+    if (!SetClipboardData(CF_TEXT, memory))
+        GlobalFree(memory);  // the clipboard owns it only once it took it
+    CloseClipboard();
 }
 
 // Escape comes from IsDialogMessageA as IDCANCEL; Enter (IDOK) does nothing.
@@ -216,7 +250,9 @@ LRESULT OnCommand(HistoryWindowRecord& record, WPARAM wParam)
     case IDC_RETRY: Request(record); break;
     case IDC_RANGE_30:
     case IDC_RANGE_90:
-    case IDC_RANGE_365: ChooseRange(record, LOWORD(wParam), HIWORD(wParam)); break;
+    case IDC_RANGE_365:
+    case IDC_RANGE_1825:
+    case IDC_RANGE_3650: ChooseRange(record, LOWORD(wParam), HIWORD(wParam)); break;
     }
     return 0;
 }
@@ -226,7 +262,7 @@ LRESULT OnCommand(HistoryWindowRecord& record, WPARAM wParam)
 LRESULT OnSubject(HistoryWindowRecord& record)
 {
     record.subjectCheckPosted = false;
-    const HistoryPair pair = record.subject.pair;
+    const HistoryPair pair = record.view.subject.pair;
     if (pair == record.view.pair)
         return 0;
     record.view.pair = pair;
@@ -292,24 +328,29 @@ void RegisterClasses(HINSTANCE instance)
     RegisterHistoryChart(instance);
 }
 
-// Beside the owner on its monitor's work area, right of it if there is
-// room, else left, else as far right as it goes.
-POINT PlaceBeside(HWND owner, SIZE size)
+ui::Box BoxOf(const RECT& rect)
 {
-    RECT around = {};
-    GetWindowRect(owner, &around);
+    return ui::Box{rect.left, rect.top, rect.right, rect.bottom};
+}
+
+// Beside the owner on its monitor's work area, clear of keep (the owner's
+// amount boxes, on the screen).
+ui::Box PlaceBeside(HWND owner, const RECT& keep, UINT dpi)
+{
+    RECT converter = {};
+    GetWindowRect(owner, &converter);
     MONITORINFO monitor = {};
     monitor.cbSize = sizeof monitor;
     if (!GetMonitorInfoA(MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST), &monitor))
         SystemParametersInfoA(SPI_GETWORKAREA, 0, &monitor.rcWork, 0);
-    const RECT& area = monitor.rcWork;
-    return POINT{ui::PositionBeside(around.left, around.right, size.cx, area.left, area.right),
-                 ui::PositionLevel(around.top, size.cy, area.top, area.bottom)};
+    const ui::WindowSizes sizes = {ui::ScaleForDpi(WINDOW_WIDTH, dpi), ui::ScaleForDpi(WINDOW_HEIGHT, dpi),
+                                   ui::ScaleForDpi(SMALLEST_WIDTH, dpi), ui::ScaleForDpi(SMALLEST_HEIGHT, dpi)};
+    return ui::PlaceHistoryWindow(BoxOf(converter), BoxOf(keep), sizes, BoxOf(monitor.rcWork));
 }
 
 // Creates the window for the subject, owned by owner, beside it, with its
 // record; false when it could not be made.
-bool CreateHistoryWindow(HWND owner, const ui::HistorySubject& subject)
+bool CreateHistoryWindow(HWND owner, const ui::HistorySubject& subject, const RECT& keep)
 {
     const auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(owner, GWLP_HINSTANCE));
     RegisterClasses(instance);
@@ -318,14 +359,13 @@ bool CreateHistoryWindow(HWND owner, const ui::HistorySubject& subject)
         return false;
     auto* record = new (memory) HistoryWindowRecord;
     record->owner = owner;
-    record->subject = subject;
+    record->view.subject = subject;
     record->view.pair = subject.pair;
+    record->view.days = KeptRange(owner);
     record->view.points = record->points;
-    const UINT dpi = WindowDpi(owner);
-    const SIZE size = {ui::ScaleForDpi(WINDOW_WIDTH, dpi), ui::ScaleForDpi(WINDOW_HEIGHT, dpi)};
-    const POINT at = PlaceBeside(owner, size);
-    HWND window = CreateWindowExA(0, WINDOW_CLASS, CAPTION, WINDOW_STYLE, at.x, at.y, size.cx, size.cy, owner, nullptr,
-                                  instance, record);
+    const ui::Box at = PlaceBeside(owner, keep, WindowDpi(owner));
+    HWND window = CreateWindowExA(0, WINDOW_CLASS, CAPTION, WINDOW_STYLE, at.left, at.top, at.right - at.left,
+                                  at.bottom - at.top, owner, nullptr, instance, record);
     if (!window) {
         if (!record->window) {  // never had the record
             record->~HistoryWindowRecord();
@@ -355,9 +395,26 @@ HWND HistoryWindowAround(HWND window)
     return root;
 }
 
+// The window's own keys: F5 asks again, Ctrl+C copies (not repeated while
+// held down). True when the message was one of them.
+bool TakeKey(HistoryWindowRecord& record, const MSG& message)
+{
+    if (message.message != WM_KEYDOWN || (message.lParam & (1 << 30)))
+        return false;
+    if (message.wParam == VK_F5 && IsHistoryPair(record.view.pair)) {
+        Request(record);
+        return true;
+    }
+    if (message.wParam == 'C' && GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_MENU) >= 0) {
+        CopySeries(record);
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
-void OpenRateHistory(HWND owner, const ui::HistorySubject& subject)
+void OpenRateHistory(HWND owner, const ui::HistorySubject& subject, const RECT& keep)
 {
     if (HWND open = HistoryWindowOf(owner)) {
         if (IsIconic(open))
@@ -366,7 +423,7 @@ void OpenRateHistory(HWND owner, const ui::HistorySubject& subject)
         return;
     }
     if (IsHistoryPair(subject.pair))
-        CreateHistoryWindow(owner, subject);
+        CreateHistoryWindow(owner, subject, keep);
 }
 
 void HandHistorySubject(HWND owner, const ui::HistorySubject& subject)
@@ -377,7 +434,11 @@ void HandHistorySubject(HWND owner, const ui::HistorySubject& subject)
     if (!window)
         return;
     HistoryWindowRecord& record = Record(window);
-    record.subject = subject;
+    const ui::HistorySubject before = record.view.subject;
+    record.view.subject = subject;
+    if (subject.amount != before.amount || subject.amountHeld != before.amountHeld ||
+        subject.decimals != before.decimals)
+        ShowReadout(record);  // the marked day's conversion
     if (!record.subjectCheckPosted)
         record.subjectCheckPosted = PostMessageA(window, WM_HISTORY_SUBJECT, 0, 0) != 0;
 }
@@ -396,8 +457,11 @@ LRESULT OnHistoryFetched(LPARAM parameter)
 bool DispatchHistoryMessage(MSG* message)
 {
     HWND window = HistoryWindowAround(message->hwnd);
-    if (!window)
+    auto* record = window ? reinterpret_cast<HistoryWindowRecord*>(GetWindowLongPtrA(window, GWLP_USERDATA)) : nullptr;
+    if (!record)
         return false;
+    if (TakeKey(*record, *message))
+        return true;
     if (!IsDialogMessageA(window, message)) {
         TranslateMessage(message);
         DispatchMessageA(message);
