@@ -288,6 +288,10 @@ protected:
     void SetUp() override
     {
         ASSERT_FALSE(Proxy().empty()) << "run through tests/support/run-with-servers";
+        const char* prefix = std::getenv("KELVIX_WINE_PREFIX");
+        const char* test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        if (prefix && std::strncmp(prefix, "screen", 6) == 0 && !std::strstr(test, "Beside"))
+            GTEST_SKIP() << "on the screen of another size, the placement only";
         TestServer("/test/history?fault=");
         TestServer("/test/scenario?name=service");
         ASSERT_NO_FATAL_FAILURE(PrepareProfile());
@@ -439,10 +443,13 @@ protected:
         ADD_FAILURE() << code << " is not in currency.dat";
     }
 
-    // The readout once its first line differs from `before`.
+    // The readout once it marks another day than `before`.
     std::vector<std::string> ReadoutAfter(const std::vector<std::string>& before)
     {
-        return Shown([&](const Summary& s) { return !s.readout.empty() && s.readout != before; }).readout;
+        return Shown([&](const Summary& s) {
+                   return !s.readout.empty() && (before.empty() || s.readout[0] != before[0]);
+               })
+            .readout;
     }
 
     Kelvix kelvix;
@@ -474,6 +481,19 @@ TEST_F(KelvixHistory, OpensFromTheMenuBesideTheConverter)
     EXPECT_TRUE(placed.left >= screen.left && placed.top >= screen.top && placed.right <= screen.right &&
                 placed.bottom <= screen.bottom)
         << "off the screen";
+    // On the wide screen there is room beside the converter itself.
+    const char* prefix = std::getenv("KELVIX_WINE_PREFIX");
+    if (prefix && std::strncmp(prefix, "screen", 6) == 0) {
+        EXPECT_EQ(screen.right, std::atoi(prefix + 6)) << "not on the screen the prefix names";
+        RECT converter;
+        GetWindowRect(kelvix.window, &converter);
+        RECT work = {};
+        SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+        EXPECT_FALSE(IntersectRect(&overlap, &placed, &converter))
+            << "over the converter: " << placed.left << "," << placed.top << " " << placed.right << "," << placed.bottom
+            << " against " << converter.left << "," << converter.top << " " << converter.right << ","
+            << converter.bottom << " in " << work.left << "," << work.top << " " << work.right << "," << work.bottom;
+    }
 
     ExpectMainWindowConverts("250");
     // Opening it again brings the same window forward, asking nothing.

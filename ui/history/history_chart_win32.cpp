@@ -379,8 +379,14 @@ void Mark(HistoryWindowRecord& record, int32_t marked)
     ShowReadout(record);
 }
 
+// The day under the pointer is marked. A move to where the pointer already
+// was (Windows sends one when what is under it changes) marks nothing, so a
+// day marked by the keys stays until the mouse really moves.
 LRESULT OnMouseMove(HistoryWindowRecord& record, LPARAM lParam)
 {
+    if (lParam == record.pointer)
+        return 0;
+    record.pointer = lParam;
     const PlotPlace& plot = record.plot;
     const ui::HistoryView& view = record.view;
     const int32_t x = static_cast<int16_t>(LOWORD(lParam));
@@ -394,6 +400,7 @@ LRESULT OnMouseMove(HistoryWindowRecord& record, LPARAM lParam)
 LRESULT OnButtonDown(HistoryWindowRecord& record, LPARAM lParam)
 {
     SetFocus(record.chart);
+    record.pointer = -1;
     return OnMouseMove(record, lParam);
 }
 

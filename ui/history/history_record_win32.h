@@ -26,11 +26,13 @@ struct HistoryWindowRecord {
     HFONT font = nullptr;
     UINT dpi = USER_DEFAULT_SCREEN_DPI;
     HWND returnFocusTo = nullptr;     // had the focus when the window was last deactivated
+    int32_t buttonsWidth = 0;         // the row of buttons, from the client area's left edge
     bool subjectCheckPosted = false;  // the view turns to the subject's pair
     ui::HistoryView view;             // what the window shows, and the subject
     ui::RequestSequence requests;
     HBITMAP chartImage = nullptr;  // the chart without the readout; null: to be drawn
     PlotPlace plot;
+    LPARAM pointer = -1;                              // where the pointer last moved over the chart
     HistoryPoint points[ui::HISTORY_POINT_CAPACITY];  // the view's
 };
 

@@ -36,13 +36,13 @@ constexpr UINT WM_HISTORY_SUBJECT = WM_APP + 2;
 // row of buttons above the chart.
 constexpr int32_t WINDOW_WIDTH = 560;
 constexpr int32_t WINDOW_HEIGHT = 380;
-constexpr int32_t SMALLEST_WIDTH = 510;
+constexpr int32_t SMALLEST_WIDTH = 400;
 constexpr int32_t SMALLEST_HEIGHT = 260;
 constexpr int32_t MARGIN = 10;
 constexpr int32_t BUTTON_HEIGHT = 24;
-constexpr int32_t BUTTON_GAP = 6;
-constexpr int32_t RANGE_WIDTH = 72;
-constexpr int32_t RETRY_WIDTH = 80;
+constexpr int32_t BUTTON_GAP = 4;
+constexpr int32_t BUTTON_PADDING = 8;  // each side of a button's label
+constexpr int32_t ROW_GAP = 6;         // between the buttons and the chart
 
 struct RangeButton {
     int id;
@@ -54,8 +54,7 @@ constexpr RangeButton RANGES[] = {
     {IDC_RANGE_1825, 1825, "5 Years"}, {IDC_RANGE_3650, 3650, "10 Years"},
 };
 static_assert(RANGES[4].days == ui::HISTORY_POINT_CAPACITY && RANGES[1].days == ui::HISTORY_DEFAULT_DAYS);
-static_assert(MARGIN + 5 * RANGE_WIDTH + 5 * BUTTON_GAP + RETRY_WIDTH + MARGIN <= SMALLEST_WIDTH - 16,
-              "the buttons fit the smallest window beside its frame");
+constexpr char RETRY_LABEL[] = "&Try Again";
 
 HistoryWindowRecord& Record(HWND window)
 {
@@ -110,21 +109,53 @@ void Request(HistoryWindowRecord& record)
     ShowView(record);
 }
 
-LRESULT LayOut(const HistoryWindowRecord& record)
+// The buttons' widths for their labels in the window's font (the ranges
+// alike, as wide as the widest), and the row's, which the window is never
+// made narrower than.
+struct ButtonWidths {
+    int32_t range = 0, retry = 0;
+};
+
+ButtonWidths MeasureButtons(HistoryWindowRecord& record)
+{
+    ButtonWidths widths;
+    HDC dc = GetDC(record.window);
+    if (!dc)
+        return widths;
+    HGDIOBJ previous = SelectObject(dc, record.font);
+    auto width = [&](const char* label) {
+        SIZE size = {};
+        GetTextExtentPoint32A(dc, label, lstrlenA(label), &size);
+        return static_cast<int32_t>(size.cx) + 2 * Scaled(record, BUTTON_PADDING);
+    };
+    for (const RangeButton& range : RANGES)
+        widths.range = width(range.label) > widths.range ? width(range.label) : widths.range;
+    widths.retry = width(RETRY_LABEL + 1);  // without its mnemonic's "&"
+    SelectObject(dc, previous);
+    ReleaseDC(record.window, dc);
+    const int32_t ranges = static_cast<int32_t>(sizeof RANGES / sizeof RANGES[0]);
+    record.buttonsWidth = 2 * Scaled(record, MARGIN) + ranges * (widths.range + Scaled(record, BUTTON_GAP)) +
+        Scaled(record, ROW_GAP) + widths.retry;
+    return widths;
+}
+
+LRESULT LayOut(HistoryWindowRecord& record)
 {
     RECT client;
     GetClientRect(record.window, &client);
     const int32_t margin = Scaled(record, MARGIN);
     const int32_t height = Scaled(record, BUTTON_HEIGHT);
+    const int32_t gap = Scaled(record, BUTTON_GAP);
+    const ButtonWidths widths = MeasureButtons(record);
     int32_t x = margin;
     for (const RangeButton& range : RANGES) {
-        SetWindowPos(GetDlgItem(record.window, range.id), nullptr, x, margin, Scaled(record, RANGE_WIDTH), height,
+        SetWindowPos(GetDlgItem(record.window, range.id), nullptr, x, margin, widths.range, height,
                      SWP_NOZORDER | SWP_NOACTIVATE);
-        x += Scaled(record, RANGE_WIDTH) + Scaled(record, BUTTON_GAP);
+        x += widths.range + gap;
     }
-    SetWindowPos(record.retry, nullptr, client.right - margin - Scaled(record, RETRY_WIDTH), margin,
-                 Scaled(record, RETRY_WIDTH), height, SWP_NOZORDER | SWP_NOACTIVATE);
-    const int32_t top = margin + height + Scaled(record, BUTTON_GAP);
+    SetWindowPos(record.retry, nullptr, client.right - margin - widths.retry, margin, widths.retry, height,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    const int32_t top = margin + height + Scaled(record, ROW_GAP);
     SetWindowPos(record.chart, nullptr, margin, top, client.right - 2 * margin, client.bottom - top - margin,
                  SWP_NOZORDER | SWP_NOACTIVATE);
     return 0;
@@ -150,7 +181,7 @@ LRESULT OnCreate(HistoryWindowRecord& record)
         CreateChild(window, "BUTTON", range.label, BS_AUTORADIOBUTTON | BS_PUSHLIKE | group, range.id);
         group = 0;
     }
-    record.retry = CreateChild(window, "BUTTON", "&Try Again", BS_PUSHBUTTON | WS_GROUP | WS_TABSTOP, IDC_RETRY);
+    record.retry = CreateChild(window, "BUTTON", RETRY_LABEL, BS_PUSHBUTTON | WS_GROUP | WS_TABSTOP, IDC_RETRY);
     CreateChild(window, HISTORY_CHART_CLASS, "", WS_GROUP | WS_TABSTOP, IDC_CHART, WS_EX_CLIENTEDGE, &record);
     record.font = CreateUiFont(record.dpi);
     ApplyFontToControls(window, record.font);
@@ -185,6 +216,7 @@ LRESULT OnDpiChanged(HistoryWindowRecord& record, WPARAM wParam, LPARAM lParam)
     ApplyFontToControls(record.window, font);
     DeleteObject(record.font);
     record.font = font;
+    MeasureButtons(record);
     const RECT& suggested = *reinterpret_cast<const RECT*>(lParam);
     SetWindowPos(record.window, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                  suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -193,10 +225,17 @@ LRESULT OnDpiChanged(HistoryWindowRecord& record, WPARAM wParam, LPARAM lParam)
     return 0;
 }
 
+// Never narrower than its row of buttons.
 LRESULT OnGetMinMaxInfo(const HistoryWindowRecord& record, LPARAM lParam)
 {
     auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
-    info->ptMinTrackSize.x = Scaled(record, SMALLEST_WIDTH);
+    RECT frame = {};
+    RECT client = {};
+    GetWindowRect(record.window, &frame);
+    GetClientRect(record.window, &client);
+    const int32_t row = record.buttonsWidth + (frame.right - frame.left) - client.right;
+    const int32_t smallest = Scaled(record, SMALLEST_WIDTH);
+    info->ptMinTrackSize.x = row > smallest ? row : smallest;
     info->ptMinTrackSize.y = Scaled(record, SMALLEST_HEIGHT);
     return 0;
 }
