@@ -209,6 +209,41 @@ int32_t XToDay(int32_t x, int32_t firstDay, int32_t lastDay, int32_t left, int32
     return firstDay + static_cast<int32_t>((2 * (static_cast<int64_t>(x) - left) * span + width) / (2 * width));
 }
 
+uint32_t PlotLine(const HistoryPoint* points, uint32_t count, const RateAxis& axis, const PlotArea& plot,
+                  PlotPoint* line)
+{
+    if (count == 0)
+        return 0;
+    const int32_t firstDay = points[0].day;
+    const int32_t lastDay = points[count - 1].day;
+    uint32_t length = 0;
+    for (uint32_t i = 0; i < count;) {
+        // The points of one column: their highest and lowest, in order.
+        const int32_t x = DayToX(points[i].day, firstDay, lastDay, plot.left, plot.right);
+        PlotPoint high = {x, RateToY(points[i].rate, axis, plot.top, plot.bottom)};
+        PlotPoint low = high;
+        uint32_t highAt = i;
+        uint32_t lowAt = i;
+        uint32_t next = i + 1;
+        for (; next < count && DayToX(points[next].day, firstDay, lastDay, plot.left, plot.right) == x; ++next) {
+            const int32_t y = RateToY(points[next].rate, axis, plot.top, plot.bottom);
+            if (y < high.y) {
+                high.y = y;
+                highAt = next;
+            }
+            if (y > low.y) {
+                low.y = y;
+                lowAt = next;
+            }
+        }
+        line[length++] = highAt <= lowAt ? high : low;
+        if (highAt != lowAt)
+            line[length++] = highAt <= lowAt ? low : high;
+        i = next;
+    }
+    return length;
+}
+
 TimeAxis ChooseTimeAxis(int32_t firstDay, int32_t lastDay, int32_t width, int32_t spacing)
 {
     TimeAxis axis;

@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "ratedata/history/history_series.h"
+
 namespace ui {
 
 constexpr uint32_t AXIS_MAX_LINES = 12;
@@ -41,6 +43,20 @@ int32_t DayToX(int32_t day, int32_t firstDay, int32_t lastDay, int32_t left, int
 
 // The day at a pixel column of such a plot, rounded, within the two days.
 int32_t XToDay(int32_t x, int32_t firstDay, int32_t lastDay, int32_t left, int32_t right);
+
+// A plot and where its points go.
+struct PlotArea {
+    int32_t left, top, right, bottom;
+};
+struct PlotPoint {
+    int32_t x, y;
+};
+
+// The line of count points (oldest first) on the plot, as few points as
+// draw it alike: of the points that fall into one pixel column, the highest
+// and the lowest in the order they come. At most count points into line.
+uint32_t PlotLine(const HistoryPoint* points, uint32_t count, const RateAxis& axis, const PlotArea& plot,
+                  PlotPoint* line);
 
 constexpr uint32_t TIME_TICK_CAPACITY = 40;
 constexpr size_t TIME_LABEL_CAPACITY = 8;

@@ -10,6 +10,7 @@
 
 #include <initializer_list>
 
+#include "ui/history/chart_raster.h"
 #include "ui/history/chart_texts.h"
 #include "ui/history/history_placement.h"
 #include "ui/layout.h"
@@ -42,16 +43,18 @@ COLORREF Mix(COLORREF background, COLORREF ink, int inkQuarters)
     return part(0) | part(8) | part(16);
 }
 
-// The drawing surface of one drawing and what it is drawn with.
+// The drawing surface of one drawing and what it is drawn with; its pixels
+// when it is the image (a DIB section), for the line.
 struct Canvas {
     HDC dc;
     RECT area;  // inside the padding
     int32_t lineHeight;
     COLORREF text, background, highlight;
-    const HistoryWindowRecord& record;
+    HistoryWindowRecord& record;
+    ui::Raster raster;
 };
 
-Canvas CanvasOf(HDC dc, const RECT& client, const HistoryWindowRecord& record)
+Canvas CanvasOf(HDC dc, const RECT& client, HistoryWindowRecord& record, uint32_t* pixels = nullptr)
 {
     const int32_t padding = Scaled(record, PADDING);
     TEXTMETRICA metrics = {};
@@ -62,7 +65,14 @@ Canvas CanvasOf(HDC dc, const RECT& client, const HistoryWindowRecord& record)
                   GetSysColor(COLOR_WINDOWTEXT),
                   GetSysColor(COLOR_WINDOW),
                   GetSysColor(COLOR_HIGHLIGHT),
-                  record};
+                  record,
+                  ui::Raster{pixels, client.right, client.bottom}};
+}
+
+// A colour as a pixel of a 32-bit DIB: blue in the low byte.
+uint32_t PixelOf(COLORREF colour)
+{
+    return (colour & 0xFF) << 16 | (colour & 0xFF00) | (colour >> 16 & 0xFF);
 }
 
 void Text(const Canvas& canvas, const char* text, RECT box, UINT format)
@@ -96,6 +106,16 @@ void Dot(const Canvas& canvas, POINT at, int32_t radius)
     Ellipse(canvas.dc, at.x - radius, at.y - radius, at.x + radius + 1, at.y + radius + 1);
 }
 
+// A wide pen with flat ends and bevelled joins: round ones are drawn as
+// polygons of their own at every point, which costs most of a long line.
+HPEN MakePen(int width, COLORREF colour)
+{
+    if (width <= 1)
+        return CreatePen(PS_SOLID, width, colour);
+    LOGBRUSH brush = {BS_SOLID, colour, 0};
+    return ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_FLAT | PS_JOIN_BEVEL, width, &brush, 0, nullptr);
+}
+
 // A pen and a brush selected for a while.
 struct Ink {
     HDC dc;
@@ -104,7 +124,7 @@ struct Ink {
     HGDIOBJ previousPen, previousBrush;
 
     Ink(HDC into, int width, COLORREF colour, bool fill)
-        : dc(into), pen(CreatePen(PS_SOLID, width, colour)), brush(fill ? CreateSolidBrush(colour) : nullptr)
+        : dc(into), pen(MakePen(width, colour)), brush(fill ? CreateSolidBrush(colour) : nullptr)
     {
         previousPen = SelectObject(dc, pen);
         previousBrush = SelectObject(dc, brush ? static_cast<HGDIOBJ>(brush) : GetStockObject(NULL_BRUSH));
@@ -200,20 +220,31 @@ void DrawSeries(const Canvas& canvas, const ui::HistoryView& view, int32_t headi
     const int32_t lastDay = view.points[view.count - 1].day;
     DrawTimeAxis(canvas, plot, firstDay, lastDay);
 
-    // The line, drawn in pieces of a fixed size (Polyline takes a count).
-    constexpr uint32_t PIECE = 512;
-    POINT points[PIECE];
     auto place = [&](uint32_t i) {
         return POINT{ui::DayToX(view.points[i].day, firstDay, lastDay, plot.left, plot.right),
                      ui::RateToY(view.points[i].rate, plot.axis, plot.top, plot.bottom)};
     };
     {
-        Ink line(canvas.dc, Scaled(canvas.record, LINE_WIDTH), canvas.highlight, true);
-        for (uint32_t start = 0; start + 1 < view.count; start += PIECE - 1) {
-            const uint32_t count = view.count - start < PIECE ? view.count - start : PIECE;
-            for (uint32_t i = 0; i < count; ++i)
-                points[i] = place(start + i);
-            Polyline(canvas.dc, points, static_cast<int>(count));
+        // The line, as few points as draw it: into the image's pixels, or
+        // with GDI where there are none (a wide pen costs far more).
+        Ink line(canvas.dc, 1, canvas.highlight, true);
+        ui::PlotPoint* drawn = canvas.record.line;
+        const ui::PlotArea area = {plot.left, plot.top, plot.right, plot.bottom};
+        const uint32_t length = ui::PlotLine(view.points, view.count, plot.axis, area, drawn);
+        if (canvas.raster.pixels) {
+            GdiFlush();  // what GDI drew is in the pixels before they are written
+            const ui::PlotArea clip = {canvas.area.left, canvas.area.top, canvas.area.right, canvas.area.bottom};
+            ui::DrawPolyline(canvas.raster, drawn, length, Scaled(canvas.record, LINE_WIDTH), PixelOf(canvas.highlight),
+                             clip);
+        } else {
+            constexpr uint32_t PIECE = 512;
+            POINT piece[PIECE];
+            for (uint32_t start = 0; start + 1 < length; start += PIECE - 1) {
+                const uint32_t count = length - start < PIECE ? length - start : PIECE;
+                for (uint32_t i = 0; i < count; ++i)
+                    piece[i] = POINT{drawn[start + i].x, drawn[start + i].y};
+                Polyline(canvas.dc, piece, static_cast<int>(count));
+            }
         }
         for (uint32_t i : {labels.lowest, labels.highest, view.count - 1})
             Dot(canvas, place(i), Scaled(canvas.record, MARK_RADIUS));
@@ -314,26 +345,54 @@ struct Surface {
     }
 };
 
-void DropImage(HistoryWindowRecord& record)
+// After a change of size: both bitmaps are made again.
+void DropBitmaps(HistoryWindowRecord& record)
 {
-    if (record.chartImage)
-        DeleteObject(record.chartImage);
-    record.chartImage = nullptr;
+    for (HBITMAP* bitmap : {&record.chartImage, &record.frameImage}) {
+        if (*bitmap)
+            DeleteObject(*bitmap);
+        *bitmap = nullptr;
+    }
+    record.imageDrawn = false;
     record.plot.drawn = false;
 }
 
-// The image drawn when there is none; false without memory for it.
+// A bitmap of 32-bit pixels the size of the client area, rows from the top.
+HBITMAP MakeImage(HDC screen, const RECT& client, uint32_t** pixels)
+{
+    BITMAPINFO format = {};
+    format.bmiHeader.biSize = sizeof format.bmiHeader;
+    format.bmiHeader.biWidth = client.right;
+    format.bmiHeader.biHeight = -client.bottom;
+    format.bmiHeader.biPlanes = 1;
+    format.bmiHeader.biBitCount = 32;
+    format.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(screen, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
+    *pixels = bitmap ? static_cast<uint32_t*>(bits) : nullptr;
+    return bitmap;
+}
+
+// The bitmaps made when there are none, and the image drawn when it is not
+// yet; false without memory for them.
 bool EnsureImage(HDC screen, const RECT& client, HistoryWindowRecord& record)
 {
-    if (record.chartImage)
-        return true;
-    record.chartImage = CreateCompatibleBitmap(screen, client.right, client.bottom);
-    Surface image(screen, record.chartImage, record.font);
-    if (!image.dc) {
-        DropImage(record);
+    if (!record.frameImage)
+        record.frameImage = CreateCompatibleBitmap(screen, client.right, client.bottom);
+    if (!record.chartImage)
+        record.chartImage = MakeImage(screen, client, &record.imagePixels);
+    if (!record.frameImage || !record.chartImage) {
+        DropBitmaps(record);
         return false;
     }
-    DrawImage(CanvasOf(image.dc, client, record), client, record);
+    if (record.imageDrawn)
+        return true;
+    Surface image(screen, record.chartImage, record.font);
+    if (!image.dc)
+        return false;
+    DrawImage(CanvasOf(image.dc, client, record, record.imagePixels), client, record);
+    GdiFlush();
+    record.imageDrawn = true;
     return true;
 }
 
@@ -345,10 +404,9 @@ LRESULT OnPaint(HWND chart, HistoryWindowRecord& record)
     HDC screen = BeginPaint(chart, &paint);
     RECT client;
     GetClientRect(chart, &client);
-    HBITMAP frameBitmap =
-        EnsureImage(screen, client, record) ? CreateCompatibleBitmap(screen, client.right, client.bottom) : nullptr;
+    const bool ready = client.right > 0 && client.bottom > 0 && EnsureImage(screen, client, record);
     {
-        Surface frame(screen, frameBitmap, record.font);
+        Surface frame(screen, ready ? record.frameImage : nullptr, record.font);
         Surface image(screen, record.chartImage, record.font);
         if (frame.dc && image.dc) {
             BitBlt(frame.dc, 0, 0, client.right, client.bottom, image.dc, 0, 0, SRCCOPY);
@@ -364,8 +422,6 @@ LRESULT OnPaint(HWND chart, HistoryWindowRecord& record)
             SelectObject(screen, previousFont);
         }
     }
-    if (frameBitmap)
-        DeleteObject(frameBitmap);
     EndPaint(chart, &paint);
     return 0;
 }
@@ -431,7 +487,7 @@ LRESULT OnSetCursor(HWND chart, const HistoryWindowRecord& record, WPARAM wParam
 
 LRESULT OnSize(HistoryWindowRecord& record)
 {
-    DropImage(record);
+    DropBitmaps(record);
     InvalidateRect(record.chart, nullptr, FALSE);
     return 0;
 }
@@ -453,7 +509,7 @@ LRESULT OnNcCreate(HWND chart, WPARAM wParam, LPARAM lParam)
 
 LRESULT OnDestroy(HistoryWindowRecord& record)
 {
-    DropImage(record);
+    DropBitmaps(record);
     return 0;
 }
 
@@ -503,6 +559,7 @@ void ShowReadout(HistoryWindowRecord& record)
 
 void ShowChart(HistoryWindowRecord& record)
 {
-    DropImage(record);
+    record.imageDrawn = false;
+    record.plot.drawn = false;
     ShowReadout(record);
 }

@@ -30,10 +30,14 @@ struct HistoryWindowRecord {
     bool subjectCheckPosted = false;  // the view turns to the subject's pair
     ui::HistoryView view;             // what the window shows, and the subject
     ui::RequestSequence requests;
-    HBITMAP chartImage = nullptr;  // the chart without the readout; null: to be drawn
+    HBITMAP chartImage = nullptr;  // the chart without the readout (a DIB section)
+    uint32_t* imagePixels = nullptr;
+    bool imageDrawn = false;       // the image shows the view
+    HBITMAP frameImage = nullptr;  // where the image and the readout are put together
     PlotPlace plot;
     LPARAM pointer = -1;                              // where the pointer last moved over the chart
     HistoryPoint points[ui::HISTORY_POINT_CAPACITY];  // the view's
+    ui::PlotPoint line[ui::HISTORY_POINT_CAPACITY];   // their line on the chart
 };
 
 #endif
