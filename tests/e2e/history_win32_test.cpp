@@ -519,6 +519,10 @@ TEST_F(KelvixHistory, ReadoutByMouseAndByKeyboard)
     const POINT middle = {(area.left + area.right) / 2, (area.top + area.bottom) / 2};
     EXPECT_TRUE(WaitUntil([&] { return WindowFromPoint(middle) == chart; })) << "covered";
 
+    // From outside the chart (the pointer may rest where this moves it: the
+    // display generates no motion then).
+    MoveMouse(POINT{area.left - 20, area.top - 20});
+    Sleep(100);
     MoveMouse(middle);
     const std::vector<std::string> inTheMiddle = ReadoutAfter({});
     ASSERT_FALSE(inTheMiddle.empty()) << Text(chart);
