@@ -389,11 +389,11 @@ protected:
         return shown;
     }
 
-    void ExpectLine(const std::string& title, const char* line)
+    void ExpectLine(const std::string& title, const char* line, DWORD timeoutMs = WAIT_MS)
     {
         const std::vector<std::string> expected = {title, line};
         std::vector<std::string> shown;
-        WaitUntil([&] { return (shown = Lines(Text(chart), "\r\n")) == expected; });
+        WaitUntil([&] { return (shown = Lines(Text(chart), "\r\n")) == expected; }, timeoutMs);
         EXPECT_EQ(shown, expected);
         EXPECT_TRUE(IsWindowVisible(retry)) << line;
     }
@@ -678,7 +678,7 @@ TEST_F(KelvixHistory, SilentServiceDidNotAnswerWithinTheDeadline)
     TestServer("/test/history?fault=hold");
     OpenFromTheMenu();
     const DWORD start = GetTickCount();
-    ExpectLine("EUR/JPY: JPY per EUR, last 90 days", "The rate service did not answer within 15 seconds.");
+    ExpectLine("EUR/JPY: JPY per EUR, last 90 days", "The rate service did not answer within 15 seconds.", 25000);
     const DWORD spent = GetTickCount() - start;
     EXPECT_GE(spent, 14000u) << "gave up before the deadline";
     EXPECT_LE(spent, 17000u) << "waited past the deadline";
