@@ -1,5 +1,7 @@
-// Where a window opens beside another (portable): on the work area, next to
-// the reference window and never over it while there is room somewhere.
+// Where a window opens beside the converter (portable): on its monitor's
+// work area, never on top of it where there is room, and where there is
+// none, never over its two amount boxes if that can be; and where the
+// chart's readout stands beside the day it describes.
 #ifndef KELVIX_UI_BESIDE_H
 #define KELVIX_UI_BESIDE_H
 
@@ -7,21 +9,34 @@
 
 namespace ui {
 
-struct Rect {
-    int32_t left, top, right, bottom;
-    bool operator==(const Rect&) const = default;
+// A rectangle of the screen, right and bottom excluded.
+struct Box {
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+    bool operator==(const Box&) const = default;
 };
 
-// The rectangle of a window of the wanted size (width, height) beside
-// reference inside area: right of it, else below, else left, else above,
-// on the first side with room for at least the smallest size, made smaller
-// (down to that) where the room is less than wanted, and kept level with
-// the reference as far as the area allows. Where no side has room, the
-// window takes its smallest size (as far as the area holds it) at the place
-// of these four, pushed into the area, that covers the least of the
-// reference.
-Rect PlaceBeside(const Rect& reference, int32_t width, int32_t height, int32_t smallestWidth, int32_t smallestHeight,
-                 const Rect& area);
+bool Intersect(const Box& a, const Box& b);
+
+// The window's size and the smallest it may be made.
+struct WindowSizes {
+    int32_t width, height;
+    int32_t smallestWidth, smallestHeight;
+};
+
+// The window's rectangle: at its whole size right of the
+// converter, else below, else left, else above it (level with its top or
+// left edge, moved into the area). Where none has room: in the largest
+// space beside the converter, made smaller as far as its smallest size
+// allows; else likewise beside the amount boxes (keep), over the rest of
+// the converter. Where even that cannot be: in the area's corner farthest
+// from the boxes.
+Box PlaceBeside(const Box& converter, const Box& keep, const WindowSizes& sizes, const Box& area);
+
+// The readout's label (width x height) for the point at x, y: beside it,
+// right if there is room, else left, `clear` pixels away from it and at the
+// area's top; where neither side has room, above or below it. Always inside
+// the area when it fits, and never over the point then.
+Box PlaceReadout(int32_t x, int32_t y, int32_t clear, int32_t width, int32_t height, const Box& area);
 
 }  // namespace ui
 

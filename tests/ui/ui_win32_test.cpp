@@ -626,7 +626,9 @@ TEST_F(UiWindow, CurrencyBoardIsLaidOutForItsDpiAndFollowsItsOwner)
     board::Followed now;
     now.base = CurrencyCodeOf("EUR");
     now.baseAmount = 100;
-    OpenCurrencyBoard(BoardLinks{window, ReadTestName, ChooseTestForeign}, now);
+    RECT keep = {};
+    GetWindowRect(window, &keep);
+    OpenCurrencyBoard(BoardLinks{window, ReadTestName, ChooseTestForeign}, now, keep);
     HWND board = FindWindowA("KelvixBoardClass", nullptr);
     ASSERT_NE(board, nullptr);
     EXPECT_EQ(GetWindow(board, GW_OWNER), window);

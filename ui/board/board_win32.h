@@ -21,9 +21,10 @@ struct BoardLinks {
     void (*chooseForeign)(CurrencyCode code);
 };
 
-// Menu command "Currency Board...": opens the board beside its owner with
-// what the owner shows now, or brings the open one to the front.
-void OpenCurrencyBoard(const BoardLinks& links, const board::Followed& now);
+// Menu command "Currency Board...": opens the board beside its owner (clear
+// of keep, its amount boxes on the screen) with what the owner shows now, or
+// brings the open one to the front.
+void OpenCurrencyBoard(const BoardLinks& links, const board::Followed& now, const RECT& keep);
 
 // After every change in the owner (a currency selected, an amount typed, the
 // decimals, the lists refilled): an open board shows it. Nothing while the

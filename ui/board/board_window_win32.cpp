@@ -208,7 +208,7 @@ void BringForward(HWND window)
 
 }  // namespace
 
-void OpenCurrencyBoard(const BoardLinks& links, const board::Followed& now)
+void OpenCurrencyBoard(const BoardLinks& links, const board::Followed& now, const RECT& keep)
 {
     if (BoardWindow) {
         BringForward(BoardWindow);
@@ -225,7 +225,7 @@ void OpenCurrencyBoard(const BoardLinks& links, const board::Followed& now)
     board->sortColumn = -1;
     const UINT dpi = WindowDpi(links.owner);
     const RECT at = PlaceBesideWindow(
-        links.owner, SIZE{ui::ScaleForDpi(WINDOW_WIDTH, dpi), ui::ScaleForDpi(WINDOW_HEIGHT, dpi)},
+        links.owner, keep, SIZE{ui::ScaleForDpi(WINDOW_WIDTH, dpi), ui::ScaleForDpi(WINDOW_HEIGHT, dpi)},
         SIZE{ui::ScaleForDpi(SMALLEST_WIDTH, dpi), ui::ScaleForDpi(SMALLEST_HEIGHT, dpi)});
     Unclaimed = board;
     BoardWindow = CreateWindowExA(0, WINDOW_CLASS, CAPTION, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, at.left, at.top,

@@ -10,7 +10,7 @@
 
 #include "ui/history/chart_raster.h"
 #include "ui/history/chart_texts.h"
-#include "ui/history/history_placement.h"
+#include "ui/beside.h"
 #include "ui/layout.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include "ui/font_win32.h"
 #include "ui/history/chart_texts.h"
 #include "ui/history/history_chart_win32.h"
-#include "ui/history/history_placement.h"
 #include "ui/history/history_requests_win32.h"
+#include "ui/beside_win32.h"
 #include "ui/history/history_win32.h"
 #include "ui/layout.h"
 
@@ -367,26 +367,6 @@ void RegisterClasses(HINSTANCE instance)
     RegisterHistoryChart(instance);
 }
 
-ui::Box BoxOf(const RECT& rect)
-{
-    return ui::Box{rect.left, rect.top, rect.right, rect.bottom};
-}
-
-// Beside the owner on its monitor's work area, clear of keep (the owner's
-// amount boxes, on the screen).
-ui::Box PlaceBeside(HWND owner, const RECT& keep, UINT dpi)
-{
-    RECT converter = {};
-    GetWindowRect(owner, &converter);
-    MONITORINFO monitor = {};
-    monitor.cbSize = sizeof monitor;
-    if (!GetMonitorInfoA(MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST), &monitor))
-        SystemParametersInfoA(SPI_GETWORKAREA, 0, &monitor.rcWork, 0);
-    const ui::WindowSizes sizes = {ui::ScaleForDpi(WINDOW_WIDTH, dpi), ui::ScaleForDpi(WINDOW_HEIGHT, dpi),
-                                   ui::ScaleForDpi(SMALLEST_WIDTH, dpi), ui::ScaleForDpi(SMALLEST_HEIGHT, dpi)};
-    return ui::PlaceHistoryWindow(BoxOf(converter), BoxOf(keep), sizes, BoxOf(monitor.rcWork));
-}
-
 // Creates the window for the subject, owned by owner, beside it, with its
 // record; false when it could not be made.
 bool CreateHistoryWindow(HWND owner, const ui::HistorySubject& subject, const RECT& keep)
@@ -402,7 +382,9 @@ bool CreateHistoryWindow(HWND owner, const ui::HistorySubject& subject, const RE
     record->view.pair = subject.pair;
     record->view.days = KeptRange(owner);
     record->view.points = record->points;
-    const ui::Box at = PlaceBeside(owner, keep, WindowDpi(owner));
+    const UINT dpi = WindowDpi(owner);
+    const RECT at = PlaceBesideWindow(owner, keep, SIZE{ui::ScaleForDpi(WINDOW_WIDTH, dpi), ui::ScaleForDpi(WINDOW_HEIGHT, dpi)},
+                                      SIZE{ui::ScaleForDpi(SMALLEST_WIDTH, dpi), ui::ScaleForDpi(SMALLEST_HEIGHT, dpi)});
     HWND window = CreateWindowExA(0, WINDOW_CLASS, CAPTION, WINDOW_STYLE, at.left, at.top, at.right - at.left,
                                   at.bottom - at.top, owner, nullptr, instance, record);
     if (!window) {

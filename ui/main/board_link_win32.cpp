@@ -7,6 +7,7 @@
 #include "settings/settings.h"
 #include "ui/board/board_win32.h"
 #include "ui/main/main_handles_win32.h"
+#include "ui/main/notifications_win32.h"
 #include "ui/main/selection_win32.h"
 
 namespace {
@@ -50,7 +51,7 @@ void ChooseForeign(CurrencyCode code)
 
 void OpenBoardOfMainWindow(HWND window)
 {
-    OpenCurrencyBoard(BoardLinks{window, ReadCurrencyName, ChooseForeign}, MainWindowState());
+    OpenCurrencyBoard(BoardLinks{window, ReadCurrencyName, ChooseForeign}, MainWindowState(), MainAmountBoxes());
 }
 
 void HandStateToBoard()
