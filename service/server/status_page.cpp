@@ -4,8 +4,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <chrono>
-#include <cstdio>
 #include <set>
 
 #include "service/rates/quote_dates.h"
@@ -18,18 +16,8 @@ using nlohmann::json;
 // Unix seconds as "YYYY-MM-DDTHH:MM:SSZ"; null for 0 (never).
 json IsoTime(long long seconds)
 {
-    if (seconds <= 0 || seconds > 253402300799LL)
-        return nullptr;
-    using namespace std::chrono;
-    sys_seconds moment{std::chrono::seconds(seconds)};
-    sys_days day = floor<days>(moment);
-    year_month_day ymd{day};
-    hh_mm_ss clock{moment - day};
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02dZ", int(ymd.year()), unsigned(ymd.month()),
-                  unsigned(ymd.day()), int(clock.hours().count()), int(clock.minutes().count()),
-                  int(clock.seconds().count()));
-    return text;
+    std::string text = IsoMomentText(seconds);
+    return text.empty() ? json(nullptr) : json(text);
 }
 
 }  // namespace
