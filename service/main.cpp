@@ -144,6 +144,7 @@ int StartService(int argc, char** argv, RunningService& service)
     SetServerLogFormat(*service.server, o.logFormat);
     SetServerProviders(*service.server, &service.refresher.board);
     SetServerHistory(*service.server, service.history.get());
+    SetServerApiBase(*service.server, o.apiBase);
     int port = BindServiceServer(*service.server, o.host, o.port, &error);
     if (port < 0) {
         Say(LEVEL_ERROR, "cannot listen on " + o.host + ":" + std::to_string(o.port) + ": " + error);
@@ -201,8 +202,8 @@ void Reload(RunningService& service)
         return;
     }
     const ServiceOptions& now = service.running;
-    if (next.host != now.host || next.port != now.port || next.dataDir != now.dataDir)
-        Say(LEVEL_WARN, "reload: a new listening address or data folder takes effect at the next start");
+    if (next.host != now.host || next.port != now.port || next.dataDir != now.dataDir || next.apiBase != now.apiBase)
+        Say(LEVEL_WARN, "reload: a new listening address, data folder or API base takes effect at the next start");
     Say("reload: read " + next.config + "; " + std::to_string(next.connectionsPerAddress) +
         " connections per client address, " + std::to_string(next.frontAddresses.size()) + " front address(es)");
     SetServerAddressLimits(*service.server, next.connectionsPerAddress, next.frontAddresses);

@@ -20,7 +20,7 @@ namespace kelvix::service {
 enum RefusedConnection { REFUSED_TOTAL, REFUSED_PER_ADDRESS, REFUSED_REASONS };
 
 // Requests are counted by route: an index into the route table's labels.
-constexpr std::size_t MAX_ROUTES = 8;
+constexpr std::size_t MAX_ROUTES = 16;
 
 // How a refresh attempt of a provider ended: its answer was applied (changed
 // or not), refused, or not fetched (throttled with a 429, or any other failure).
@@ -31,7 +31,7 @@ inline constexpr std::array<const char*, REFRESH_OUTCOMES> REFRESH_OUTCOME_LABEL
 // The statuses the service answers, each counted under its own label (a 429
 // is the front's, the library's own refusals are not seen); any other
 // counts as "other".
-inline constexpr std::array<int, 11> METRIC_STATUSES = {200, 304, 400, 404, 405, 413, 414, 431, 500, 503, 0};
+inline constexpr std::array<int, 12> METRIC_STATUSES = {200, 204, 304, 400, 404, 405, 413, 414, 431, 500, 503, 0};
 // Upper bounds of the duration histogram in seconds (+Inf follows).
 inline constexpr std::array<double, 7> DURATION_BUCKETS = {0.0005, 0.001, 0.005, 0.025, 0.1, 0.5, 2.5};
 // Distinct providers counted; later new ones count as "other".

@@ -7,6 +7,7 @@
 
 #include "service/server/address_limits.h"
 #include "service/rates/data_folder.h"
+#include "service/rates/rate_set.h"
 #include "service/json_doc.h"
 
 namespace kelvix::service {
@@ -135,7 +136,8 @@ int ParseServiceConfig(std::string_view text, ServiceConfig& config, std::string
     if (!doc.is_object())
         return Fail(error, "not a JSON object");
     if (!OnlyKnownKeys(doc,
-                       {"listen", "data_dir", "offline", "connections_per_address", "front_addresses", "providers"},
+                       {"listen", "data_dir", "offline", "connections_per_address", "front_addresses", "api_base",
+                        "providers"},
                        "the configuration", error))
         return 0;
     if (!TextMember(doc, "listen", 300, config.listen, error) ||
@@ -162,6 +164,10 @@ int ParseServiceConfig(std::string_view text, ServiceConfig& config, std::string
                 return Fail(error, "\"front_addresses\" holds something that is not an IPv4 or IPv6 address");
             config.frontAddresses.push_back(item.get<std::string>());
         }
+    }
+    if (Member(doc, "api_base")) {
+        if (!TextMember(doc, "api_base", 3, config.apiBase, error) || !IsCurrencyCode(config.apiBase))
+            return Fail(error, "\"api_base\" must be a currency code of three letters A to Z");
     }
     if (const json* providers = Member(doc, "providers")) {
         if (!providers->is_array() || providers->size() > 8)

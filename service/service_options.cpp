@@ -228,6 +228,7 @@ int ApplyConfiguration(ServiceOptions& o, std::string& error)
         o.offline = o.offline || config.offline;
         o.connectionsPerAddress = config.connectionsPerAddress;
         o.frontAddresses = config.frontAddresses;
+        o.apiBase = config.apiBase;
     }
     if (o.dataDir.empty())
         o.dataDir = DefaultDataDir();

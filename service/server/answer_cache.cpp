@@ -12,20 +12,24 @@ namespace {
 // (dates and rates), so equal bytes are the same answer whichever history
 // gave them.
 const std::uint64_t HISTORY_TAG = HashBytes("/history.csv");
+// An API answer's tag hashes its bytes alone, for the same reason: its body
+// states everything it is built from.
+const std::uint64_t API_TAG = HashBytes("/v1/");
 
-// Keeps a reply of one kind (quotes or histories) in the cache unless it is
-// too large for it; a full cache is emptied of both kinds first.
+// Keeps a reply of one kind (quotes, histories or the API's) in the cache
+// unless it is too large for it; a full cache is emptied of every kind first.
 void Keep(AnswerCache& cache, AnswerCache::Replies& replies, std::size_t& bytes, std::string_view query,
           const std::shared_ptr<const ServiceReply>& reply)
 {
     std::size_t size = query.size() + reply->body.size();
     if (query.size() > cache.limits.maxKeyBytes || size > cache.limits.maxBytes)
         return;
-    if (cache.quotes.size() + cache.histories.size() >= cache.limits.maxEntries ||
-        cache.bytes + cache.historyBytes + size > cache.limits.maxBytes) {
+    if (cache.quotes.size() + cache.histories.size() + cache.api.size() >= cache.limits.maxEntries ||
+        cache.bytes + cache.historyBytes + cache.apiBytes + size > cache.limits.maxBytes) {
         cache.quotes.clear();
         cache.histories.clear();
-        cache.bytes = cache.historyBytes = 0;
+        cache.api.clear();
+        cache.bytes = cache.historyBytes = cache.apiBytes = 0;
     }
     replies.emplace(std::string(query), reply);
     bytes += size;
@@ -93,6 +97,40 @@ CachedHistoryAnswer(AnswerCache& cache, const std::shared_ptr<const HistorySnaps
     ++cache.renders;
     Keep(cache, cache.histories, cache.historyBytes, query, reply);
     return reply;
+}
+
+std::shared_ptr<const ServiceReply> CachedApiAnswer(AnswerCache& cache, const std::shared_ptr<const RateSnapshot>& rates,
+                                                    const std::shared_ptr<const HistorySnapshot>& history,
+                                                    std::string_view path, std::string_view query,
+                                                    std::string_view defaultBase)
+{
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    if (cache.apiRates != rates || cache.apiHistory != history) {
+        cache.apiRates = rates;
+        cache.apiHistory = history;
+        cache.api.clear();
+        cache.apiBytes = 0;
+    }
+    std::string key;
+    key.reserve(path.size() + 1 + query.size());
+    key.append(path).append(1, '?').append(query);
+    auto found = cache.api.find(key);
+    if (found != cache.api.end())
+        return found->second;
+    ApiAnswer built = AnswerApi(path, query, {rates.get(), history.get(), defaultBase});
+    ServiceReply reply;
+    reply.status = built.status;
+    reply.body = std::move(built.body);
+    reply.contentType = built.contentType;
+    if (built.status == 200)
+        reply.etag = AnswerTag(API_TAG, reply.body);
+    reply.content = built.from;
+    reply.immutable = built.immutable;
+    reply.cors = true;
+    auto shared = std::make_shared<const ServiceReply>(std::move(reply));
+    ++cache.renders;
+    Keep(cache, cache.api, cache.apiBytes, key, shared);
+    return shared;
 }
 
 }  // namespace kelvix::service

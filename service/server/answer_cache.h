@@ -1,4 +1,4 @@
-// The answer cache: the page and each distinct quote or history query
+// The answer cache: the page and each distinct quote, history or API query
 // rendered once per rate set (or history) and shared by every request after.
 #pragma once
 
@@ -47,6 +47,12 @@ struct AnswerCache {
     std::shared_ptr<const HistorySnapshot> history;
     Replies histories;
     std::size_t historyBytes = 0;
+    // API answers by path and query, dropped when another set or history is
+    // served; within the same bounds.
+    std::shared_ptr<const RateSnapshot> apiRates;
+    std::shared_ptr<const HistorySnapshot> apiHistory;
+    Replies api;
+    std::size_t apiBytes = 0;
     long renders = 0;  // answers built, cached or not
 };
 
@@ -56,5 +62,11 @@ std::shared_ptr<const ServiceReply> CachedAnswer(AnswerCache& cache, const std::
 // The reply for a GET of /history.csv with this query, from the cache when it holds it.
 std::shared_ptr<const ServiceReply>
 CachedHistoryAnswer(AnswerCache& cache, const std::shared_ptr<const HistorySnapshot>& history, std::string_view query);
+// The reply for a GET of an API path with this query, from the cache when it
+// holds it; rates or history null when there are none.
+std::shared_ptr<const ServiceReply> CachedApiAnswer(AnswerCache& cache, const std::shared_ptr<const RateSnapshot>& rates,
+                                                    const std::shared_ptr<const HistorySnapshot>& history,
+                                                    std::string_view path, std::string_view query,
+                                                    std::string_view defaultBase);
 
 }  // namespace kelvix::service

@@ -87,6 +87,11 @@ void SetServerHistory(ServiceServer& server, const HistoryStore* history)
     server.history = history;
 }
 
+void SetServerApiBase(ServiceServer& server, const std::string& base)
+{
+    server.apiBase = base;
+}
+
 void StopServiceServer(ServiceServer& server)
 {
     server.stopping = true;
