@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "service/history/history_store.h"
 #include "service/metrics.h"
 #include "service/providers/provider_status.h"
 #include "service/rates/rate_store.h"
@@ -22,7 +23,7 @@ struct OperatorAnswer {
 // The answer of an operators' route (ROUTE_STATUS, ROUTE_HEALTH or
 // ROUTE_METRICS) at now; rates is null while no set is served.
 OperatorAnswer BuildOperatorAnswer(RouteId route, const RateSnapshot* rates,
-                                   const std::vector<ProviderStatus>& providers, ServiceMetrics& metrics,
-                                   long long now);
+                                   const std::vector<ProviderStatus>& providers, ServiceMetrics& metrics, long long now,
+                                   const HistoryStore* history = nullptr);
 
 }  // namespace kelvix::service
