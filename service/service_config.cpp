@@ -135,10 +135,10 @@ int ParseServiceConfig(std::string_view text, ServiceConfig& config, std::string
         return Fail(error, why);
     if (!doc.is_object())
         return Fail(error, "not a JSON object");
-    if (!OnlyKnownKeys(doc,
-                       {"listen", "data_dir", "offline", "connections_per_address", "front_addresses", "api_base",
-                        "providers"},
-                       "the configuration", error))
+    if (!OnlyKnownKeys(
+            doc,
+            {"listen", "data_dir", "offline", "connections_per_address", "front_addresses", "api_base", "providers"},
+            "the configuration", error))
         return 0;
     if (!TextMember(doc, "listen", 300, config.listen, error) ||
         !TextMember(doc, "data_dir", 4096, config.dataDir, error))

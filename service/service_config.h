@@ -37,7 +37,7 @@ struct ServiceConfig {
     bool offline = false;
     int connectionsPerAddress = DEFAULT_CONNECTIONS_PER_ADDRESS;  // 1 to 1000
     std::vector<std::string> frontAddresses;                      // IPv4 or IPv6 addresses exempt from that limit
-    std::string apiBase = "EUR";  // the API's base currency when a request names none
+    std::string apiBase = "EUR";                                  // the API's base currency when a request names none
     bool hasProviders = false;  // false: the default provider (the euro reference rates)
     std::vector<ProviderFileEntry> providers;
 };

@@ -142,12 +142,14 @@ int ReadRateRequest(const ApiQuery& query, std::string_view defaultBase, RateReq
         error = ApiError(400, "bad_currency", "base must be a currency code of three letters A to Z (base=EUR).");
         return 0;
     }
-    if (const std::string* symbols = QueryValue(query, "symbols"); symbols && !ReadSymbols(*symbols, request.symbols, error))
+    if (const std::string* symbols = QueryValue(query, "symbols");
+        symbols && !ReadSymbols(*symbols, request.symbols, error))
         return 0;
     if (const std::string* amount = QueryValue(query, "amount")) {
         double value = 0;
-        auto [end, ec] = IsPlainDecimal(*amount) ? std::from_chars(amount->data(), amount->data() + amount->size(), value)
-                                                 : std::from_chars_result{nullptr, std::errc::invalid_argument};
+        auto [end, ec] = IsPlainDecimal(*amount)
+            ? std::from_chars(amount->data(), amount->data() + amount->size(), value)
+            : std::from_chars_result{nullptr, std::errc::invalid_argument};
         if (ec != std::errc{} || end != amount->data() + amount->size() || !(value > 0) || value > MAX_API_AMOUNT) {
             error = ApiError(400, "bad_amount",
                              "amount must be a plain decimal number above 0 and at most 1000000000000000 "

@@ -189,8 +189,8 @@ ApiAnswer DayAnswer(const HistorySnapshot& history, std::string_view query, std:
             : "the history holds days from " + IsoDay(FirstDayHeld(history)) + " to " + IsoDay(history.newestDay);
         return ApiError(404, "no_rates_on_date",
                         "No rates of " + request.base + (request.symbols.empty() ? "" : " and every symbol") + " on " +
-                            IsoDay(asked) + " or in the " + std::to_string(DAY_LOOKBACK_DAYS) +
-                            " days before it; " + held + ".");
+                            IsoDay(asked) + " or in the " + std::to_string(DAY_LOOKBACK_DAYS) + " days before it; " +
+                            held + ".");
     }
 
     ApiAnswer answer;
@@ -221,8 +221,7 @@ ApiAnswer RangeAnswer(const HistorySnapshot& history, std::string_view query, st
         !ReadRateRequest(q, defaultBase, request, error))
         return error;
     if (end < start)
-        return ApiError(400, "inverted_range",
-                        "end (" + IsoDay(end) + ") is before start (" + IsoDay(start) + ").");
+        return ApiError(400, "inverted_range", "end (" + IsoDay(end) + ") is before start (" + IsoDay(start) + ").");
     Sample sample = SAMPLE_DAY;
     const std::string* sampleText = QueryValue(q, "sample");
     if (sampleText && *sampleText != "day") {
@@ -239,9 +238,9 @@ ApiAnswer RangeAnswer(const HistorySnapshot& history, std::string_view query, st
     if (asked > MAX_RANGE_RATES) {
         const char* unit = sample == SAMPLE_DAY ? "days" : sample == SAMPLE_WEEK ? "weeks" : "months";
         return ApiError(400, "range_too_large",
-                        "Too large: " + std::to_string(periods) + " " + unit + " x " +
-                            std::to_string(symbols.size()) + " symbols is " + std::to_string(asked) +
-                            " rates, and one answer holds at most " + std::to_string(MAX_RANGE_RATES) +
+                        "Too large: " + std::to_string(periods) + " " + unit + " x " + std::to_string(symbols.size()) +
+                            " symbols is " + std::to_string(asked) + " rates, and one answer holds at most " +
+                            std::to_string(MAX_RANGE_RATES) +
                             ". Ask for fewer symbols, a shorter range, or sample=week or sample=month.");
     }
 

@@ -99,7 +99,8 @@ CachedHistoryAnswer(AnswerCache& cache, const std::shared_ptr<const HistorySnaps
     return reply;
 }
 
-std::shared_ptr<const ServiceReply> CachedApiAnswer(AnswerCache& cache, const std::shared_ptr<const RateSnapshot>& rates,
+std::shared_ptr<const ServiceReply> CachedApiAnswer(AnswerCache& cache,
+                                                    const std::shared_ptr<const RateSnapshot>& rates,
                                                     const std::shared_ptr<const HistorySnapshot>& history,
                                                     std::string_view path, std::string_view query,
                                                     std::string_view defaultBase)

@@ -64,7 +64,8 @@ std::shared_ptr<const ServiceReply>
 CachedHistoryAnswer(AnswerCache& cache, const std::shared_ptr<const HistorySnapshot>& history, std::string_view query);
 // The reply for a GET of an API path with this query, from the cache when it
 // holds it; rates or history null when there are none.
-std::shared_ptr<const ServiceReply> CachedApiAnswer(AnswerCache& cache, const std::shared_ptr<const RateSnapshot>& rates,
+std::shared_ptr<const ServiceReply> CachedApiAnswer(AnswerCache& cache,
+                                                    const std::shared_ptr<const RateSnapshot>& rates,
                                                     const std::shared_ptr<const HistorySnapshot>& history,
                                                     std::string_view path, std::string_view query,
                                                     std::string_view defaultBase);

@@ -240,7 +240,8 @@ MHD_Result QueueApiAnswer(ServiceServer& server, MHD_Connection* mhd, Request* r
     std::shared_ptr<const HistorySnapshot> history = server.history ? CurrentHistory(*server.history) : nullptr;
     std::shared_ptr<const ServiceReply> answer =
         CachedApiAnswer(server.cache, rates, history, path, query, server.apiBase);
-    return QueueCachedAnswer(server, mhd, r, answer, ApiContentDates(server, answer->content, rates.get(), history.get()));
+    return QueueCachedAnswer(server, mhd, r, answer,
+                             ApiContentDates(server, answer->content, rates.get(), history.get()));
 }
 
 // Answers an accepted request: the operators' endpoints, the API, or from the

@@ -26,8 +26,8 @@ RateSet ThreeProviderSet()
     std::string error;
     long long next = 0;
     EXPECT_TRUE(ParseOxrLatest(SourceFile("service/seeds/oxr-latest-2025-06-25.json"), oxr, error)) << error;
-    EXPECT_TRUE(ParseErApiLatest(SourceFile("tests/fixtures/providers/erapi-latest-USD-2025-06-26.json"), erapi,
-                                 next, error))
+    EXPECT_TRUE(
+        ParseErApiLatest(SourceFile("tests/fixtures/providers/erapi-latest-USD-2025-06-26.json"), erapi, next, error))
         << error;
     EXPECT_TRUE(ParseSeed(SourceFile("service/seeds/frankfurter-latest-USD-2025-12-17.json"), {}, ecb, error)) << error;
     return MergeRateSets(MergeRateSets(Marked(oxr, "oxr"), Marked(erapi, "erapi")), Marked(ecb, "ecb"));

@@ -127,20 +127,23 @@ TEST(ApiServed, ANewDayChangesTheAnswersThatReachIt)
         *server.store,
         {{"JPY", DayOfIso("2014-05-07"), 102.0, 0, "ecb"}, {"EUR", DayOfIso("2014-05-07"), 0.72, 0, "ecb"}}, error,
         recorded));
-    auto changed = server.Get("/v1/day?date=2014-05-08&symbols=JPY", {{"If-None-Match", day->get_header_value("ETag")}});
+    auto changed =
+        server.Get("/v1/day?date=2014-05-08&symbols=JPY", {{"If-None-Match", day->get_header_value("ETag")}});
     EXPECT_EQ(changed->status, 200);
-    EXPECT_EQ(changed->body, "{\"base\":\"EUR\",\"amount\":1,\"requested\":\"2014-05-08\",\"date\":\"2014-05-07\","
-                             "\"rates\":{\"JPY\":141.66666666666669}}\n");  // 102 / 0.72
+    EXPECT_EQ(changed->body,
+              "{\"base\":\"EUR\",\"amount\":1,\"requested\":\"2014-05-08\",\"date\":\"2014-05-07\","
+              "\"rates\":{\"JPY\":141.66666666666669}}\n");  // 102 / 0.72
     // A settled day's answer keeps its bytes and tag; its date is the history's.
-    auto same = server.Get("/v1/day?date=2014-05-02&symbols=JPY", {{"If-None-Match", settled->get_header_value("ETag")}});
+    auto same =
+        server.Get("/v1/day?date=2014-05-02&symbols=JPY", {{"If-None-Match", settled->get_header_value("ETag")}});
     EXPECT_EQ(same->status, 304);
     // The currencies follow the later of the set's and the history's dates.
     auto listed = server.Get("/v1/currencies");
     EXPECT_NE(listed->get_header_value("ETag"), currencies->get_header_value("ETag"));
     EXPECT_EQ(listed->get_header_value("Last-Modified"), FormatHttpDate(std::min(recorded, std::time(nullptr))));
-    EXPECT_EQ(server.Get("/v1/currencies", {{"If-Modified-Since", currencies->get_header_value("Last-Modified")}})
-                  ->status,
-              200);
+    EXPECT_EQ(
+        server.Get("/v1/currencies", {{"If-Modified-Since", currencies->get_header_value("Last-Modified")}})->status,
+        200);
 }
 
 TEST(ApiServed, CorsPreflightsMethodsAndMetrics)
@@ -151,9 +154,9 @@ TEST(ApiServed, CorsPreflightsMethodsAndMetrics)
     httplib::Client kept = server.Client();
     kept.set_keep_alive(true);
     auto preflight = kept.Options("/v1/range?start=2014-05-01&end=2014-05-06",
-                                             {{"Origin", "https://example.org"},
-                                              {"Access-Control-Request-Method", "GET"},
-                                              {"Access-Control-Request-Headers", "if-none-match"}});
+                                  {{"Origin", "https://example.org"},
+                                   {"Access-Control-Request-Method", "GET"},
+                                   {"Access-Control-Request-Headers", "if-none-match"}});
     ASSERT_TRUE(preflight);
     EXPECT_EQ(preflight->status, 204);
     EXPECT_EQ(preflight->body, "");
@@ -167,8 +170,9 @@ TEST(ApiServed, CorsPreflightsMethodsAndMetrics)
     EXPECT_EQ(post->status, 405);
     EXPECT_EQ(post->get_header_value("Allow"), "GET, HEAD, OPTIONS");
     EXPECT_EQ(post->get_header_value("Access-Control-Allow-Origin"), "*");
-    EXPECT_EQ(post->body, "{\"status\":405,\"code\":\"method_not_allowed\",\"message\":\"The API answers GET, HEAD "
-                          "and OPTIONS only.\"}\n");
+    EXPECT_EQ(post->body,
+              "{\"status\":405,\"code\":\"method_not_allowed\",\"message\":\"The API answers GET, HEAD "
+              "and OPTIONS only.\"}\n");
     // The endpoints Kelvix reads are as they were: OPTIONS is refused there.
     auto options = server.Client().Options("/currency?u");
     EXPECT_EQ(options->status, 405);
@@ -189,8 +193,8 @@ TEST(ApiServed, CorsPreflightsMethodsAndMetrics)
         const char* status;
         long added;
     } counted[] = {
-        {"/v1/range", "204", 1},  {"/v1/latest", "405", 1},       {"/v1/latest", "200", 1},
-        {"/v1/latest", "404", 1}, {"/v1/day", "200", 1},          {"/v1/range", "400", 1},
+        {"/v1/range", "204", 1},      {"/v1/latest", "405", 1},       {"/v1/latest", "200", 1},
+        {"/v1/latest", "404", 1},     {"/v1/day", "200", 1},          {"/v1/range", "400", 1},
         {"/v1/currencies", "200", 1}, {"/v1/openapi.json", "200", 1}, {"other", "404", 1},
     };
     for (const auto& c : counted)

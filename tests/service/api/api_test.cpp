@@ -153,9 +153,10 @@ TEST(ApiLatest, OrderDefaultsAndCsv)
 
     ApiAnswer csv = Ask("/v1/latest?symbols=USD,BTC&amount=100&format=csv");
     EXPECT_EQ(csv.contentType, std::string("text/csv"));
-    EXPECT_EQ(csv.body, "currency,rate,provider,quoted_at,held\r\n"
-                        "USD,117.21955222131052,ecb,2025-12-17T16:00:00Z,false\r\n"
-                        "BTC,0.001087045012308053,oxr,2025-06-25T21:00:00Z,false\r\n");
+    EXPECT_EQ(csv.body,
+              "currency,rate,provider,quoted_at,held\r\n"
+              "USD,117.21955222131052,ecb,2025-12-17T16:00:00Z,false\r\n"
+              "BTC,0.001087045012308053,oxr,2025-06-25T21:00:00Z,false\r\n");
 }
 
 // A numeric facet with a comma for the point, as a German locale has.
@@ -335,8 +336,9 @@ TEST(ApiRange, EntriesSamplingAndBounds)
         }
     }
     json tooLarge = json::parse(Ask("/v1/range?start=1970-01-01&end=2014-05-06").body);
-    EXPECT_EQ(tooLarge["message"], "Too large: 16197 days x 32 symbols is 518304 rates, and one answer holds at most "
-                                   "100000. Ask for fewer symbols, a shorter range, or sample=week or sample=month.");
+    EXPECT_EQ(tooLarge["message"],
+              "Too large: 16197 days x 32 symbols is 518304 rates, and one answer holds at most "
+              "100000. Ask for fewer symbols, a shorter range, or sample=week or sample=month.");
 }
 
 TEST(ApiErrors, EachWithItsStatusAndStableCode)
@@ -428,8 +430,7 @@ TEST(ApiErrors, EachWithItsStatusAndStableCode)
         {"/v1/openapi.json", false, false, 200, nullptr},
     };
     for (const auto& m : missing) {
-        ApiAnswer answer =
-            Ask(m.target, m.rates ? Rates().get() : nullptr, m.history ? History().get() : nullptr);
+        ApiAnswer answer = Ask(m.target, m.rates ? Rates().get() : nullptr, m.history ? History().get() : nullptr);
         EXPECT_EQ(answer.status, m.status) << m.target;
         if (m.code)
             EXPECT_EQ(json::parse(answer.body)["code"], m.code) << m.target;
