@@ -15,8 +15,10 @@ namespace kelvix::service {
 constexpr int SETTLED_DAYS = 3;
 // How far back a day without rates looks for the last day with them.
 constexpr int DAY_LOOKBACK_DAYS = 14;
-// The most rates (entries times symbols) one range answer holds.
-constexpr long MAX_RANGE_RATES = 100000;
+// The most rates (entries times symbols) one range answer holds: about 0.5 MB
+// and 2 ms to build, near the longest history CSV, so that no request holds
+// the server's one loop much longer than the others.
+constexpr long MAX_RANGE_RATES = 20000;
 
 ApiAnswer LatestAnswer(const RateSnapshot& rates, std::string_view query, std::string_view defaultBase);
 ApiAnswer DayAnswer(const HistorySnapshot& history, std::string_view query, std::string_view defaultBase);

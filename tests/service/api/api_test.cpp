@@ -308,9 +308,11 @@ TEST(ApiRange, EntriesSamplingAndBounds)
         {"start=2014-01-01&end=2014-02-06&symbols=USD", 200, nullptr, 1, "2014-02-06", "2014-02-06"},
         {"start=2014-06-01&end=2014-06-30&symbols=USD", 200, nullptr, 0, nullptr, nullptr},
         {"start=2014-05-06&end=2014-05-06", 200, nullptr, 1, "2014-05-06", "2014-05-06"},
-        // Bounds: days (or weeks, months) times symbols up to 100,000.
-        {"start=1970-01-01&end=2243-10-16&symbols=USD", 200, nullptr, 61, "2014-02-06", "2014-05-06"},  // 100,000
-        {"start=1970-01-01&end=2243-10-17&symbols=USD", 400, "range_too_large", 0, nullptr, nullptr},
+        // Bounds: days (or weeks, months) times symbols up to 20,000.
+        {"start=1970-01-01&end=2024-10-03&symbols=USD", 200, nullptr, 61, "2014-02-06", "2014-05-06"},  // 20,000
+        {"start=1970-01-01&end=2024-10-04&symbols=USD", 400, "range_too_large", 0, nullptr, nullptr},
+        {"start=2014-01-01&end=2015-09-17", 200, nullptr, 61, "2014-02-06", "2014-05-06"},  // 625 days x 32
+        {"start=2014-01-01&end=2015-09-18", 400, "range_too_large", 0, nullptr, nullptr},
         {"start=2014-01-01&end=2014-05-06", 200, nullptr, 61, "2014-02-06", "2014-05-06"},  // 126 days x 32
         {"start=1970-01-01&end=2014-05-06", 400, "range_too_large", 0, nullptr, nullptr},
         {"start=1970-01-01&end=2014-05-06&sample=month", 200, nullptr, 4, "2014-02-28", "2014-05-06"},
@@ -338,7 +340,7 @@ TEST(ApiRange, EntriesSamplingAndBounds)
     json tooLarge = json::parse(Ask("/v1/range?start=1970-01-01&end=2014-05-06").body);
     EXPECT_EQ(tooLarge["message"],
               "Too large: 16197 days x 32 symbols is 518304 rates, and one answer holds at most "
-              "100000. Ask for fewer symbols, a shorter range, or sample=week or sample=month.");
+              "20000. Ask for fewer symbols, a shorter range, or sample=week or sample=month.");
 }
 
 TEST(ApiErrors, EachWithItsStatusAndStableCode)
