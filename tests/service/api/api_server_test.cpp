@@ -29,9 +29,10 @@ struct ApiServer {
     }
     ~ApiServer() { StopLoopbackServer(loopback); }
     httplib::Client Client() const { return httplib::Client("127.0.0.1", loopback.port); }
-    httplib::Result Get(const std::string& target, const httplib::Headers& headers = {}) const
+    // A GET read as a client reads it: a 304 has no body whatever its length says.
+    std::optional<Reply> Get(const std::string& target, const Fields& fields = {}) const
     {
-        return Client().Get(target, headers);
+        return GetReply(loopback.port, target, fields);
     }
 };
 
@@ -87,9 +88,8 @@ TEST(ApiServed, CachingHeadersAndConditionalRequests)
         auto again = server.Get(std::string("http://127.0.0.1") + c.target);
         EXPECT_EQ(again->body, first->body);
         EXPECT_EQ(again->get_header_value("ETag"), etag);
-        for (const httplib::Headers& conditional :
-             {httplib::Headers{{"If-None-Match", "\"0000000000000000\", W/" + etag}},
-              httplib::Headers{{"If-Modified-Since", FormatHttpDate(when + 1)}}}) {
+        for (const Fields& conditional : {Fields{{"If-None-Match", "\"0000000000000000\", W/" + etag}},
+                                          Fields{{"If-Modified-Since", FormatHttpDate(when + 1)}}}) {
             auto notModified = server.Get(c.target, conditional);
             EXPECT_EQ(notModified->status, 304);
             EXPECT_EQ(notModified->body, "");
