@@ -228,6 +228,7 @@ int ApplyConfiguration(ServiceOptions& o, std::string& error)
         o.offline = o.offline || config.offline;
         o.connectionsPerAddress = config.connectionsPerAddress;
         o.frontAddresses = config.frontAddresses;
+        o.consensusTolerance = config.consensusTolerance;
     }
     if (o.dataDir.empty())
         o.dataDir = DefaultDataDir();

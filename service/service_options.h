@@ -30,6 +30,7 @@ struct ServiceOptions {
     std::vector<ProviderSettings> providers;
     int connectionsPerAddress = DEFAULT_CONNECTIONS_PER_ADDRESS;
     std::vector<std::string> frontAddresses;
+    double consensusTolerance = DEFAULT_CONSENSUS_TOLERANCE;
 };
 
 // What the command line asks for.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "service/history/history_store.h"
+#include "service/providers/consensus.h"
 #include "service/rates/rate_checks.h"
 #include "service/rates/rate_store.h"
 
@@ -18,6 +19,7 @@ struct UpdateState {
     HistoryStore* history = nullptr;      // where accepted quotes are recorded; null: no history kept
     std::set<std::string> operatorCodes;  // codes of the operator's names list
     HeldQuotes held;                      // jumps waiting for confirmation
+    ConsensusBoard consensus;             // every provider's latest quotes, and which are held back
     bool unsaved = false;                 // the served set is not yet in the data folder
     std::vector<HistoryRow> unrecorded;   // accepted quotes whose history write failed, tried again
 };
@@ -27,13 +29,15 @@ struct UpdateReport {
     std::vector<std::string> notes;
     std::string error;     // why the set was rejected
     std::string saveNote;  // where the set was saved, or why it could not be
+    std::map<std::string, std::size_t> held;  // values held back by the other providers, by provider
 };
 
 enum UpdateResult { UPDATE_REJECTED = 0, UPDATE_INSTALLED = 1, UPDATE_UNCHANGED = 2 };
 
 // Applies a set from a provider (already parsed and normalised; every quote
 // is marked with the provider's name): the checks
-// of incoming sets, the held-back jumps, the merge into the current set, then
+// of incoming sets, the check against the other providers, the held-back
+// jumps, the merge into the current set, then
 // install and save, and the quotes the merge took written to the history.
 // A merge that changes nothing installs, saves and records nothing.
 // Returns an UpdateResult; after a rejection the previous set stays.

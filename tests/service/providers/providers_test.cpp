@@ -206,6 +206,9 @@ TEST(ServiceConfiguration, TheExampleIsValidAndAnythingUnknownOrUnsafeIsAnError)
          nullptr},
         {"no limit of 0", R"({"connections_per_address": 0})", "from 1 to 1000"},
         {"front as a name", R"({"front_addresses": ["localhost"]})", "not an IPv4 or IPv6 address"},
+        {"a consensus tolerance", R"({"consensus_tolerance_percent": 2.5})", nullptr},
+        {"no tolerance at all", R"({"consensus_tolerance_percent": 0})", "a number from 0.1 to 50"},
+        {"tolerance as text", R"({"consensus_tolerance_percent": "3"})", "a number from 0.1 to 50"},
     };
     for (const ConfigCase& c : cases) {
         SCOPED_TRACE(c.label);
