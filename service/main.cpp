@@ -132,6 +132,7 @@ int StartService(int argc, char** argv, RunningService& service)
     if (!LoadStartingSet(o, set, source, operatorCodes, say))
         return 2;
     Say("serving " + std::to_string(set.quotes.size()) + " currencies from the " + source);
+    std::vector<HistoryRow> unrecorded = RecordStartingSet(service.history.get(), set, say);
     bool unsaved = !o.seed.empty() && !o.dataDir.empty() && !SaveSeed(o.dataDir, set, say);
     InstallRates(service.store, MakeSnapshot(std::move(set)));
 
@@ -157,6 +158,7 @@ int StartService(int argc, char** argv, RunningService& service)
     refresher.log = stderr;
     refresher.logFormat = o.logFormat;
     refresher.update.history = service.history.get();
+    refresher.update.unrecorded = std::move(unrecorded);
     refresher.update.operatorCodes = std::move(operatorCodes);
     refresher.update.unsaved = unsaved;
     refresher.update.consensus = BoardOfServedSet(CurrentRates(service.store)->set);

@@ -93,6 +93,31 @@ void RenderProviders(const std::vector<ProviderGauges>& providers, std::string& 
                         &ProviderGauges::failingSeconds, out);
 }
 
+void RenderHistory(const HistoryGauges& h, std::string& out)
+{
+    Header(out, "kelvix_history_state", "gauge",
+           "1 for the rate history's state: open, read_only (cannot be written) or not_kept.");
+    for (int s = 0; s < HISTORY_STATES; ++s)
+        out += std::string("kelvix_history_state{state=\"") + HISTORY_STATE_LABELS[s] + "\"} " +
+            (h.state == s ? "1" : "0") + "\n";
+    Header(out, "kelvix_history_days", "gauge", "Distinct days the rate history holds in memory.");
+    out += "kelvix_history_days " + std::to_string(h.days) + "\n";
+    Header(out, "kelvix_history_rows", "gauge", "Rows (a currency's day each) the rate history holds in memory.");
+    out += "kelvix_history_rows " + std::to_string(h.rows) + "\n";
+    Header(out, "kelvix_history_newest_day_timestamp_seconds", "gauge",
+           "Start (UTC) of the newest day the rate history holds.");
+    if (h.newestDaySeconds >= 0)
+        out += "kelvix_history_newest_day_timestamp_seconds " + std::to_string((long long)h.newestDaySeconds) + "\n";
+    Header(out, "kelvix_history_skipped_rows", "gauge",
+           "Unusable rows (bad code, day or rate) found in the history store when it was loaded.");
+    out += "kelvix_history_skipped_rows " + std::to_string(h.skippedRows) + "\n";
+    Header(out, "kelvix_history_write_failures_total", "counter", "History writes that failed.");
+    out += "kelvix_history_write_failures_total " + std::to_string(h.writeFailures) + "\n";
+    Header(out, "kelvix_history_failing_seconds", "gauge",
+           "Seconds since the first of the history's failed writes in a row; 0 when its last write worked.");
+    out += "kelvix_history_failing_seconds " + std::to_string((long long)h.failingSeconds) + "\n";
+}
+
 // Consensus of the providers: values held back so far, and the currencies
 // each provider is held back on now.
 void RenderConsensus(ServiceMetrics& m, const std::vector<ProviderGauges>& providers, std::string& out)
@@ -179,6 +204,7 @@ std::string RenderMetrics(ServiceMetrics& m, std::span<const char* const> routes
         out += "kelvix_rate_set_stale_currencies " + std::to_string(gauges.staleCurrencies) + "\n";
     }
     RenderProviders(gauges.providers, out);
+    RenderHistory(gauges.history, out);
     Header(out, "kelvix_rate_refreshes_total", "counter", "Refresh attempts, by provider and outcome.");
     std::lock_guard<std::mutex> lock(m.refreshMutex);
     for (const auto& [key, n] : m.refreshes)

@@ -56,6 +56,22 @@ struct ProviderGauges {
     double heldCurrencies = 0;      // currencies its latest value is held back on by the other providers
 };
 
+// The rate history's state: open, open but its file cannot be written, or
+// not kept (no data folder, or a store that could not be opened).
+enum HistoryState { HISTORY_OPEN, HISTORY_READ_ONLY, HISTORY_NOT_KEPT, HISTORY_STATES };
+inline constexpr std::array<const char*, HISTORY_STATES> HISTORY_STATE_LABELS = {"open", "read_only", "not_kept"};
+
+// What the server knows of the rate history when the metrics are read.
+struct HistoryGauges {
+    HistoryState state = HISTORY_NOT_KEPT;
+    long days = 0;                 // distinct days held in memory (the days answered)
+    long rows = 0;                 // a currency's day each
+    double newestDaySeconds = -1;  // the newest day held, as its start (UTC); -1: none
+    long skippedRows = 0;          // unusable rows found in the store when it was loaded
+    long long writeFailures = 0;   // writes that failed since the start
+    double failingSeconds = 0;     // since the first of the failed writes in a row; 0: the last one worked
+};
+
 // What the server knows of the served set and the providers when the
 // metrics are read.
 struct RateGauges {
@@ -64,6 +80,7 @@ struct RateGauges {
     long currencies = 0;
     long staleCurrencies = 0;  // quoted more than three days ago
     std::vector<ProviderGauges> providers;
+    HistoryGauges history;
 };
 
 // The process's one set of counters: the server and the refreshers count here.

@@ -126,7 +126,7 @@ int LoadStartingSet(const ServiceOptions& o, RateSet& set, const char*& source, 
         say(LEVEL_WARN, "no usable saved set in " + o.dataDir + "; starting from the bundled snapshot");
     source = "bundled snapshot";
     int ok = LoadBundledSnapshot(set);
-    MarkProvider(set, "bundled");
+    MarkProvider(set, BUNDLED_PROVIDER);
     return ok;
 }
 
@@ -144,7 +144,27 @@ int SaveSeed(const std::string& dataDir, const RateSet& set, const StartupLog& s
     return ok;
 }
 
-int StartHistory(std::shared_ptr<HistoryStore>& kept, const std::string& dataDir, const std::string& importFile, const StartupLog& say)
+std::vector<HistoryRow> RecordStartingSet(HistoryStore* history, const RateSet& set, const StartupLog& say)
+{
+    if (!history)
+        return {};
+    std::vector<HistoryRow> rows = HistoryRowsOfSet(set);
+    std::erase_if(rows, [](const HistoryRow& row) { return row.provider.empty() || row.provider == BUNDLED_PROVIDER; });
+    long written = 0;
+    std::string error;
+    if (rows.empty())
+        return {};
+    if (!RecordMissingHistory(*history, rows, written, error)) {
+        say(LEVEL_WARN, "history: the saved set's quotes not recorded (" + error + "); tried again with the next set");
+        return rows;
+    }
+    if (written > 0)
+        say(LEVEL_INFO, "history: recorded " + std::to_string(written) + " quotes of the saved set that it lacked");
+    return {};
+}
+
+int StartHistory(std::shared_ptr<HistoryStore>& kept, const std::string& dataDir, const std::string& importFile,
+                 const StartupLog& say)
 {
     auto history = std::make_shared<HistoryStore>();
     std::vector<std::string> notes;
@@ -152,8 +172,8 @@ int StartHistory(std::shared_ptr<HistoryStore>& kept, const std::string& dataDir
     for (const std::string& note : notes)
         say(LEVEL_WARN, note);
     if (opened)
-        say(LEVEL_INFO, "history: " + std::to_string(CurrentHistory(*history)->series.size()) + " currencies in " +
-                            history->path);
+        say(LEVEL_INFO,
+            "history: " + std::to_string(CurrentHistory(*history)->series.size()) + " currencies in " + history->path);
     if (importFile.empty()) {
         if (opened)
             kept = std::move(history);
@@ -167,7 +187,8 @@ int StartHistory(std::shared_ptr<HistoryStore>& kept, const std::string& dataDir
     std::vector<RateSet> days;
     if (!ReadRegularFile(importFile, MAX_HISTORY_DOCUMENT_BYTES, true, text, error) ||
         !ParseEcbHistory(text, days, error)) {
-        say(LEVEL_ERROR, "cannot import " + importFile + ": " + (error.empty() ? "no such file" : error) + "; nothing written");
+        say(LEVEL_ERROR,
+            "cannot import " + importFile + ": " + (error.empty() ? "no such file" : error) + "; nothing written");
         return 2;
     }
     HistoryImport result;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "service/history/history_store.h"
 #include "service/rates/rate_set.h"
@@ -32,11 +33,20 @@ int LoadStartingSet(const ServiceOptions& options, RateSet& set, const char*& so
 // Saves a seed unless the saved set already holds exactly it; 0 when the save failed.
 int SaveSeed(const std::string& dataDir, const RateSet& set, const StartupLog& say);
 
+// Records in the history the quotes of the starting set that it lacks (or
+// holds from an older quote): those a provider gave, each on its own day;
+// the bundled snapshot's and a seed's are not history. A stop between an
+// update's history write and its save, or a write that failed until the
+// stop (a backup holding the store), so loses no day of the saved set.
+// Returns the rows a failed write left, for the next update to try again.
+std::vector<HistoryRow> RecordStartingSet(HistoryStore* history, const RateSet& set, const StartupLog& say);
+
 // Opens the data folder's history into history (left null without one: the
 // service then runs without history). With importFile, imports that history
 // file (the reference rates' 90-day or whole history) instead and returns
 // the program's exit code: 0 when imported, 1 when the store cannot be
 // used, 2 when the file cannot be read or is refused. Otherwise -1: serve.
-int StartHistory(std::shared_ptr<HistoryStore>& history, const std::string& dataDir, const std::string& importFile, const StartupLog& say);
+int StartHistory(std::shared_ptr<HistoryStore>& history, const std::string& dataDir, const std::string& importFile,
+                 const StartupLog& say);
 
 }  // namespace kelvix::service

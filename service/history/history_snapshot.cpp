@@ -75,6 +75,19 @@ std::shared_ptr<HistorySnapshot> HistoryWithRows(const HistorySnapshot* old, std
             next->series.insert(slot, {rows[i].code, std::move(series)});
         i = end;
     }
+    // What the operators see of it: rows held, and the distinct days among them.
+    std::vector<bool> seen(MAX_HISTORY_DAYS);
+    next->rows = next->days = 0;
+    for (const auto& entry : next->series) {
+        next->rows += long(entry.second->days.size());
+        for (std::int32_t day : entry.second->days) {
+            std::int32_t at = day - first;
+            if (at >= 0 && at < MAX_HISTORY_DAYS && !seen[std::size_t(at)]) {
+                seen[std::size_t(at)] = true;
+                ++next->days;
+            }
+        }
+    }
     return next;
 }
 

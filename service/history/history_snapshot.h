@@ -40,6 +40,8 @@ struct HistorySnapshot {
     // Sorted by code; a series is shared by the snapshots it did not change in.
     std::vector<std::pair<std::string, std::shared_ptr<const HistorySeries>>> series;
     std::int32_t newestDay = -1;  // -1 while empty
+    long rows = 0;                // days of all series together
+    long days = 0;                // distinct days with at least one series
     // As a RateSnapshot's: when this content was first served, and the latest
     // such date of any history served before it.
     std::time_t modifiedAt = 0;

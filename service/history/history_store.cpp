@@ -1,15 +1,19 @@
 // The rate history in SQLite: opening (with the checks that set a damaged
-// store aside), the one-transaction writes, and the snapshot held in memory.
+// store aside, and every row read as untrusted), the one-transaction writes,
+// and the snapshot held in memory.
 #include "service/history/history_store.h"
 
 #include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <chrono>
-#include <cmath>
+#include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+
+#include "service/rates/rate_checks.h"
 
 namespace kelvix::service {
 namespace {
@@ -107,70 +111,116 @@ OpenOutcome CheckSchema(sqlite3* db, std::string& why)
     return OPENED;
 }
 
-// Reads the last MAX_HISTORY_DAYS days into a snapshot; rows that are not a
-// code, a day and a usable rate are skipped and counted.
-OpenOutcome LoadSnapshot(HistoryStore& store, std::vector<std::string>& notes, std::string& why)
+// Reads the current row of s (code, day, rate) as untrusted: a currency
+// code, a day from 1970-01-01 to lastDay, and a rate from MIN_RATE to
+// MAX_RATE stored as a number. False for anything else.
+bool ReadRow(sqlite3_stmt* s, std::int32_t lastDay, HistoryRow& row)
 {
-    long long newest = -1;
-    {
-        Statement s(store.db, "SELECT max(day) FROM rate_history");
-        if (!s.stmt || sqlite3_step(s.stmt) != SQLITE_ROW) {
-            why = Failure(store.db, "cannot be read");
-            return OutcomeOf(sqlite3_errcode(store.db));
-        }
-        const char* day = reinterpret_cast<const char*>(sqlite3_column_text(s.stmt, 0));
-        newest = day ? DayOfIso(day) : -1;
-    }
-    std::vector<HistoryRow> rows;
+    const char* code = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+    const char* day = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
+    int rateType = sqlite3_column_type(s, 2);
+    if (!code || !day || !IsCurrencyCode(code) || (rateType != SQLITE_FLOAT && rateType != SQLITE_INTEGER))
+        return false;
+    row.code = code;
+    row.day = DayOfIso(day);
+    row.rate = sqlite3_column_double(s, 2);
+    return row.day >= 0 && row.day <= lastDay && row.rate >= MIN_RATE && row.rate <= MAX_RATE;
+}
+
+// Reads the last MAX_HISTORY_DAYS days into a snapshot: a first pass finds
+// the newest usable day and counts the unusable rows, a second reads the
+// usable rows of the window.
+OpenOutcome LoadSnapshot(HistoryStore& store, std::time_t now, std::vector<std::string>& notes, std::string& why)
+{
+    const std::int32_t lastDay = std::int32_t(now / 86400) + MAX_DAYS_AHEAD;
+    std::int32_t newest = -1;
     long skipped = 0;
-    if (newest >= 0) {
-        Statement s(store.db, "SELECT code, day, rate FROM rate_history WHERE day >= ?1");
-        std::string first;
-        AppendIsoDay(std::int32_t(std::max<long long>(0, newest - (MAX_HISTORY_DAYS - 1))), first);
-        if (s.stmt)
-            sqlite3_bind_text(s.stmt, 1, first.c_str(), -1, SQLITE_TRANSIENT);
-        int step;
+    HistoryRow row;
+    int step;
+    {
+        Statement s(store.db, "SELECT code, day, rate FROM rate_history");
         while (s.stmt && (step = sqlite3_step(s.stmt)) == SQLITE_ROW) {
-            const char* code = reinterpret_cast<const char*>(sqlite3_column_text(s.stmt, 0));
-            const char* day = reinterpret_cast<const char*>(sqlite3_column_text(s.stmt, 1));
-            HistoryRow row;
-            row.code = code ? code : "";
-            row.day = day ? DayOfIso(day) : -1;
-            row.rate = sqlite3_column_double(s.stmt, 2);
-            if (!IsCurrencyCode(row.code) || row.day < 0 || !(row.rate >= MIN_RATE && row.rate <= MAX_RATE)) {
+            if (ReadRow(s.stmt, lastDay, row))
+                newest = std::max(newest, row.day);
+            else
                 ++skipped;
-                continue;
-            }
-            rows.push_back(std::move(row));
         }
         if (!s.stmt || step != SQLITE_DONE) {
             why = Failure(store.db, "cannot be read");
             return OutcomeOf(sqlite3_errcode(store.db));
         }
     }
+    std::vector<HistoryRow> rows;
+    if (newest >= 0) {
+        Statement s(store.db, "SELECT code, day, rate FROM rate_history WHERE day >= ?1 AND day <= ?2");
+        std::string first, last;
+        AppendIsoDay(std::max<std::int32_t>(0, newest - (MAX_HISTORY_DAYS - 1)), first);
+        AppendIsoDay(newest, last);
+        if (s.stmt) {
+            sqlite3_bind_text(s.stmt, 1, first.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(s.stmt, 2, last.c_str(), -1, SQLITE_TRANSIENT);
+        }
+        while (s.stmt && (step = sqlite3_step(s.stmt)) == SQLITE_ROW) {
+            if (ReadRow(s.stmt, newest, row))
+                rows.push_back(row);
+        }
+        if (!s.stmt || step != SQLITE_DONE) {
+            why = Failure(store.db, "cannot be read");
+            return OutcomeOf(sqlite3_errcode(store.db));
+        }
+    }
+    store.skippedRows = skipped;
     if (skipped > 0)
-        notes.push_back("history: skipped " + std::to_string(skipped) + " unusable rows");
+        notes.push_back("history: skipped " + std::to_string(skipped) +
+                        " unusable rows (not a currency code, a day from 1970-01-01 to tomorrow and a rate from " +
+                        "1e-12 to 1e12)");
     std::shared_ptr<HistorySnapshot> history = HistoryWithRows(nullptr, std::move(rows));
-    history->modifiedAt = std::time(nullptr);  // first served now
+    history->modifiedAt = now;  // first served now
     store.current = std::move(history);
     return OPENED;
 }
 
-OpenOutcome OpenPath(HistoryStore& store, std::vector<std::string>& notes, std::string& why)
+// The store's file and the two SQLite keeps beside it: a link, a folder or
+// any other non-file in their place is damage (SQLite would follow a link,
+// or fail to open a folder at every start). fault names the file.
+OpenOutcome CheckFiles(const std::string& path, std::string& fault, std::string& why)
 {
-    struct stat info;
-    if (::lstat(store.path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-        why = "is not a regular file";
-        return DAMAGED;
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        struct stat info;
+        if (::lstat((path + suffix).c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+            fault = path + suffix;
+            why = S_ISLNK(info.st_mode) ? "is a symbolic link" : "is not a regular file";
+            return DAMAGED;
+        }
     }
+    return OPENED;
+}
+
+OpenOutcome OpenPath(HistoryStore& store, const std::string& folder, std::time_t now, std::vector<std::string>& notes,
+                     std::string& fault, std::string& why)
+{
+    fault = store.path;
+    if (CheckFiles(store.path, fault, why) != OPENED)
+        return DAMAGED;
+    // SQLite refuses a link anywhere in a path it is told not to follow; the
+    // folder may be one (systemd's StateDirectory under DynamicUser is a link
+    // into private/), so the store is opened in the folder it leads to, and
+    // only the file itself is never followed.
+    char real[PATH_MAX];
+    if (!::realpath(folder.c_str(), real)) {
+        fault = folder;
+        why = std::string("cannot be resolved: ") + std::strerror(errno);
+        return UNAVAILABLE;
+    }
+    std::string file = std::string(real) + "/" + HISTORY_FILE_NAME;
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW;
-    int code = sqlite3_open_v2(store.path.c_str(), &store.db, flags, nullptr);
+    int code = sqlite3_open_v2(file.c_str(), &store.db, flags, nullptr);
     if (code != SQLITE_OK) {
         why = Failure(store.db, "cannot be opened");
         return OutcomeOf(code);
     }
     sqlite3_extended_result_codes(store.db, 1);
-    sqlite3_busy_timeout(store.db, HISTORY_BUSY_MS);
+    sqlite3_busy_timeout(store.db, store.busyMs);
     OpenOutcome outcome = CheckSchema(store.db, why);
     if (outcome != OPENED)
         return outcome;
@@ -188,7 +238,8 @@ OpenOutcome OpenPath(HistoryStore& store, std::vector<std::string>& notes, std::
         why = Failure(store.db, "cannot be set up");
         return OutcomeOf(sqlite3_errcode(store.db));
     }
-    return LoadSnapshot(store, notes, why);
+    store.readOnly = sqlite3_db_readonly(store.db, "main") == 1;
+    return LoadSnapshot(store, now, notes, why);
 }
 
 void CloseStore(HistoryStore& store)
@@ -203,9 +254,10 @@ bool Exists(const std::string& path)
     return ::lstat(path.c_str(), &info) == 0;
 }
 
-// Renames the store and its write-ahead log and index to a name of its own
-// ("rate-history.sqlite.damaged-20261213T140501Z", its "-wal" beside it), so
-// that sqlite3 can still open the pair. Empty when the rename failed.
+// Renames the store and its write-ahead log and index (those of them that
+// exist) to a name of its own ("rate-history.sqlite.damaged-20261213T140501Z",
+// its "-wal" beside it), so that sqlite3 can still open the pair. Empty when
+// a rename failed.
 std::string SetAside(const std::string& path, std::string& error)
 {
     char stamp[32];
@@ -214,41 +266,87 @@ std::string SetAside(const std::string& path, std::string& error)
     gmtime_r(&now, &utc);
     std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
     std::string aside = path + ".damaged-" + stamp;
-    for (int n = 1; Exists(aside) || Exists(aside + "-wal"); ++n)
+    for (int n = 1; Exists(aside) || Exists(aside + "-wal") || Exists(aside + "-shm"); ++n)
         aside = path + ".damaged-" + stamp + "." + std::to_string(n);
-    if (std::rename(path.c_str(), aside.c_str()) != 0) {
-        error = std::strerror(errno);
-        return {};
-    }
-    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
-        if (Exists(path + suffix))
-            std::rename((path + suffix).c_str(), (aside + suffix).c_str());
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        if (Exists(path + suffix) && std::rename((path + suffix).c_str(), (aside + suffix).c_str()) != 0) {
+            error = std::strerror(errno);
+            return {};
+        }
     }
     return aside;
 }
 
-// Writes the rows inside an open transaction.
-bool WriteRows(sqlite3* db, const std::vector<HistoryRow>& rows)
+// Writes the rows inside an open transaction with insert (its parameters:
+// code, day, rate, quoted_at, provider); the rows it changed go to written.
+bool WriteRows(sqlite3* db, const char* insert, const std::vector<HistoryRow>& rows, std::vector<HistoryRow>& written)
 {
-    Statement insert(db,
-                     "INSERT OR REPLACE INTO rate_history (code, day, rate, quoted_at, provider)"
-                     " VALUES (?1, ?2, ?3, ?4, ?5)");
-    if (!insert.stmt)
+    Statement s(db, insert);
+    if (!s.stmt)
         return false;
     std::string day;
     for (const HistoryRow& row : rows) {
         day.clear();
         AppendIsoDay(row.day, day);
-        sqlite3_bind_text(insert.stmt, 1, row.code.data(), int(row.code.size()), SQLITE_STATIC);
-        sqlite3_bind_text(insert.stmt, 2, day.data(), int(day.size()), SQLITE_STATIC);
-        sqlite3_bind_double(insert.stmt, 3, row.rate);
-        sqlite3_bind_int64(insert.stmt, 4, row.quotedAt);
-        sqlite3_bind_text(insert.stmt, 5, row.provider.data(), int(row.provider.size()), SQLITE_STATIC);
-        if (sqlite3_step(insert.stmt) != SQLITE_DONE)
+        sqlite3_bind_text(s.stmt, 1, row.code.data(), int(row.code.size()), SQLITE_STATIC);
+        sqlite3_bind_text(s.stmt, 2, day.data(), int(day.size()), SQLITE_STATIC);
+        sqlite3_bind_double(s.stmt, 3, row.rate);
+        sqlite3_bind_int64(s.stmt, 4, row.quotedAt);
+        sqlite3_bind_text(s.stmt, 5, row.provider.data(), int(row.provider.size()), SQLITE_STATIC);
+        if (sqlite3_step(s.stmt) != SQLITE_DONE)
             return false;
-        sqlite3_reset(insert.stmt);
+        if (sqlite3_changes(db) > 0)
+            written.push_back(row);
+        sqlite3_reset(s.stmt);
     }
     return true;
+}
+
+// A row replaces the one of its code and day.
+constexpr char REPLACE_ROW[] = "INSERT OR REPLACE INTO rate_history (code, day, rate, quoted_at, provider)"
+                               " VALUES (?1, ?2, ?3, ?4, ?5)";
+// A row fills a missing day, or replaces one quoted earlier.
+constexpr char FILL_ROW[] = "INSERT INTO rate_history (code, day, rate, quoted_at, provider)"
+                            " VALUES (?1, ?2, ?3, ?4, ?5) ON CONFLICT (code, day) DO UPDATE SET"
+                            " rate = excluded.rate, quoted_at = excluded.quoted_at, provider = excluded.provider"
+                            " WHERE excluded.quoted_at > rate_history.quoted_at";
+
+// Writes the rows in one transaction with insert and serves those written;
+// counts a failure for the operators.
+int WriteAndServe(HistoryStore& store, const char* insert, const std::vector<HistoryRow>& rows, long& count,
+                  std::string& error, std::time_t now)
+{
+    std::lock_guard<std::mutex> lock(store.writing);
+    std::vector<HistoryRow> written;
+    if (store.db)
+        sqlite3_busy_timeout(store.db, store.busyMs);
+    bool ok = store.db && sqlite3_exec(store.db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (ok &&
+        (!WriteRows(store.db, insert, rows, written) ||
+         sqlite3_exec(store.db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)) {
+        error = Failure(store.db, "history not written");
+        sqlite3_exec(store.db, "ROLLBACK", nullptr, nullptr, nullptr);
+        ok = false;
+    } else if (!ok) {
+        error = store.db ? Failure(store.db, "history not written") : "no history store";
+    }
+    if (!ok) {
+        store.writeFailures.fetch_add(1);
+        long long none = 0;
+        store.failingSince.compare_exchange_strong(none, std::max<long long>(1, now));
+        return 0;
+    }
+    store.failingSince = 0;
+    count = long(written.size());
+    if (written.empty())
+        return 1;
+    std::shared_ptr<const HistorySnapshot> old = CurrentHistory(store);
+    std::shared_ptr<HistorySnapshot> next = HistoryWithRows(old.get(), std::move(written));
+    next->modifiedAt = now;
+    next->earlierModifiedAt = old ? std::max(old->modifiedAt, old->earlierModifiedAt) : 0;
+    std::lock_guard<std::mutex> swap(store.swapping);
+    store.current = std::move(next);
+    return 1;
 }
 
 }  // namespace
@@ -258,56 +356,44 @@ HistoryStore::~HistoryStore()
     CloseStore(*this);
 }
 
-int OpenHistoryStore(HistoryStore& store, const std::string& dataDir, std::vector<std::string>& notes)
+int OpenHistoryStore(HistoryStore& store, const std::string& dataDir, std::vector<std::string>& notes, std::time_t now)
 {
     std::lock_guard<std::mutex> lock(store.writing);
     CloseStore(store);
     store.path = dataDir + "/" + HISTORY_FILE_NAME;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        std::string why;
-        OpenOutcome outcome = OpenPath(store, notes, why);
+        std::string fault, why;
+        OpenOutcome outcome = OpenPath(store, dataDir, now, notes, fault, why);
         if (outcome == OPENED)
             return 1;
         CloseStore(store);
         if (outcome == UNAVAILABLE || attempt == 1) {
-            notes.push_back("history: " + store.path + " " + why + "; serving without history");
+            notes.push_back("history: " + fault + " " + why + "; serving without history");
             return 0;
         }
         std::string error;
         std::string aside = SetAside(store.path, error);
         if (aside.empty()) {
-            notes.push_back("history: " + store.path + " " + why + ", and cannot be set aside (" + error +
+            notes.push_back("history: " + fault + " " + why + ", and cannot be set aside (" + error +
                             "); serving without history");
             return 0;
         }
-        notes.push_back("history: " + store.path + " " + why + "; set aside as " + aside + ", starting a new one");
+        notes.push_back("history: " + fault + " " + why + "; set aside as " + aside + ", starting a new one");
     }
     return 0;
 }
 
 int RecordHistory(HistoryStore& store, std::vector<HistoryRow> rows, std::string& error, std::time_t now)
 {
-    std::lock_guard<std::mutex> lock(store.writing);
-    if (!store.db) {
-        error = "no history store";
-        return 0;
-    }
-    if (sqlite3_exec(store.db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        error = Failure(store.db, "history not written");
-        return 0;
-    }
-    if (!WriteRows(store.db, rows) || sqlite3_exec(store.db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        error = Failure(store.db, "history not written");
-        sqlite3_exec(store.db, "ROLLBACK", nullptr, nullptr, nullptr);
-        return 0;
-    }
-    std::shared_ptr<const HistorySnapshot> old = CurrentHistory(store);
-    std::shared_ptr<HistorySnapshot> next = HistoryWithRows(old.get(), std::move(rows));
-    next->modifiedAt = now;
-    next->earlierModifiedAt = old ? std::max(old->modifiedAt, old->earlierModifiedAt) : 0;
-    std::lock_guard<std::mutex> swap(store.swapping);
-    store.current = std::move(next);
-    return 1;
+    long written = 0;
+    return WriteAndServe(store, REPLACE_ROW, rows, written, error, now);
+}
+
+int RecordMissingHistory(HistoryStore& store, const std::vector<HistoryRow>& rows, long& written, std::string& error,
+                         std::time_t now)
+{
+    written = 0;
+    return WriteAndServe(store, FILL_ROW, rows, written, error, now);
 }
 
 std::shared_ptr<const HistorySnapshot> CurrentHistory(const HistoryStore& store)
@@ -330,20 +416,21 @@ int HistoryBefore(HistoryStore& store, std::int32_t day, RateSet& set, std::stri
         error = "no history store";
         return 0;
     }
-    Statement s(store.db, "SELECT code, max(day), rate FROM rate_history WHERE day < ?1 GROUP BY code ORDER BY code");
+    // Each code's days newest first: its first usable row is its latest.
+    Statement s(store.db, "SELECT code, day, rate FROM rate_history WHERE day < ?1 ORDER BY code, day DESC");
     std::string limit;
     AppendIsoDay(day, limit);
     if (s.stmt)
         sqlite3_bind_text(s.stmt, 1, limit.c_str(), -1, SQLITE_TRANSIENT);
+    HistoryRow row;
     int step;
     while (s.stmt && (step = sqlite3_step(s.stmt)) == SQLITE_ROW) {
-        const char* code = reinterpret_cast<const char*>(sqlite3_column_text(s.stmt, 0));
-        const char* iso = reinterpret_cast<const char*>(sqlite3_column_text(s.stmt, 1));
-        double rate = sqlite3_column_double(s.stmt, 2);
-        std::string date = iso ? QuoteDateFromIso(iso) : std::string();
-        if (!code || !IsCurrencyCode(code) || date.empty() || !(rate >= MIN_RATE && rate <= MAX_RATE))
+        if (!ReadRow(s.stmt, day - 1, row) || (!set.quotes.empty() && set.quotes.back().code == row.code))
             continue;
-        set.quotes.push_back({code, code, rate, date, "12:00am", {}});
+        std::string iso;
+        AppendIsoDay(row.day, iso);
+        std::string date = QuoteDateFromIso(iso);
+        set.quotes.push_back({row.code, row.code, row.rate, date, "12:00am", {}});
     }
     if (!s.stmt || step != SQLITE_DONE) {
         error = Failure(store.db, "history not read");

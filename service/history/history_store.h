@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -29,28 +30,46 @@ struct HistoryStore {
     std::mutex writing;  // one writer at a time: providers' threads, the import
     sqlite3* db = nullptr;
     std::string path;
+    int busyMs = HISTORY_BUSY_MS;
     mutable std::mutex swapping;  // guards only the pointer swap and copy
     std::shared_ptr<const HistorySnapshot> current;
+    // For the operators: set when opened, then counted by the writes.
+    bool readOnly = false;                    // opened, but its file cannot be written
+    long skippedRows = 0;                     // unusable rows found in the store when it was loaded
+    std::atomic<long long> writeFailures{0};  // writes that failed
+    std::atomic<long long> failingSince{0};   // the first of the failed writes in a row; 0 after one that worked
     HistoryStore() = default;
     HistoryStore(const HistoryStore&) = delete;
     HistoryStore& operator=(const HistoryStore&) = delete;
     ~HistoryStore();
 };
 
-// Opens the store of dataDir, creating it when absent, and loads its last
-// MAX_HISTORY_DAYS days. A store that is damaged (not a regular file, not a
+// Opens the store of dataDir (a folder that may be reached through links),
+// creating it when absent, and loads its last MAX_HISTORY_DAYS days. A store
+// that is damaged (it, or its -wal or -shm, not a regular file; not a
 // database, failing its quick check, another schema) is set aside under a
-// new name, never deleted, and a new empty one started. Nonzero when the store
-// can be used; 0 when it cannot be opened now (a lock held elsewhere, no
-// permission, a full disk): the service then runs without history. notes
-// get one line for each thing that went wrong on the way.
-int OpenHistoryStore(HistoryStore& store, const std::string& dataDir, std::vector<std::string>& notes);
+// new name, never deleted, and a new empty one started. Every row is read as
+// untrusted: one that is not a currency code, a day from 1970-01-01 to the
+// day after now's, and a rate from MIN_RATE to MAX_RATE is skipped and counted
+// (skippedRows, one note), and never decides which day is newest. Nonzero when
+// the store can be used; 0 when it cannot be opened now (a lock held
+// elsewhere, no permission, a full disk): the service then runs without
+// history. notes get one line for each thing that went wrong on the way.
+int OpenHistoryStore(HistoryStore& store, const std::string& dataDir, std::vector<std::string>& notes,
+                     std::time_t now = std::time(nullptr));
 
 // Writes the rows in one transaction (a row replaces the one of its code and
 // day), then serves the new history. Nonzero on success; else error says why
 // and nothing was written.
 int RecordHistory(HistoryStore& store, std::vector<HistoryRow> rows, std::string& error,
                   std::time_t now = std::time(nullptr));
+
+// Writes each row whose code and day the store lacks, or holds from an older
+// quote (quoted_at), in one transaction, and serves them; a day holding a
+// later quote is left as it is. written counts the rows written. Nonzero on
+// success; else error says why and nothing was written.
+int RecordMissingHistory(HistoryStore& store, const std::vector<HistoryRow>& rows, long& written, std::string& error,
+                         std::time_t now = std::time(nullptr));
 
 std::shared_ptr<const HistorySnapshot> CurrentHistory(const HistoryStore& store);
 

@@ -1,5 +1,5 @@
 // The update pipeline: one accepted set through the checks and the merge to
-// the served snapshot, the saved set and the history.
+// the history, the saved set and the served snapshot, in that order.
 #include "service/providers/rate_update.h"
 
 #include <algorithm>
@@ -7,7 +7,6 @@
 #include "service/rates/data_folder.h"
 
 namespace kelvix::service {
-
 namespace {
 
 // Writes the history of the quotes the merge took (an older one it refused
@@ -39,8 +38,7 @@ void RecordAccepted(HistoryStore* history, const RateSet& merged, std::vector<Hi
 
 // Saves the set unless it is the one saved already (a failed save is tried
 // again with the next set, changed or not).
-void SaveStep(const RateSet& merged, bool changed, const std::string& dataDir, UpdateState& state,
-              UpdateReport& report)
+void SaveStep(const RateSet& merged, bool changed, const std::string& dataDir, UpdateState& state, UpdateReport& report)
 {
     if (dataDir.empty() || !(changed || state.unsaved))
         return;
@@ -55,6 +53,10 @@ void SaveStep(const RateSet& merged, bool changed, const std::string& dataDir, U
 int ApplyRateSet(RateStore& store, UpdateState& state, const std::string& provider, RateSet incoming,
                  const std::string& dataDir, long long now, UpdateReport& report)
 {
+    auto done = [&state](UpdateStep step) {
+        if (state.afterStep)
+            state.afterStep(step);
+    };
     std::shared_ptr<const RateSnapshot> previous = CurrentRates(store);
     for (CurrencyQuote& q : incoming.quotes)
         q.provider = provider;
@@ -68,6 +70,7 @@ int ApplyRateSet(RateStore& store, UpdateState& state, const std::string& provid
     report.held = consensus.held;
     if (previous)
         HoldBackJumps(incoming, previous->set, provider, state.held, report.notes, &consensus.corroborated);
+    done(STEP_CHECKED);
     // 2. Merge into the served set; a served value the providers now outvote gives way.
     std::vector<HistoryRow> rows = state.history ? HistoryRowsOfSet(incoming) : std::vector<HistoryRow>();
     RateSet merged = previous ? MergeRateSets(previous->set, incoming) : incoming;
@@ -77,14 +80,19 @@ int ApplyRateSet(RateStore& store, UpdateState& state, const std::string& provid
         return UPDATE_REJECTED;
     }
     bool changed = !previous || !SameRateSets(previous->set, merged);
-    // 3. Serve a changed set.
-    if (changed)
-        InstallRates(store, MakeSnapshot(merged));
-    // 4. Save it.
-    SaveStep(merged, changed, dataDir, state, report);
-    // 5. Record in the history the quotes the merge took.
+    done(STEP_MERGED);
+    // 3. Record in the history the quotes the merge took, before the saved
+    // set that holds them replaces the old one.
     if (changed)
         RecordAccepted(state.history, merged, std::move(rows), state, report);
+    done(STEP_RECORDED);
+    // 4. Save it.
+    SaveStep(merged, changed, dataDir, state, report);
+    done(STEP_SAVED);
+    // 5. Serve it.
+    if (changed)
+        InstallRates(store, MakeSnapshot(std::move(merged)));
+    done(STEP_SERVED);
     return changed ? UPDATE_INSTALLED : UPDATE_UNCHANGED;
 }
 

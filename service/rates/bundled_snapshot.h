@@ -16,6 +16,9 @@ std::string_view BundledSnapshotJson();
 // form of Open Exchange Rates' currencies.json.
 std::string_view BundledNamesJson();
 
+// The provider its quotes carry in the saved set: not a provider's, so never history.
+inline constexpr char BUNDLED_PROVIDER[] = "bundled";
+
 // The bundled set: those rates, the dollar, common names. Nonzero on success.
 int LoadBundledSnapshot(RateSet& set);
 

@@ -38,8 +38,8 @@ int Digits(std::string_view text)
 // Reads a number of minDigits to maxDigits digits from the front of text (a
 // leading zero only when allowed) and the separator after it, if any. These
 // readers take no allocation: every merge reads each quote's date and time.
-bool ReadNumber(std::string_view& text, std::size_t minDigits, std::size_t maxDigits, bool leadingZero,
-                       char separator, int& value)
+bool ReadNumber(std::string_view& text, std::size_t minDigits, std::size_t maxDigits, bool leadingZero, char separator,
+                int& value)
 {
     std::size_t n = 0;
     value = 0;

@@ -135,8 +135,8 @@ MHD_Result QueueOperatorAnswer(ServiceServer& server, MHD_Connection* mhd, Reque
         providers = ReadProviderBoard(*server.providers);
         consensus = ReadConsensus(*server.providers);
     }
-    OperatorAnswer answer =
-        BuildOperatorAnswer(route, rates.get(), providers, server.metrics, std::time(nullptr), consensus.get());
+    OperatorAnswer answer = BuildOperatorAnswer(route, rates.get(), providers, server.metrics, std::time(nullptr),
+                                                server.history, consensus.get());
     MHD_Response* response =
         MHD_create_response_from_buffer(answer.body.size(), answer.body.data(), MHD_RESPMEM_MUST_COPY);
     if (response)
@@ -181,8 +181,7 @@ MHD_Result AnswerRequestNow(ServiceServer& server, MHD_Connection* mhd, Request*
     if (route.kind == FOR_OPERATORS)
         return QueueOperatorAnswer(server, mhd, r, route.id);
     if (route.kind == FROM_HISTORY) {
-        std::shared_ptr<const HistorySnapshot> history =
-            server.history ? CurrentHistory(*server.history) : nullptr;
+        std::shared_ptr<const HistorySnapshot> history = server.history ? CurrentHistory(*server.history) : nullptr;
         if (!history)
             return QueueText(mhd, r, MHD_HTTP_SERVICE_UNAVAILABLE, "No rate history is kept.\n", true);
         return QueueCachedAnswer(server, mhd, r, CachedHistoryAnswer(server.cache, history, query),

@@ -19,11 +19,29 @@ ProviderGauges ProviderGaugesOf(const ProviderStatus& p, long long now)
     return gauges;
 }
 
+// The history's state and size; not kept when there is none.
+HistoryGauges HistoryGaugesOf(const HistoryStore* store, long long now)
+{
+    HistoryGauges gauges;
+    std::shared_ptr<const HistorySnapshot> history = store ? CurrentHistory(*store) : nullptr;
+    if (!history)
+        return gauges;
+    gauges.state = store->readOnly ? HISTORY_READ_ONLY : HISTORY_OPEN;
+    gauges.days = history->days;
+    gauges.rows = history->rows;
+    gauges.newestDaySeconds = history->newestDay >= 0 ? double(history->newestDay) * 86400 : -1;
+    gauges.skippedRows = store->skippedRows;
+    gauges.writeFailures = store->writeFailures.load();
+    long long since = store->failingSince.load();
+    gauges.failingSeconds = since ? double(std::max<long long>(0, now - since)) : 0;
+    return gauges;
+}
+
 }  // namespace
 
 OperatorAnswer BuildOperatorAnswer(RouteId route, const RateSnapshot* rates,
                                    const std::vector<ProviderStatus>& providers, ServiceMetrics& metrics, long long now,
-                                   const ConsensusBoard* consensus)
+                                   const HistoryStore* history, const ConsensusBoard* consensus)
 {
     OperatorAnswer answer;
     bool usable = rates && !rates->set.quotes.empty();
@@ -45,6 +63,7 @@ OperatorAnswer BuildOperatorAnswer(RouteId route, const RateSnapshot* rates,
             if (consensus)
                 gauges.providers.back().heldCurrencies = double(HeldCurrencies(*consensus, p.provider->name, now));
         }
+        gauges.history = HistoryGaugesOf(history, now);
         answer.body = RenderMetrics(metrics, RouteLabels(), gauges);
         answer.contentType = "text/plain; version=0.0.4; charset=utf-8";
     }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "service/history/history_store.h"
 #include "service/metrics.h"
 #include "service/providers/provider_status.h"
 #include "service/rates/rate_store.h"
@@ -23,7 +24,7 @@ struct OperatorAnswer {
 // ROUTE_METRICS) at now; rates is null while no set is served.
 // consensus is the providers' board as last judged, null when none is kept.
 OperatorAnswer BuildOperatorAnswer(RouteId route, const RateSnapshot* rates,
-                                   const std::vector<ProviderStatus>& providers, ServiceMetrics& metrics,
-                                   long long now, const ConsensusBoard* consensus = nullptr);
+                                   const std::vector<ProviderStatus>& providers, ServiceMetrics& metrics, long long now,
+                                   const HistoryStore* history = nullptr, const ConsensusBoard* consensus = nullptr);
 
 }  // namespace kelvix::service

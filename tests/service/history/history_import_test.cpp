@@ -103,6 +103,8 @@ TEST(HistoryImport, AFlawedDayRefusesTheWholeFile)
         {"a day given twice", EcbDays({{"2014-05-05", good}, {"2014-05-05", Cubes("1.30", "150")}}), "given twice"},
         {"a dollar-based rate out of bounds", EcbDays({{"2014-05-05", Cubes("0.0000000000001", "140")}}),
          "out of range"},
+        {"a day before 1970, the first day kept", EcbDays({{"1969-12-31", good}, {"2014-05-05", good}}),
+         "before 1/1/1970"},
         {"not XML", "<Cube time=", "not XML"},
     };
     fs::path dir = FreshDir("kelvix-history-refused");

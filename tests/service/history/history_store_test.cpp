@@ -16,7 +16,9 @@
 
 #include "service/providers/ecb_feed.h"
 #include "service/history/history_store.h"
+#include "service/providers/rate_update.h"
 #include "service/rates/rate_store.h"
+#include "service/server/operator_answers.h"
 #include "tests/service/fixtures.h"
 
 namespace kelvix::service::test {
@@ -67,7 +69,8 @@ TEST(HistoryStore, KeepsTheLastValueOfEachDayAcrossReopeningAndCutsTheWindow)
         ASSERT_TRUE(OpenHistoryStore(store, dir.string(), notes));
         std::string error;
         ASSERT_TRUE(RecordHistory(store, Day(DAY0, 3, 1.0), error)) << error;
-        ASSERT_TRUE(RecordHistory(store, {{"AAA", DAY0, 7.5, 0, "t"}}, error)) << error;  // the day's later value
+        ASSERT_TRUE(RecordHistory(store, {{"AAA", DAY0, 7.5, 0, "t"}}, error)) << error;        // the day's later value
+        EXPECT_EQ(FindSeries(*CurrentHistory(store), "AAA")->rates, std::vector<double>{7.5});  // served at once
         ASSERT_TRUE(RecordHistory(store, Day(DAY0 - MAX_HISTORY_DAYS, 1, 9.0), error)) << error;  // outside the window
         EXPECT_EQ(HistoryDayCount(store), 2);
     }
@@ -102,7 +105,13 @@ TEST(HistoryStore, AKillDuringWritesLeavesWholeDaysOnly)
             for (std::int32_t day = DAY0 + round * 1000;; ++day)
                 RecordHistory(store, Day(day, CURRENCIES, day), error);
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(150 + 70 * round));
+        // Killed once this round's writer has committed a day (a loaded
+        // machine may take a while to start it), at a point that moves.
+        for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+             RowsPerDay(dir / HISTORY_FILE_NAME).size() <= std::size_t(round) &&
+             std::chrono::steady_clock::now() < end;)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50 + 70 * round));
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
@@ -120,13 +129,33 @@ TEST(HistoryStore, AKillDuringWritesLeavesWholeDaysOnly)
     }
 }
 
+// A store whose files SQLite would follow or fail on: the write-ahead log
+// or its index planted as a folder or a link beside a good store.
+void GoodStoreWith(const fs::path& f, const char* suffix, bool folder)
+{
+    {
+        HistoryStore store;
+        std::vector<std::string> notes;
+        OpenHistoryStore(store, f.parent_path().string(), notes);
+        std::string error;
+        RecordHistory(store, Day(DAY0, 2, 1.0), error);
+    }
+    fs::path planted = f.string() + suffix;
+    fs::remove(planted);
+    if (folder)
+        fs::create_directories(planted / "inside");
+    else
+        fs::create_symlink(f.parent_path() / "elsewhere", planted);
+}
+
 // Each damaged store is set aside under a new name, kept as it was, and a new
-// one takes its place and records.
+// one takes its place and records; the note names the file at fault.
 TEST(HistoryStore, ADamagedStoreIsSetAsideAndANewOneStarted)
 {
     struct Case {
         const char* label;
         void (*plant)(const fs::path& file);
+        const char* fault = "";  // the file the note names: the store, or its -wal or -shm
     };
     const Case cases[] = {
         {"not a database", [](const fs::path& f) { std::ofstream(f) << std::string(8192, 'x'); }},
@@ -154,6 +183,11 @@ TEST(HistoryStore, ADamagedStoreIsSetAsideAndANewOneStarted)
          }},
         {"a folder", [](const fs::path& f) { fs::create_directories(f / "inside"); }},
         {"a symbolic link", [](const fs::path& f) { fs::create_symlink("/dev/null", f); }},
+        {"its -wal a folder", [](const fs::path& f) { GoodStoreWith(f, "-wal", true); }, "-wal"},
+        {"its -wal a link", [](const fs::path& f) { GoodStoreWith(f, "-wal", false); }, "-wal"},
+        {"its -shm a link", [](const fs::path& f) { GoodStoreWith(f, "-shm", false); }, "-shm"},
+        {"a -wal folder without a store", [](const fs::path& f) { fs::create_directories(f.string() + "-wal"); },
+         "-wal"},
     };
     for (const Case& c : cases) {
         fs::path dir = FreshDir("kelvix-history-damaged");
@@ -164,6 +198,7 @@ TEST(HistoryStore, ADamagedStoreIsSetAsideAndANewOneStarted)
         ASSERT_TRUE(OpenHistoryStore(store, dir.string(), notes)) << c.label;
         ASSERT_EQ(notes.size(), 1u) << c.label << ": " << (notes.empty() ? "" : notes[0]);
         EXPECT_NE(notes[0].find("set aside as"), std::string::npos) << c.label << ": " << notes[0];
+        EXPECT_EQ(notes[0].find("history: " + file.string() + c.fault + " "), 0u) << c.label << ": " << notes[0];
         int aside = 0;
         for (const auto& entry : fs::directory_iterator(dir))
             aside += entry.path().filename().string().rfind(std::string(HISTORY_FILE_NAME) + ".damaged-", 0) == 0;
@@ -171,7 +206,32 @@ TEST(HistoryStore, ADamagedStoreIsSetAsideAndANewOneStarted)
         std::string error;
         EXPECT_TRUE(RecordHistory(store, Day(DAY0, 2, 1.0), error)) << c.label << ": " << error;
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file))) << c.label;
+        EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "elsewhere"))) << c.label << ": a link was followed";
     }
+}
+
+// The folder may be reached through links, as the unit's StateDirectory is
+// under DynamicUser (/var/lib/NAME -> private/NAME): the store opens in the
+// folder it leads to, and reopens there with what it recorded.
+TEST(HistoryStore, OpensInAFolderReachedThroughLinks)
+{
+    fs::path base = FreshDir("kelvix-history-linked");
+    fs::create_directories(base / "private" / "kelvix-rate-service-8573");
+    fs::create_directory_symlink("private/kelvix-rate-service-8573", base / "kelvix-rate-service-8573");
+    fs::create_directory_symlink(base, base.string() + "-link");
+    const std::string linked = base.string() + "-link/kelvix-rate-service-8573";
+    for (int start = 0; start < 2; ++start) {
+        HistoryStore store;
+        std::vector<std::string> notes;
+        ASSERT_TRUE(OpenHistoryStore(store, linked, notes)) << (notes.empty() ? "" : notes[0]);
+        EXPECT_TRUE(notes.empty()) << notes[0];
+        std::string error;
+        if (start == 0)
+            ASSERT_TRUE(RecordHistory(store, Day(DAY0, 2, 1.0), error)) << error;
+        EXPECT_EQ(CurrentHistory(store)->newestDay, DAY0);
+    }
+    EXPECT_TRUE(fs::is_regular_file(base / "private" / "kelvix-rate-service-8573" / HISTORY_FILE_NAME));
+    fs::remove(base.string() + "-link");
 }
 
 // An accepted set writes the quotes the merge took, on their own days; a
@@ -200,6 +260,105 @@ TEST(HistoryStore, AnAcceptedSetRecordsTheQuotesTheMergeTook)
     EXPECT_FALSE(FindSeries(*history, "JPY"));  // held back
     EXPECT_FALSE(FindSeries(*history, "GBP"));  // older than served
     EXPECT_EQ(RowsPerDay(dir / HISTORY_FILE_NAME), (std::map<std::string, int>{{"2025-12-17", 2}}));
+}
+
+// Every row of the store is read as untrusted: one that is not a currency
+// code, a day from 1970-01-01 to tomorrow and a rate within the bounds is
+// skipped and counted, and never decides the newest day nor hides another.
+TEST(HistoryStore, UnusableRowsAreSkippedAndCounted)
+{
+    struct Case {
+        const char* label;
+        const char* row;  // values of one row planted beside EUR's and JPY's two real days
+    };
+    const Case cases[] = {
+        {"a day that is no date", "'EUR', 'zzzz', 0.9"},
+        {"a day that is no calendar day", "'EUR', '2024-02-30', 0.9"},
+        {"a day in the future", "'EUR', '2099-01-01', 0.9"},
+        {"a day before 1970", "'EUR', '1969-12-31', 0.9"},
+        {"a day with a time", "'EUR', '2024-10-05T00:00', 0.9"},
+        {"a rate of 0", "'JPY', '2024-10-05', 0"},
+        {"a negative rate", "'JPY', '2024-10-05', -150"},
+        {"a rate above the bounds", "'JPY', '2024-10-05', 1e13"},
+        {"an infinite rate", "'JPY', '2024-10-05', 9e999"},
+        {"a rate that is text", "'JPY', '2024-10-05', 'cheap'"},
+        {"a code in lower case", "'jpy', '2024-10-05', 150"},
+        {"a code of four letters", "'JPYX', '2024-10-05', 150"},
+    };
+    for (const Case& c : cases) {
+        fs::path dir = FreshDir("kelvix-history-untrusted");
+        {
+            HistoryStore store;
+            std::vector<std::string> notes;
+            ASSERT_TRUE(OpenHistoryStore(store, dir.string(), notes));
+            std::string error;
+            ASSERT_TRUE(RecordHistory(store, {{"EUR", DAY0 - 1, 0.8, 0, "t"}, {"JPY", DAY0 - 1, 140, 0, "t"}}, error));
+            ASSERT_TRUE(RecordHistory(store, {{"EUR", DAY0, 0.9, 0, "t"}, {"JPY", DAY0, 150, 0, "t"}}, error));
+        }
+        sqlite3* db = nullptr;
+        sqlite3_open((dir / HISTORY_FILE_NAME).c_str(), &db);
+        std::string insert = std::string("INSERT INTO rate_history VALUES (") + c.row + ", 0, 't')";
+        ASSERT_EQ(sqlite3_exec(db, insert.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << c.label;
+        sqlite3_close(db);
+
+        HistoryStore store;
+        std::vector<std::string> notes;
+        ASSERT_TRUE(OpenHistoryStore(store, dir.string(), notes, NOW)) << c.label;
+        auto history = CurrentHistory(store);
+        EXPECT_EQ(history->newestDay, DAY0) << c.label;
+        for (const char* code : {"EUR", "JPY"}) {
+            ASSERT_TRUE(FindSeries(*history, code)) << c.label;
+            EXPECT_EQ(FindSeries(*history, code)->days, (std::vector<std::int32_t>{DAY0 - 1, DAY0})) << c.label;
+        }
+        EXPECT_EQ(FindSeries(*history, "EUR")->rates, (std::vector<double>{0.8, 0.9})) << c.label;
+        EXPECT_EQ(store.skippedRows, 1) << c.label;
+        ASSERT_EQ(notes.size(), 1u) << c.label;
+        EXPECT_EQ(notes[0].find("history: skipped 1 unusable rows"), 0u) << notes[0];
+    }
+}
+
+// The metrics show the history's state and size, its skipped rows and its
+// failed writes (a writer holding the store's lock), and a service without
+// one as not kept.
+TEST(HistoryStore, TheMetricsShowTheHistory)
+{
+    fs::path dir = FreshDir("kelvix-history-metrics");
+    HistoryStore store;
+    std::vector<std::string> notes;
+    ASSERT_TRUE(OpenHistoryStore(store, dir.string(), notes));
+    std::string error;
+    ASSERT_TRUE(RecordHistory(store, Day(DAY0 - 1, 3, 1.0), error));
+    ASSERT_TRUE(RecordHistory(store, Day(DAY0, 2, 1.0), error));
+    auto metrics = [&](const HistoryStore* history, long long now) {
+        return BuildOperatorAnswer(ROUTE_METRICS, nullptr, {}, ProcessMetrics(), now, history).body;
+    };
+    auto has = [](const std::string& text, const std::string& line) {
+        return text.find("\n" + line + "\n") != std::string::npos;
+    };
+    std::string open = metrics(&store, NOW);
+    for (const char* line : {"kelvix_history_state{state=\"open\"} 1", "kelvix_history_state{state=\"not_kept\"} 0",
+                             "kelvix_history_days 2", "kelvix_history_rows 5", "kelvix_history_skipped_rows 0",
+                             "kelvix_history_write_failures_total 0", "kelvix_history_failing_seconds 0"})
+        EXPECT_TRUE(has(open, line)) << line << "\n" << open;
+    EXPECT_TRUE(has(open, "kelvix_history_newest_day_timestamp_seconds " + std::to_string(DAY0 * 86400LL))) << open;
+
+    store.busyMs = 20;
+    sqlite3* other = nullptr;
+    sqlite3_open((dir / HISTORY_FILE_NAME).c_str(), &other);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_FALSE(RecordHistory(store, Day(DAY0 + 1, 2, 1.0), error, NOW));
+    EXPECT_FALSE(RecordHistory(store, Day(DAY0 + 1, 2, 1.0), error, NOW + 60));
+    std::string failing = metrics(&store, NOW + 100);
+    EXPECT_TRUE(has(failing, "kelvix_history_write_failures_total 2")) << failing;
+    EXPECT_TRUE(has(failing, "kelvix_history_failing_seconds 100")) << failing;  // since the first of the two
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    ASSERT_TRUE(RecordHistory(store, Day(DAY0 + 1, 2, 1.0), error, NOW + 120)) << error;
+    EXPECT_TRUE(has(metrics(&store, NOW + 130), "kelvix_history_failing_seconds 0"));
+
+    std::string none = metrics(nullptr, NOW);
+    EXPECT_TRUE(has(none, "kelvix_history_state{state=\"not_kept\"} 1")) << none;
+    EXPECT_TRUE(has(none, "kelvix_history_state{state=\"open\"} 0")) << none;
 }
 
 }  // namespace

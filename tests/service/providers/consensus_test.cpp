@@ -180,7 +180,7 @@ TEST(Consensus, AValueTheOtherProvidersOutvoteIsNeitherServedNorRecorded)
         auto consensus = ReadConsensus(runner.board);
         ASSERT_TRUE(consensus);
         OperatorAnswer status = BuildOperatorAnswer(ROUTE_STATUS, snapshot.get(), ReadProviderBoard(runner.board),
-                                                    ProcessMetrics(), NOW, consensus.get());
+                                                    ProcessMetrics(), NOW, nullptr, consensus.get());
         nlohmann::json page = nlohmann::json::parse(status.body);
         const nlohmann::json* quote = nullptr;
         for (const nlohmann::json& q : page["quotes"])
@@ -201,7 +201,7 @@ TEST(Consensus, AValueTheOtherProvidersOutvoteIsNeitherServedNorRecorded)
 
         // The metrics: currencies held now, and the values held back.
         std::string metrics = BuildOperatorAnswer(ROUTE_METRICS, snapshot.get(), ReadProviderBoard(runner.board),
-                                                  ProcessMetrics(), NOW, consensus.get())
+                                                  ProcessMetrics(), NOW, nullptr, consensus.get())
                                   .body;
         EXPECT_EQ(ProviderList([&](const char* name) {
                       return MetricValue(metrics, "kelvix_consensus_held_currencies{provider=\"" + std::string(name) + "\"}");

@@ -231,6 +231,32 @@ TEST(ServiceStart, ASecondInstanceOnTheFolderRefusesToStart)
     fs::remove_all(dir);
 }
 
+// A folder the service cannot write (here owned by root, the program run as
+// nobody; without root, a folder without write permission) stops the start
+// with exit code 1, naming the file and why: nothing it accepted could be kept.
+TEST(ServiceStart, AFolderThatCannotBeWrittenStopsTheStartNamingTheFile)
+{
+    fs::path dir = FreshDir("kelvix-unwritable");
+    std::vector<std::string> args = {"--listen", "127.0.0.1:0", "--offline", "--data-dir", dir.string()};
+    const char* program = KELVIX_SERVICE_PROGRAM;
+    if (::geteuid() == 0) {
+        fs::permissions(::testing::TempDir(), fs::perms::others_exec, fs::perm_options::add);
+        args.insert(args.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", KELVIX_SERVICE_PROGRAM});
+        program = "/usr/bin/setpriv";
+    } else {
+        fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+    }
+    ServiceProgram p;
+    EXPECT_FALSE(StartServiceProgram(p, program, fs::path(::testing::TempDir()) / "kelvix-unwritable-program", args));
+    EXPECT_EQ(StopServiceProgram(p), 1);
+    EXPECT_NE(ServiceProgramLog(p).find("cannot start: cannot open the lock file " + dir.string() +
+                                        "/lock: Permission denied"),
+              std::string::npos)
+        << ServiceProgramLog(p);
+    fs::permissions(dir, fs::perms::owner_all);
+    fs::remove_all(dir);
+}
+
 struct StartCase {
     const char* label;
     void (*plant)(const fs::path& dir);
