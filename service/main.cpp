@@ -188,6 +188,8 @@ int StartService(int argc, char** argv, RunningService& service)
     refresher.update.unrecorded = std::move(unrecorded);
     refresher.update.operatorCodes = std::move(operatorCodes);
     refresher.update.unsaved = unsaved;
+    refresher.update.consensus = BoardOfServedSet(CurrentRates(service.store)->set);
+    SetConsensusRules(refresher, o.consensusTolerance);
     if (!o.providers.empty()) {
         InitProviders(refresher, std::time(nullptr));
         RestoreProviderAges(refresher, ages);
@@ -216,6 +218,7 @@ void FinishReload(RunningService& service)
         return;
     service.reloadPending = false;
     std::string changes = ReplaceProviders(service.refresher, std::move(service.pendingProviders), std::time(nullptr));
+    SetConsensusRules(service.refresher, service.running.consensusTolerance);
     if (!service.refresher.configured.empty())
         StartProviders(service.refresher);
     Say("reload: providers: " + changes);
@@ -248,6 +251,7 @@ void Reload(RunningService& service)
     service.reloadPending = true;
     service.running.connectionsPerAddress = next.connectionsPerAddress;
     service.running.frontAddresses = next.frontAddresses;
+    service.running.consensusTolerance = next.consensusTolerance;
     service.running.providers = std::move(next.providers);
     FinishReload(service);
 }

@@ -44,6 +44,7 @@ struct ServiceMetrics {
     std::atomic<long long> connectionsRefused[REFUSED_REASONS] = {};
     std::mutex refreshMutex;
     std::map<std::pair<std::string, RefreshOutcome>, long long> refreshes;  // (provider, outcome)
+    std::map<std::string, long long> heldValues;  // by provider; guarded by refreshMutex
 };
 
 // How old a configured provider's data is when the metrics are read.
@@ -52,6 +53,7 @@ struct ProviderGauges {
     double acceptedAgeSeconds = 0;  // since its last accepted answer (since it ran, when none yet)
     double quoteAgeSeconds = -1;    // since the newest quote of that answer; -1: none yet
     double failingSeconds = 0;      // since the first of its failures in a row; 0: its last fetch was good
+    double heldCurrencies = 0;      // currencies its latest value is held back on by the other providers
 };
 
 // The rate history's state: open, open but its file cannot be written, or
@@ -92,6 +94,13 @@ void CountRefresh(ServiceMetrics& metrics, std::string_view provider, RefreshOut
 inline void CountRefresh(std::string_view provider, RefreshOutcome outcome)
 {
     CountRefresh(ProcessMetrics(), provider, outcome);
+}
+
+// Values of a provider's answer that the other providers outvoted.
+void CountHeldValues(ServiceMetrics& metrics, std::string_view provider, std::size_t values);
+inline void CountHeldValues(std::string_view provider, std::size_t values)
+{
+    CountHeldValues(ProcessMetrics(), provider, values);
 }
 
 // The exposition; routeLabels names the routes counted (at most MAX_ROUTES).

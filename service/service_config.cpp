@@ -135,10 +135,10 @@ int ParseServiceConfig(std::string_view text, ServiceConfig& config, std::string
         return Fail(error, why);
     if (!doc.is_object())
         return Fail(error, "not a JSON object");
-    if (!OnlyKnownKeys(
-            doc,
-            {"listen", "data_dir", "offline", "connections_per_address", "front_addresses", "api_base", "providers"},
-            "the configuration", error))
+    if (!OnlyKnownKeys(doc,
+                       {"listen", "data_dir", "offline", "connections_per_address", "front_addresses", "api_base",
+                        "providers", "consensus_tolerance_percent"},
+                       "the configuration", error))
         return 0;
     if (!TextMember(doc, "listen", 300, config.listen, error) ||
         !TextMember(doc, "data_dir", 4096, config.dataDir, error))
@@ -152,6 +152,11 @@ int ParseServiceConfig(std::string_view text, ServiceConfig& config, std::string
         if (!limit->is_number_integer() || limit->get<long long>() < 1 || limit->get<long long>() > 1000)
             return Fail(error, "\"connections_per_address\" must be a whole number from 1 to 1000");
         config.connectionsPerAddress = int(limit->get<long long>());
+    }
+    if (const json* tolerance = Member(doc, "consensus_tolerance_percent")) {
+        if (!tolerance->is_number() || !(tolerance->get<double>() >= 0.1 && tolerance->get<double>() <= 50))
+            return Fail(error, "\"consensus_tolerance_percent\" must be a number from 0.1 to 50");
+        config.consensusTolerance = tolerance->get<double>() / 100;
     }
     if (const json* fronts = Member(doc, "front_addresses")) {
         if (!fronts->is_array() || fronts->size() > MAX_FRONT_ADDRESSES)

@@ -236,6 +236,7 @@ int ApplyConfiguration(ServiceOptions& o, std::string& error)
         o.connectionsPerAddress = config.connectionsPerAddress;
         o.frontAddresses = config.frontAddresses;
         o.apiBase = config.apiBase;
+        o.consensusTolerance = config.consensusTolerance;
     }
     if (o.dataDir.empty())
         o.dataDir = DefaultDataDir();

@@ -32,6 +32,7 @@ struct ServiceOptions {
     int connectionsPerAddress = DEFAULT_CONNECTIONS_PER_ADDRESS;
     std::vector<std::string> frontAddresses;
     std::string apiBase = "EUR";
+    double consensusTolerance = DEFAULT_CONSENSUS_TOLERANCE;
 };
 
 // What the command line asks for.

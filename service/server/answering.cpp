@@ -124,10 +124,13 @@ MHD_Result QueueOperatorAnswer(ServiceServer& server, MHD_Connection* mhd, Reque
 {
     std::shared_ptr<const RateSnapshot> rates = CurrentRates(server.store);
     std::vector<ProviderStatus> providers;
-    if (server.providers)
+    std::shared_ptr<const ConsensusBoard> consensus;
+    if (server.providers) {
         providers = ReadProviderBoard(*server.providers);
-    OperatorAnswer answer =
-        BuildOperatorAnswer(route, rates.get(), providers, server.metrics, std::time(nullptr), server.history);
+        consensus = ReadConsensus(*server.providers);
+    }
+    OperatorAnswer answer = BuildOperatorAnswer(route, rates.get(), providers, server.metrics, std::time(nullptr),
+                                                server.history, consensus.get());
     MHD_Response* response =
         MHD_create_response_from_buffer(answer.body.size(), answer.body.data(), MHD_RESPMEM_MUST_COPY);
     if (response)

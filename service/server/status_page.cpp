@@ -20,6 +20,24 @@ json IsoTime(long long seconds)
     return text.empty() ? json(nullptr) : json(text);
 }
 
+// Each provider's latest value of a currency, how it stands and why.
+json ProviderQuotes(const CurrencyVoices* voices, const CurrencyQuote& served, long long now)
+{
+    json list = json::array();
+    if (!voices)
+        return list;
+    for (const ProviderVoice& v : voices->voices) {
+        json item = {{"provider", v.provider},
+                     {"rate", v.rate},
+                     {"quoted_at", IsoTime(v.quotedAt)},
+                     {"state", VoiceState(v, &served, now)}};
+        if (v.held)
+            item["reason"] = v.reason;
+        list.push_back(std::move(item));
+    }
+    return list;
+}
+
 }  // namespace
 
 long CountStaleQuotes(const RateSet& set, long long now)
@@ -33,7 +51,8 @@ long CountStaleQuotes(const RateSet& set, long long now)
     return stale;
 }
 
-std::string BuildStatusPage(const RateSnapshot& snapshot, const std::vector<ProviderStatus>& providers, long long now)
+std::string BuildStatusPage(const RateSnapshot& snapshot, const std::vector<ProviderStatus>& providers, long long now,
+                            const ConsensusBoard* consensus)
 {
     json quotes = json::array();
     std::set<std::string> credited;  // providers whose quotes are served or who are asked
@@ -50,6 +69,11 @@ std::string BuildStatusPage(const RateSnapshot& snapshot, const std::vector<Prov
                           {"quoted_at", IsoTime(quoted)},
                           {"provider", q.provider.empty() ? json(nullptr) : json(q.provider)},
                           {"age_seconds", age}});
+        if (consensus) {
+            const CurrencyVoices* voices = FindVoices(*consensus, q.code);
+            quotes.back()["why"] = ServedReason(voices, q, now);
+            quotes.back()["provider_quotes"] = ProviderQuotes(voices, q, now);
+        }
     }
     json configured = json::array();
     for (const ProviderStatus& p : providers) {
