@@ -88,11 +88,11 @@ void BM_UncachedApiRange365x5(benchmark::State& state)
     AnswerCache cache;
     cache.limits.maxKeyBytes = 0;
     const std::string_view query = "start=2028-10-11&end=2029-10-10&base=EUR&symbols=USD,JPY,GBP,CHF,AUD";
-    auto built = CachedApiAnswer(cache, Rates(), History(), "/v1/range", query, "EUR");
+    auto built = CachedApiAnswer(cache, Rates(), History(), nullptr, "/v1/range", query, "EUR", 0);
     if (built->status != 200 || built->body.size() < 365 * 60)
         state.SkipWithError("the range was not answered");
     for (auto _ : state)
-        benchmark::DoNotOptimize(CachedApiAnswer(cache, Rates(), History(), "/v1/range", query, "EUR"));
+        benchmark::DoNotOptimize(CachedApiAnswer(cache, Rates(), History(), nullptr, "/v1/range", query, "EUR", 0));
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_UncachedApiRange365x5);

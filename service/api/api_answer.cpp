@@ -53,7 +53,7 @@ ApiAnswer AnswerApi(std::string_view path, std::string_view query, const ApiSour
     if ((day || range) && !sources.history)
         return ApiError(503, "no_history", "No rate history is kept.");
     if (latest)
-        return LatestAnswer(*sources.rates, query, sources.defaultBase);
+        return LatestAnswer(sources, query);
     if (currencies)
         return CurrenciesAnswer(*sources.rates, sources.history, query);
     if (day)

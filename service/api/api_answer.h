@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "service/history/history_snapshot.h"
 #include "service/rates/rate_store.h"
@@ -43,6 +44,9 @@ struct ApiSources {
     const RateSnapshot* rates = nullptr;       // null: no rate set loaded yet
     const HistorySnapshot* history = nullptr;  // null: no history is kept
     std::string_view defaultBase = "EUR";      // the base when a request names none
+    // Codes a value of which the providers' consensus holds back now, sorted;
+    // null when nothing is judged (no providers).
+    const std::vector<std::string>* heldCodes = nullptr;
 };
 
 // The answer to a GET of an API path with its raw query.

@@ -20,7 +20,7 @@ constexpr int DAY_LOOKBACK_DAYS = 14;
 // the server's one loop much longer than the others.
 constexpr long MAX_RANGE_RATES = 20000;
 
-ApiAnswer LatestAnswer(const RateSnapshot& rates, std::string_view query, std::string_view defaultBase);
+ApiAnswer LatestAnswer(const ApiSources& sources, std::string_view query);
 ApiAnswer DayAnswer(const HistorySnapshot& history, std::string_view query, std::string_view defaultBase);
 ApiAnswer RangeAnswer(const HistorySnapshot& history, std::string_view query, std::string_view defaultBase);
 ApiAnswer CurrenciesAnswer(const RateSnapshot& rates, const HistorySnapshot* history, std::string_view query);

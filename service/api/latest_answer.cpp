@@ -29,13 +29,14 @@ void AppendTruthJson(const QuoteTruth& truth, std::string& out)
 
 }  // namespace
 
-ApiAnswer LatestAnswer(const RateSnapshot& rates, std::string_view query, std::string_view defaultBase)
+ApiAnswer LatestAnswer(const ApiSources& sources, std::string_view query)
 {
+    const RateSnapshot& rates = *sources.rates;
     ApiQuery q;
     RateRequest request;
     ApiAnswer error;
     if (!ReadApiQuery(query, {"base", "symbols", "amount", "format"}, API_LATEST_PATH, q, error) ||
-        !ReadRateRequest(q, defaultBase, request, error))
+        !ReadRateRequest(q, sources.defaultBase, request, error))
         return error;
     const CurrencyQuote* base = FindQuote(rates.set, request.base);
     if (!base)
@@ -61,7 +62,7 @@ ApiAnswer LatestAnswer(const RateSnapshot& rates, std::string_view query, std::s
         answer.contentType = API_CSV_TYPE;
         out += "currency,rate,provider,quoted_at,held\r\n";
         for (const CurrencyQuote* quote : symbols) {
-            QuoteTruth truth = TruthOfQuote(rates, *quote);
+            QuoteTruth truth = TruthOfQuote(*quote, sources.heldCodes);
             out += quote->code;
             out += ',';
             AppendNumber(ConvertAmount(request.amount, base->rate, quote->rate), out);
@@ -78,7 +79,7 @@ ApiAnswer LatestAnswer(const RateSnapshot& rates, std::string_view query, std::s
     out += ",\"amount\":";
     AppendNumber(request.amount, out);
     out += ",\"base_quote\":{";
-    AppendTruthJson(TruthOfQuote(rates, *base), out);
+    AppendTruthJson(TruthOfQuote(*base, sources.heldCodes), out);
     out += "},\"rates\":{";
     for (const CurrencyQuote* quote : symbols) {
         if (out.back() != '{')
@@ -87,7 +88,7 @@ ApiAnswer LatestAnswer(const RateSnapshot& rates, std::string_view query, std::s
         out += ":{\"rate\":";
         AppendNumber(ConvertAmount(request.amount, base->rate, quote->rate), out);
         out += ',';
-        AppendTruthJson(TruthOfQuote(rates, *quote), out);
+        AppendTruthJson(TruthOfQuote(*quote, sources.heldCodes), out);
         out += '}';
     }
     out += "}}\n";

@@ -1,17 +1,18 @@
 // The provider, quote time and held flag of a served quote, in one place.
 #include "service/api/quote_truth.h"
 
+#include <algorithm>
+
 #include "service/rates/quote_dates.h"
 
 namespace kelvix::service {
 
-QuoteTruth TruthOfQuote(const RateSnapshot&, const CurrencyQuote& quote)
+QuoteTruth TruthOfQuote(const CurrencyQuote& quote, const std::vector<std::string>* heldCodes)
 {
     QuoteTruth truth;
     truth.provider = quote.provider;
     truth.quotedAt = QuoteUnixTime(quote.date, quote.time);
-    // The served set records no held values: none is reported held.
-    truth.held = false;
+    truth.held = heldCodes && std::binary_search(heldCodes->begin(), heldCodes->end(), quote.code);
     return truth;
 }
 

@@ -2,9 +2,11 @@
 // from, the quote's own time, and whether a value was held back for it.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
-#include "service/rates/rate_store.h"
+#include "service/rates/rate_set.h"
 
 namespace kelvix::service {
 
@@ -14,7 +16,8 @@ struct QuoteTruth {
     bool held = false;          // a value for this currency was held back
 };
 
-// The truth of quote, one of the quotes of rates' set.
-QuoteTruth TruthOfQuote(const RateSnapshot& rates, const CurrencyQuote& quote);
+// The truth of a served quote; heldCodes are the codes the providers'
+// consensus holds a value back for (sorted; null: none).
+QuoteTruth TruthOfQuote(const CurrencyQuote& quote, const std::vector<std::string>* heldCodes);
 
 }  // namespace kelvix::service

@@ -35,6 +35,28 @@ void Keep(AnswerCache& cache, AnswerCache::Replies& replies, std::size_t& bytes,
     bytes += size;
 }
 
+// How often the values held back are judged again from an unchanged board.
+constexpr std::time_t HELD_RECHECK_SECONDS = 60;
+
+// The codes with a value held back at now, sorted as the board is.
+std::vector<std::string> HeldCodes(const ConsensusBoard& board, long long now)
+{
+    std::vector<std::string> codes;
+    for (const CurrencyVoices& currency : board.currencies)
+        for (const ProviderVoice& voice : currency.voices)
+            if (std::string_view(VoiceState(voice, nullptr, now)) == "held") {
+                codes.push_back(currency.code);
+                break;
+            }
+    return codes;
+}
+
+void DropApiAnswers(AnswerCache& cache)
+{
+    cache.api.clear();
+    cache.apiBytes = 0;
+}
+
 }  // namespace
 
 std::shared_ptr<const ServiceReply> CachedAnswer(AnswerCache& cache, const std::shared_ptr<const RateSnapshot>& rates,
@@ -102,15 +124,27 @@ CachedHistoryAnswer(AnswerCache& cache, const std::shared_ptr<const HistorySnaps
 std::shared_ptr<const ServiceReply> CachedApiAnswer(AnswerCache& cache,
                                                     const std::shared_ptr<const RateSnapshot>& rates,
                                                     const std::shared_ptr<const HistorySnapshot>& history,
+                                                    const std::shared_ptr<const ConsensusBoard>& consensus,
                                                     std::string_view path, std::string_view query,
-                                                    std::string_view defaultBase)
+                                                    std::string_view defaultBase, std::time_t now)
 {
     std::lock_guard<std::mutex> lock(cache.mutex);
     if (cache.apiRates != rates || cache.apiHistory != history) {
         cache.apiRates = rates;
         cache.apiHistory = history;
-        cache.api.clear();
-        cache.apiBytes = 0;
+        DropApiAnswers(cache);
+    }
+    HeldValues& held = cache.held;
+    if (held.board != consensus || now - held.checkedAt >= HELD_RECHECK_SECONDS || now < held.checkedAt) {
+        std::vector<std::string> codes = consensus ? HeldCodes(*consensus, now) : std::vector<std::string>{};
+        held.board = consensus;
+        held.checkedAt = now;
+        if (codes != held.codes) {
+            held.codes = std::move(codes);
+            held.earlierChangedAt = held.changedAt;
+            held.changedAt = now;
+            DropApiAnswers(cache);
+        }
     }
     std::string key;
     key.reserve(path.size() + 1 + query.size());
@@ -118,7 +152,7 @@ std::shared_ptr<const ServiceReply> CachedApiAnswer(AnswerCache& cache,
     auto found = cache.api.find(key);
     if (found != cache.api.end())
         return found->second;
-    ApiAnswer built = AnswerApi(path, query, {rates.get(), history.get(), defaultBase});
+    ApiAnswer built = AnswerApi(path, query, {rates.get(), history.get(), defaultBase, &held.codes});
     ServiceReply reply;
     reply.status = built.status;
     reply.body = std::move(built.body);
@@ -128,6 +162,8 @@ std::shared_ptr<const ServiceReply> CachedApiAnswer(AnswerCache& cache,
     reply.content = built.from;
     reply.immutable = built.immutable;
     reply.cors = true;
+    reply.heldChangedAt = held.changedAt;
+    reply.heldEarlierChangedAt = held.earlierChangedAt;
     auto shared = std::make_shared<const ServiceReply>(std::move(reply));
     ++cache.renders;
     Keep(cache, cache.api, cache.apiBytes, key, shared);

@@ -197,20 +197,26 @@ MHD_Result QueueApiMethodRefusal(MHD_Connection* mhd, Request* r)
     return QueueAnswer(mhd, r, MHD_HTTP_METHOD_NOT_ALLOWED, response, body.size(), "application/json", true);
 }
 
-// When the content of an API answer was first served: the set's, the
-// history's, the later of both (any date before it may come from a copy of
-// an earlier pair), or the program's start for its description.
-ContentDates ApiContentDates(const ServiceServer& server, ApiContent content, const RateSnapshot* rates,
+// The dates of content made of two: the later of the two, and any date
+// before it may come from a copy of an earlier pair.
+ContentDates LaterOf(ContentDates a, ContentDates b)
+{
+    return {std::max(a.modifiedAt, b.modifiedAt),
+            std::max({std::min(a.modifiedAt, b.modifiedAt), a.earlierModifiedAt, b.earlierModifiedAt})};
+}
+
+// When the content of an API answer was first served: the set's (with the
+// values held back, for the latest rates), the history's, both, or the
+// program's start for its description.
+ContentDates ApiContentDates(const ServiceServer& server, const ServiceReply& answer, const RateSnapshot* rates,
                              const HistorySnapshot* history)
 {
     ContentDates set = rates ? ContentDates{rates->modifiedAt, rates->earlierModifiedAt} : ContentDates{0, 0};
     ContentDates days = history ? ContentDates{history->modifiedAt, history->earlierModifiedAt} : ContentDates{0, 0};
-    switch (content) {
-    case API_FROM_RATES: return set;
+    switch (answer.content) {
+    case API_FROM_RATES: return LaterOf(set, {answer.heldChangedAt, answer.heldEarlierChangedAt});
     case API_FROM_HISTORY: return days;
-    case API_FROM_BOTH:
-        return {std::max(set.modifiedAt, days.modifiedAt),
-                std::max({std::min(set.modifiedAt, days.modifiedAt), set.earlierModifiedAt, days.earlierModifiedAt})};
+    case API_FROM_BOTH: return LaterOf(set, days);
     case API_FROM_DOCUMENT: return {server.startedAt, 0};
     default: return {0, 0};
     }
@@ -224,10 +230,10 @@ MHD_Result QueueApiAnswer(ServiceServer& server, MHD_Connection* mhd, Request* r
         return QueuePreflight(mhd, r);
     std::shared_ptr<const RateSnapshot> rates = CurrentRates(server.store);
     std::shared_ptr<const HistorySnapshot> history = server.history ? CurrentHistory(*server.history) : nullptr;
-    std::shared_ptr<const ServiceReply> answer =
-        CachedApiAnswer(server.cache, rates, history, path, query, server.apiBase);
-    return QueueCachedAnswer(server, mhd, r, answer,
-                             ApiContentDates(server, answer->content, rates.get(), history.get()));
+    std::shared_ptr<const ConsensusBoard> consensus = server.providers ? ReadConsensus(*server.providers) : nullptr;
+    std::shared_ptr<const ServiceReply> answer = CachedApiAnswer(server.cache, rates, history, consensus, path, query,
+                                                                 server.apiBase, std::time(nullptr));
+    return QueueCachedAnswer(server, mhd, r, answer, ApiContentDates(server, *answer, rates.get(), history.get()));
 }
 
 // Answers an accepted request: the operators' endpoints, the API, or from the

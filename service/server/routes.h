@@ -6,6 +6,7 @@
 // to a proxy).
 #pragma once
 
+#include <ctime>
 #include <span>
 #include <string>
 #include <string_view>
@@ -68,10 +69,13 @@ struct ServiceReply {
     const char* contentType = "text/plain";
     std::string etag;  // for a 200 answer of the page, the quotes or a history, from its source and the body
     // The API's: what its content follows, whether it never changes, and
-    // that it carries the CORS headers.
+    // that it carries the CORS headers; for the latest rates also when the
+    // values held back last changed, and before that.
     ApiContent content = API_FROM_NOTHING;
     bool immutable = false;
     bool cors = false;
+    std::time_t heldChangedAt = 0;
+    std::time_t heldEarlierChangedAt = 0;
 };
 
 // Splits a target into path and query (without the '?'). An absolute-form

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <regex>
 
+#include "service/providers/provider_status.h"
 #include "service/server/answer_validators.h"
 #include "service/rates/quote_dates.h"
 #include "tests/service/api/api_fixtures.h"
@@ -22,9 +23,10 @@ namespace {
 struct ApiServer {
     LoopbackServer loopback;
     std::shared_ptr<HistoryStore> store = Store2014("kelvix-api-served");
-    ApiServer()
+    explicit ApiServer(const ProviderBoard* providers = nullptr)
     {
         loopback.history = store;
+        loopback.providers = providers;
         StartLoopbackServer(loopback, ThreeProviderSet());
     }
     ~ApiServer() { StopLoopbackServer(loopback); }
@@ -144,6 +146,48 @@ TEST(ApiServed, ANewDayChangesTheAnswersThatReachIt)
     EXPECT_EQ(
         server.Get("/v1/currencies", {{"If-Modified-Since", currencies->get_header_value("Last-Modified")}})->status,
         200);
+}
+
+// The held flags are the providers' consensus as the board shows it now: a
+// change of them changes the latest answer, its tag and its date, though the
+// served set stays.
+TEST(ApiServed, HeldIsTheConsensusOnTheProvidersBoard)
+{
+    ProviderBoard board;
+    ApiServer server(&board);
+    const std::string target = "/v1/latest?symbols=JPY,USD";
+    auto before = server.Get(target);
+    EXPECT_NE(before->body.find("\"JPY\":{\"rate\":182.38190130113705,\"provider\":\"ecb\",\"quoted_at\":"
+                                "\"2025-12-17T16:00:00Z\",\"held\":false}"),
+              std::string::npos)
+        << before->body;
+    const long long now = std::time(nullptr);
+    auto judged = [&](bool heldBack) {
+        auto consensus = std::make_shared<ConsensusBoard>();
+        consensus->currencies.push_back(
+            {"JPY",
+             {{"ecb", 155.59, "12/17/2025", "4:00pm", now - 60, false, ""},
+              {"oxr", 1555.9, "12/17/2025", "5:00pm", now - 60, heldBack, heldBack ? "ten times the others" : ""}}});
+        PostConsensus(board, consensus);
+    };
+    judged(true);
+    auto held = server.Get(target, {{"If-None-Match", before->get_header_value("ETag")}});
+    EXPECT_EQ(held->status, 200);
+    EXPECT_NE(held->body.find("\"quoted_at\":\"2025-12-17T16:00:00Z\",\"held\":true},\"USD\""), std::string::npos)
+        << held->body;
+    EXPECT_NE(held->body.find("\"USD\":{\"rate\":1.172195522213105,\"provider\":\"ecb\",\"quoted_at\":"
+                              "\"2025-12-17T16:00:00Z\",\"held\":false}"),
+              std::string::npos);
+    std::time_t modified = 0;
+    ASSERT_TRUE(ParseHttpDate(held->get_header_value("Last-Modified"), modified));
+    EXPECT_GE(modified, now);
+    EXPECT_EQ(server.Get(target, {{"If-Modified-Since", before->get_header_value("Last-Modified")}})->status, 200);
+    EXPECT_EQ(server.Get(target, {{"If-None-Match", held->get_header_value("ETag")}})->status, 304);
+    // Judged again, agreeing: the first answer's bytes and tag come back.
+    judged(false);
+    auto agreed = server.Get(target);
+    EXPECT_EQ(agreed->body, before->body);
+    EXPECT_EQ(agreed->get_header_value("ETag"), before->get_header_value("ETag"));
 }
 
 TEST(ApiServed, CorsPreflightsMethodsAndMetrics)

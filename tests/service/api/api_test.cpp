@@ -159,6 +159,20 @@ TEST(ApiLatest, OrderDefaultsAndCsv)
               "BTC,0.001087045012308053,oxr,2025-06-25T21:00:00Z,false\r\n");
 }
 
+TEST(ApiLatest, HeldIsWhatTheConsensusHoldsBack)
+{
+    const std::vector<std::string> held = {"GBP", "JPY"};
+    ApiSources sources{Rates().get(), History().get(), "EUR", &held};
+    json doc = json::parse(AnswerApi("/v1/latest", "base=JPY&symbols=USD,GBP", sources).body);
+    EXPECT_EQ(doc["base_quote"]["held"], true);
+    EXPECT_EQ(doc["rates"]["USD"]["held"], false);
+    EXPECT_EQ(doc["rates"]["GBP"]["held"], true);
+    EXPECT_EQ(AnswerApi("/v1/latest", "symbols=USD,JPY&format=csv", sources).body,
+              "currency,rate,provider,quoted_at,held\r\n"
+              "USD,1.172195522213105,ecb,2025-12-17T16:00:00Z,false\r\n"
+              "JPY,182.38190130113705,ecb,2025-12-17T16:00:00Z,true\r\n");
+}
+
 // A numeric facet with a comma for the point, as a German locale has.
 struct CommaPoint : std::numpunct<char> {
     char do_decimal_point() const override { return ','; }
