@@ -231,8 +231,8 @@ MHD_Result QueueApiAnswer(ServiceServer& server, MHD_Connection* mhd, Request* r
     std::shared_ptr<const RateSnapshot> rates = CurrentRates(server.store);
     std::shared_ptr<const HistorySnapshot> history = server.history ? CurrentHistory(*server.history) : nullptr;
     std::shared_ptr<const ConsensusBoard> consensus = server.providers ? ReadConsensus(*server.providers) : nullptr;
-    std::shared_ptr<const ServiceReply> answer = CachedApiAnswer(server.cache, rates, history, consensus, path, query,
-                                                                 server.apiBase, std::time(nullptr));
+    std::shared_ptr<const ServiceReply> answer =
+        CachedApiAnswer(server.cache, rates, history, consensus, path, query, server.apiBase, std::time(nullptr));
     return QueueCachedAnswer(server, mhd, r, answer, ApiContentDates(server, *answer, rates.get(), history.get()));
 }
 
