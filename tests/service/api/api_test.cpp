@@ -227,6 +227,7 @@ TEST(ApiDay, WeekendsHolidaysAndTheLookBack)
     } cases[] = {
         {"date=2014-05-06&symbols=JPY", 200, "2014-05-06", "JPY", "141.89"},
         {"date=2014-05-06&base=USD&symbols=JPY", 200, "2014-05-06", "JPY", "101.7497311"},  // 141.89 / 1.3945
+        // 100 * 15980.13 / 141.44
         {"date=2014-05-05&base=JPY&symbols=IDR&amount=100", 200, "2014-05-05", "IDR", "11298.16883"},
         {"date=2014-05-03&symbols=USD", 200, "2014-05-02", "USD", "1.3862"},   // Saturday
         {"date=2014-05-04&symbols=USD", 200, "2014-05-02", "USD", "1.3862"},   // Sunday
