@@ -171,6 +171,7 @@ int StartService(int argc, char** argv, RunningService& service)
     SetServerLogFormat(*service.server, o.logFormat);
     SetServerProviders(*service.server, &service.refresher.board);
     SetServerHistory(*service.server, service.history.get());
+    SetServerApiBase(*service.server, o.apiBase);
     int port = BindServiceServer(*service.server, o.host, o.port, &error);
     if (port < 0) {
         Say(LEVEL_ERROR, "cannot listen on " + o.host + ":" + std::to_string(o.port) + ": " + error);
@@ -187,6 +188,8 @@ int StartService(int argc, char** argv, RunningService& service)
     refresher.update.unrecorded = std::move(unrecorded);
     refresher.update.operatorCodes = std::move(operatorCodes);
     refresher.update.unsaved = unsaved;
+    refresher.update.consensus = BoardOfServedSet(CurrentRates(service.store)->set);
+    SetConsensusRules(refresher, o.consensusTolerance);
     if (!o.providers.empty()) {
         InitProviders(refresher, std::time(nullptr));
         RestoreProviderAges(refresher, ages);
@@ -215,6 +218,7 @@ void FinishReload(RunningService& service)
         return;
     service.reloadPending = false;
     std::string changes = ReplaceProviders(service.refresher, std::move(service.pendingProviders), std::time(nullptr));
+    SetConsensusRules(service.refresher, service.running.consensusTolerance);
     if (!service.refresher.configured.empty())
         StartProviders(service.refresher);
     Say("reload: providers: " + changes);
@@ -238,8 +242,8 @@ void Reload(RunningService& service)
         return;
     }
     const ServiceOptions& now = service.running;
-    if (next.host != now.host || next.port != now.port || next.dataDir != now.dataDir)
-        Say(LEVEL_WARN, "reload: a new listening address or data folder takes effect at the next start");
+    if (next.host != now.host || next.port != now.port || next.dataDir != now.dataDir || next.apiBase != now.apiBase)
+        Say(LEVEL_WARN, "reload: a new listening address, data folder or API base takes effect at the next start");
     Say("reload: read " + next.config + "; " + std::to_string(next.connectionsPerAddress) +
         " connections per client address, " + std::to_string(next.frontAddresses.size()) + " front address(es)");
     SetServerAddressLimits(*service.server, next.connectionsPerAddress, next.frontAddresses);
@@ -247,6 +251,7 @@ void Reload(RunningService& service)
     service.reloadPending = true;
     service.running.connectionsPerAddress = next.connectionsPerAddress;
     service.running.frontAddresses = next.frontAddresses;
+    service.running.consensusTolerance = next.consensusTolerance;
     service.running.providers = std::move(next.providers);
     FinishReload(service);
 }

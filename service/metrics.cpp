@@ -118,6 +118,25 @@ void RenderHistory(const HistoryGauges& h, std::string& out)
     out += "kelvix_history_failing_seconds " + std::to_string((long long)h.failingSeconds) + "\n";
 }
 
+// Consensus of the providers: values held back so far, and the currencies
+// each provider is held back on now.
+void RenderConsensus(ServiceMetrics& m, const std::vector<ProviderGauges>& providers, std::string& out)
+{
+    RenderProviderGauge(providers, "kelvix_consensus_held_currencies",
+                        "Currencies on which the provider's latest value is held back by the other providers.",
+                        &ProviderGauges::heldCurrencies, out);
+    Header(out, "kelvix_consensus_held_total", "counter",
+           "Values of the provider's answers held back because the other providers disagreed.");
+    // Every configured provider from 0, then any other that was counted.
+    std::map<std::string, long long> held;
+    for (const ProviderGauges& p : providers)
+        held[LabelValue(p.name)] = 0;
+    for (const auto& [provider, n] : m.heldValues)
+        held[provider] = n;
+    for (const auto& [provider, n] : held)
+        out += "kelvix_consensus_held_total{provider=\"" + provider + "\"} " + std::to_string(n) + "\n";
+}
+
 }  // namespace
 
 ServiceMetrics& ProcessMetrics()
@@ -148,6 +167,15 @@ void CountRefresh(ServiceMetrics& m, std::string_view provider, RefreshOutcome o
     if (!m.refreshes.count(key) && m.refreshes.size() >= MAX_REFRESH_PROVIDERS * REFRESH_OUTCOMES)
         key.first = "other";
     ++m.refreshes[key];
+}
+
+void CountHeldValues(ServiceMetrics& m, std::string_view provider, std::size_t values)
+{
+    std::string key = LabelValue(provider);
+    std::lock_guard<std::mutex> lock(m.refreshMutex);
+    if (!m.heldValues.count(key) && m.heldValues.size() >= MAX_REFRESH_PROVIDERS)
+        key = "other";
+    m.heldValues[key] += (long long)values;
 }
 
 std::string RenderMetrics(ServiceMetrics& m, std::span<const char* const> routes, const RateGauges& gauges)
@@ -182,6 +210,7 @@ std::string RenderMetrics(ServiceMetrics& m, std::span<const char* const> routes
     for (const auto& [key, n] : m.refreshes)
         out += "kelvix_rate_refreshes_total{provider=\"" + key.first + "\",outcome=\"" +
             REFRESH_OUTCOME_LABELS[key.second] + "\"} " + std::to_string(n) + "\n";
+    RenderConsensus(m, gauges.providers, out);
     return out;
 }
 

@@ -20,7 +20,7 @@ namespace kelvix::service {
 enum RefusedConnection { REFUSED_TOTAL, REFUSED_PER_ADDRESS, REFUSED_REASONS };
 
 // Requests are counted by route: an index into the route table's labels.
-constexpr std::size_t MAX_ROUTES = 8;
+constexpr std::size_t MAX_ROUTES = 16;
 
 // How a refresh attempt of a provider ended: its answer was applied (changed
 // or not), refused, or not fetched (throttled with a 429, or any other failure).
@@ -31,7 +31,7 @@ inline constexpr std::array<const char*, REFRESH_OUTCOMES> REFRESH_OUTCOME_LABEL
 // The statuses the service answers, each counted under its own label (a 429
 // is the front's, the library's own refusals are not seen); any other
 // counts as "other".
-inline constexpr std::array<int, 11> METRIC_STATUSES = {200, 304, 400, 404, 405, 413, 414, 431, 500, 503, 0};
+inline constexpr std::array<int, 12> METRIC_STATUSES = {200, 204, 304, 400, 404, 405, 413, 414, 431, 500, 503, 0};
 // Upper bounds of the duration histogram in seconds (+Inf follows).
 inline constexpr std::array<double, 7> DURATION_BUCKETS = {0.0005, 0.001, 0.005, 0.025, 0.1, 0.5, 2.5};
 // Distinct providers counted; later new ones count as "other".
@@ -44,6 +44,7 @@ struct ServiceMetrics {
     std::atomic<long long> connectionsRefused[REFUSED_REASONS] = {};
     std::mutex refreshMutex;
     std::map<std::pair<std::string, RefreshOutcome>, long long> refreshes;  // (provider, outcome)
+    std::map<std::string, long long> heldValues;  // by provider; guarded by refreshMutex
 };
 
 // How old a configured provider's data is when the metrics are read.
@@ -52,6 +53,7 @@ struct ProviderGauges {
     double acceptedAgeSeconds = 0;  // since its last accepted answer (since it ran, when none yet)
     double quoteAgeSeconds = -1;    // since the newest quote of that answer; -1: none yet
     double failingSeconds = 0;      // since the first of its failures in a row; 0: its last fetch was good
+    double heldCurrencies = 0;      // currencies its latest value is held back on by the other providers
 };
 
 // The rate history's state: open, open but its file cannot be written, or
@@ -92,6 +94,13 @@ void CountRefresh(ServiceMetrics& metrics, std::string_view provider, RefreshOut
 inline void CountRefresh(std::string_view provider, RefreshOutcome outcome)
 {
     CountRefresh(ProcessMetrics(), provider, outcome);
+}
+
+// Values of a provider's answer that the other providers outvoted.
+void CountHeldValues(ServiceMetrics& metrics, std::string_view provider, std::size_t values);
+inline void CountHeldValues(std::string_view provider, std::size_t values)
+{
+    CountHeldValues(ProcessMetrics(), provider, values);
 }
 
 // The exposition; routeLabels names the routes counted (at most MAX_ROUTES).

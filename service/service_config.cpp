@@ -7,6 +7,7 @@
 
 #include "service/server/address_limits.h"
 #include "service/rates/data_folder.h"
+#include "service/rates/rate_set.h"
 #include "service/json_doc.h"
 
 namespace kelvix::service {
@@ -135,7 +136,8 @@ int ParseServiceConfig(std::string_view text, ServiceConfig& config, std::string
     if (!doc.is_object())
         return Fail(error, "not a JSON object");
     if (!OnlyKnownKeys(doc,
-                       {"listen", "data_dir", "offline", "connections_per_address", "front_addresses", "providers"},
+                       {"listen", "data_dir", "offline", "connections_per_address", "front_addresses", "api_base",
+                        "providers", "consensus_tolerance_percent"},
                        "the configuration", error))
         return 0;
     if (!TextMember(doc, "listen", 300, config.listen, error) ||
@@ -151,6 +153,11 @@ int ParseServiceConfig(std::string_view text, ServiceConfig& config, std::string
             return Fail(error, "\"connections_per_address\" must be a whole number from 1 to 1000");
         config.connectionsPerAddress = int(limit->get<long long>());
     }
+    if (const json* tolerance = Member(doc, "consensus_tolerance_percent")) {
+        if (!tolerance->is_number() || !(tolerance->get<double>() >= 0.1 && tolerance->get<double>() <= 50))
+            return Fail(error, "\"consensus_tolerance_percent\" must be a number from 0.1 to 50");
+        config.consensusTolerance = tolerance->get<double>() / 100;
+    }
     if (const json* fronts = Member(doc, "front_addresses")) {
         if (!fronts->is_array() || fronts->size() > MAX_FRONT_ADDRESSES)
             return Fail(error,
@@ -164,6 +171,10 @@ int ParseServiceConfig(std::string_view text, ServiceConfig& config, std::string
                             " (ADDRESS/BITS)");
             config.frontAddresses.push_back(item.get<std::string>());
         }
+    }
+    if (Member(doc, "api_base")) {
+        if (!TextMember(doc, "api_base", 3, config.apiBase, error) || !IsCurrencyCode(config.apiBase))
+            return Fail(error, "\"api_base\" must be a currency code of three letters A to Z");
     }
     if (const json* providers = Member(doc, "providers")) {
         if (!providers->is_array() || providers->size() > 8)

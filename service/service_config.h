@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "service/providers/consensus.h"
 #include "service/providers/provider_schedule.h"
 
 namespace kelvix::service {
@@ -37,6 +38,8 @@ struct ServiceConfig {
     bool offline = false;
     int connectionsPerAddress = DEFAULT_CONNECTIONS_PER_ADDRESS;  // 1 to 1000
     std::vector<std::string> frontAddresses;                      // IPv4 or IPv6 addresses exempt from that limit
+    std::string apiBase = "EUR";                                  // the API's base currency when a request names none
+    double consensusTolerance = DEFAULT_CONSENSUS_TOLERANCE;      // a fraction: 0.001 to 0.5
     bool hasProviders = false;  // false: the default provider (the euro reference rates)
     std::vector<ProviderFileEntry> providers;
 };

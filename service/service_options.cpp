@@ -235,6 +235,8 @@ int ApplyConfiguration(ServiceOptions& o, std::string& error)
         o.offline = o.offline || config.offline;
         o.connectionsPerAddress = config.connectionsPerAddress;
         o.frontAddresses = config.frontAddresses;
+        o.apiBase = config.apiBase;
+        o.consensusTolerance = config.consensusTolerance;
     }
     if (o.dataDir.empty())
         o.dataDir = DefaultDataDir();

@@ -31,6 +31,8 @@ struct ServiceOptions {
     std::vector<ProviderSettings> providers;
     int connectionsPerAddress = DEFAULT_CONNECTIONS_PER_ADDRESS;
     std::vector<std::string> frontAddresses;
+    std::string apiBase = "EUR";
+    double consensusTolerance = DEFAULT_CONSENSUS_TOLERANCE;
 };
 
 // What the command line asks for.

@@ -1,6 +1,7 @@
 // What an uncached 365-day history answer costs (target: under 1 ms), against
 // the uncached quote answer of the same pair (the peer) and against the
-// cached history answer; and the longest answer, of 3650 days.
+// cached history answer; the longest answer, of 3650 days; and beside them
+// the API's one-year range of five symbols (target: under 1 ms, uncached).
 #include <benchmark/benchmark.h>
 
 #include "bench/numtext/ratio_reporter.h"
@@ -80,6 +81,22 @@ void BM_UncachedQuotesOfThePair(benchmark::State& state)
 }
 BENCHMARK(BM_UncachedQuotesOfThePair);
 
+// The API's range of a year, daily, for five symbols, built and tagged anew
+// each time as the server asks for it.
+void BM_UncachedApiRange365x5(benchmark::State& state)
+{
+    AnswerCache cache;
+    cache.limits.maxKeyBytes = 0;
+    const std::string_view query = "start=2028-10-11&end=2029-10-10&base=EUR&symbols=USD,JPY,GBP,CHF,AUD";
+    auto built = CachedApiAnswer(cache, Rates(), History(), nullptr, "/v1/range", query, "EUR", 0);
+    if (built->status != 200 || built->body.size() < 365 * 60)
+        state.SkipWithError("the range was not answered");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(CachedApiAnswer(cache, Rates(), History(), nullptr, "/v1/range", query, "EUR", 0));
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_UncachedApiRange365x5);
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -91,5 +108,7 @@ int main(int argc, char** argv)
         {{"BM_UncachedHistory365", "BM_UncachedQuotesOfThePair",
           "uncached 365-day history / uncached quotes of the pair", 3600},
          {"BM_UncachedHistory365", "BM_CachedHistory365", "uncached / cached 365-day history", 10000},
-         {"BM_UncachedHistory3650", "BM_UncachedHistory365", "3650 days / 365 days, uncached", 12}});
+         {"BM_UncachedHistory3650", "BM_UncachedHistory365", "3650 days / 365 days, uncached", 12},
+         {"BM_UncachedApiRange365x5", "BM_UncachedQuotesOfThePair",
+          "uncached API range, 365 days x 5 symbols / uncached quotes of the pair", 3600}});
 }

@@ -1,12 +1,17 @@
 // Fuzzes request targets through the query-shape check, routing, query
-// parsing, quote lines and history answers, and checks that every quote and
-// history reply keeps the line form a client relies on.
+// parsing, quote lines, history answers and the API, and checks that every
+// quote and history reply keeps the line form a client relies on and every
+// API answer its form.
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "service/api/api_answer.h"
 #include "service/history/history_csv.h"
 #include "service/rates/quote_csv.h"
 #include "service/rates/rate_store.h"
@@ -93,6 +98,60 @@ void CheckQuoteBody(const std::string& body)
     }
 }
 
+// Every number of a JSON answer is finite and above 0, except the status of
+// an error.
+void CheckJsonNumbers(const nlohmann::json& value)
+{
+    if (value.is_number() && !(std::isfinite(value.get<double>()) && value.get<double>() > 0))
+        std::abort();
+    if (value.is_structured())
+        for (const auto& item : value)
+            CheckJsonNumbers(item);
+}
+
+// An API answer: printable ASCII (CR LF ending CSV lines); an error a JSON
+// object of its status, code and message; JSON that parses; CSV lines of as
+// many fields as their header.
+void CheckApiAnswer(const ApiAnswer& answer)
+{
+    if (answer.from == API_FROM_DOCUMENT)
+        return;  // the description, fixed in the program
+    for (std::size_t i = 0; i < answer.body.size(); ++i) {
+        char c = answer.body[i];
+        bool lineEnd = (c == '\r' && i + 1 < answer.body.size() && answer.body[i + 1] == '\n') ||
+            (c == '\n' && (i + 1 == answer.body.size() || answer.body[i - 1] == '\r'));
+        if ((c < 0x20 || c > 0x7E) && !lineEnd)
+            std::abort();
+    }
+    if (answer.status != 200 && answer.status != 400 && answer.status != 404 && answer.status != 503)
+        std::abort();
+    if (std::string_view(answer.contentType) == "text/csv") {
+        if (answer.status != 200 || answer.body.size() < 2 || answer.body.substr(answer.body.size() - 2) != "\r\n")
+            std::abort();
+        std::size_t fields = std::string::npos;
+        for (std::size_t start = 0, end; start < answer.body.size(); start = end + 2) {
+            end = answer.body.find("\r\n", start);
+            std::string_view line(answer.body.data() + start, end - start);
+            std::size_t commas = std::size_t(std::count(line.begin(), line.end(), ','));
+            if (fields == std::string::npos)
+                fields = commas;
+            else if (commas != fields)
+                std::abort();
+        }
+        return;
+    }
+    nlohmann::json doc = nlohmann::json::parse(answer.body, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object())
+        std::abort();
+    if (answer.status != 200) {
+        if (doc.size() != 3 || doc["status"] != answer.status || !doc["code"].is_string() ||
+            !doc["message"].is_string() || answer.from != API_FROM_NOTHING)
+            std::abort();
+        return;
+    }
+    CheckJsonNumbers(doc);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -122,6 +181,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::string body;
         CheckHistoryBody(BuildHistoryCsv(History(), query, body), body);
     }
+    if (reply.status == 404 && SplitTarget(target, path, query) && IsApiPath(path))
+        CheckApiAnswer(AnswerApi(path, query, {&Rates(), &History(), "EUR"}));
     if (size >= sizeof(double)) {
         double rate;
         std::memcpy(&rate, data, sizeof rate);

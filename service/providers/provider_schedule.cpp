@@ -44,6 +44,9 @@ bool ApplyAnswer(ProviderRunner& r, const ProviderSettings& provider, const std:
         error = report.error;
         return false;
     }
+    for (const auto& [name, values] : report.held)
+        CountHeldValues(name, values);
+    PostConsensus(r.board, std::make_shared<const ConsensusBoard>(r.update.consensus));
     std::size_t count = CurrentRates(*r.store)->set.quotes.size();
     std::string saved = report.saveNote.empty() ? std::string() : "; " + report.saveNote;
     if (result == UPDATE_UNCHANGED)
@@ -234,6 +237,17 @@ std::string ReplaceProviders(ProviderRunner& r, std::vector<ProviderSettings> pr
     r.status = std::move(status);
     PostProviderBoard(r.board, r.status);
     return line.empty() ? "no providers" : line;
+}
+
+void SetConsensusRules(ProviderRunner& r, double tolerance)
+{
+    std::lock_guard<std::mutex> lock(r.mutex);
+    std::vector<std::string> names;
+    for (const ProviderSettings& provider : r.configured)
+        names.push_back(provider.provider->name);
+    r.update.consensus.tolerance = tolerance;
+    KeepVoicesOf(r.update.consensus, names);
+    PostConsensus(r.board, std::make_shared<const ConsensusBoard>(r.update.consensus));
 }
 
 void StartProviders(ProviderRunner& r)

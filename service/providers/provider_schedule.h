@@ -90,6 +90,10 @@ std::string ReplaceProviders(ProviderRunner& runner, std::vector<ProviderSetting
 // status and next fetch time updated and shown. Returns the outcome.
 FetchOutcome RefreshProvider(ProviderRunner& runner, std::size_t index, long long now);
 
+// The consensus rules of a stopped (or not yet started) runner: the
+// tolerance, and voices only of the configured providers. Shows the board.
+void SetConsensusRules(ProviderRunner& runner, double tolerance);
+
 void StartProviders(ProviderRunner& runner);
 // Asks every provider thread to end (a fetch in progress is abandoned) and
 // waits for them at most limit. Nonzero when all have ended (and the runner

@@ -15,6 +15,18 @@ void PostProviderBoard(ProviderBoard& board, std::vector<ProviderStatus> provide
     board.providers = std::move(providers);
 }
 
+std::shared_ptr<const ConsensusBoard> ReadConsensus(const ProviderBoard& board)
+{
+    std::lock_guard<std::mutex> lock(board.mutex);
+    return board.consensus;
+}
+
+void PostConsensus(ProviderBoard& board, std::shared_ptr<const ConsensusBoard> consensus)
+{
+    std::lock_guard<std::mutex> lock(board.mutex);
+    board.consensus = std::move(consensus);
+}
+
 long long SoonestNextFetch(const ProviderBoard& board)
 {
     std::lock_guard<std::mutex> lock(board.mutex);

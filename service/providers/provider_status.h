@@ -2,10 +2,12 @@
 // answered well or badly, and when it is asked next.
 #pragma once
 
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "service/providers/consensus.h"
 #include "service/providers/provider_table.h"
 
 namespace kelvix::service {
@@ -28,10 +30,13 @@ struct ProviderStatus {
 struct ProviderBoard {
     mutable std::mutex mutex;
     std::vector<ProviderStatus> providers;
+    std::shared_ptr<const ConsensusBoard> consensus;  // each provider's latest quotes as last judged
 };
 
 std::vector<ProviderStatus> ReadProviderBoard(const ProviderBoard& board);
 void PostProviderBoard(ProviderBoard& board, std::vector<ProviderStatus> providers);
+std::shared_ptr<const ConsensusBoard> ReadConsensus(const ProviderBoard& board);
+void PostConsensus(ProviderBoard& board, std::shared_ptr<const ConsensusBoard> consensus);
 // The soonest next fetch of any provider on the board; 0 when there is none.
 long long SoonestNextFetch(const ProviderBoard& board);
 

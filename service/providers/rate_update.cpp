@@ -64,12 +64,17 @@ int ApplyRateSet(RateStore& store, UpdateState& state, const std::string& provid
     SetRules rules{now, &state.operatorCodes, previous ? &previous->set : nullptr};
     if (!CheckIncomingSet(incoming, rules, report.notes, report.error))
         return UPDATE_REJECTED;
+    ConsensusOutcome consensus;
+    CheckAgainstProviders(state.consensus, incoming, previous ? &previous->set : nullptr, now, consensus);
+    report.notes.insert(report.notes.end(), consensus.notes.begin(), consensus.notes.end());
+    report.held = consensus.held;
     if (previous)
-        HoldBackJumps(incoming, previous->set, provider, state.held, report.notes);
+        HoldBackJumps(incoming, previous->set, provider, state.held, report.notes, &consensus.corroborated);
     done(STEP_CHECKED);
-    // 2. Merge into the served set.
+    // 2. Merge into the served set; a served value the providers now outvote gives way.
     std::vector<HistoryRow> rows = state.history ? HistoryRowsOfSet(incoming) : std::vector<HistoryRow>();
-    RateSet merged = previous ? MergeRateSets(previous->set, incoming) : std::move(incoming);
+    RateSet merged = previous ? MergeRateSets(previous->set, incoming) : incoming;
+    ReplaceDisplaced(merged, incoming, consensus.displaced);
     if (!NormaliseRateSet(merged)) {
         report.error = "merged set fails the checks";
         return UPDATE_REJECTED;

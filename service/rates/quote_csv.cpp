@@ -7,7 +7,6 @@
 #include <cstdlib>
 
 namespace kelvix::service {
-namespace {
 
 int HexValue(char c)
 {
@@ -19,6 +18,8 @@ int HexValue(char c)
         return c - 'a' + 10;
     return -1;
 }
+
+namespace {
 
 std::string PercentDecode(std::string_view text)
 {

@@ -21,6 +21,8 @@ constexpr std::size_t MAX_ECHOED_SYMBOL = 32;
 // (tiny rates keep fewer significant digits). Empty when the rate cannot be
 // written so (not finite, not positive, 10^18 or more, below 10^-17).
 std::string FormatPrice(double rate);
+// The value of a hexadecimal digit (of a percent escape); -1 for any other byte.
+int HexValue(char c);
 // The same with mostDigits significant digits, fewer (down to leastDigits)
 // where 18 digits in all would not hold them; empty when even leastDigits
 // do not fit.

@@ -195,4 +195,20 @@ void AppendIsoDay(std::int32_t day, std::string& out)
     out.append(text, sizeof text);
 }
 
+std::string IsoMomentText(long long seconds)
+{
+    if (seconds <= 0 || seconds > 253402300799LL)
+        return {};
+    using namespace std::chrono;
+    sys_seconds moment{std::chrono::seconds(seconds)};
+    sys_days day = floor<days>(moment);
+    hh_mm_ss clock{moment - day};
+    std::string text;
+    AppendIsoDay(std::int32_t(day.time_since_epoch().count()), text);
+    char rest[32];
+    std::snprintf(rest, sizeof rest, "T%02d:%02d:%02dZ", int(clock.hours().count()), int(clock.minutes().count()),
+                  int(clock.seconds().count()));
+    return text + rest;
+}
+
 }  // namespace kelvix::service

@@ -35,5 +35,8 @@ std::int32_t DayOfQuoteDate(std::string_view date);
 std::int32_t DayOfIso(std::string_view iso);
 // Appends "YYYY-MM-DD".
 void AppendIsoDay(std::int32_t day, std::string& out);
+// Seconds since 1970 as "YYYY-MM-DDTHH:MM:SSZ"; empty for 0 or less and after
+// year 9999.
+std::string IsoMomentText(long long seconds);
 
 }  // namespace kelvix::service

@@ -74,10 +74,11 @@ std::set<std::string> CodesWithNames(const RateSet& set)
     return codes;
 }
 
-void HoldBackJumps(RateSet& incoming, const RateSet& served, const std::string& provider, HeldQuotes& held,
-                   std::vector<std::string>& notes)
+void HoldBackJumps(RateSet& incoming, const RateSet& served, const std::string& answerProvider, HeldQuotes& held,
+                   std::vector<std::string>& notes, const std::set<std::string>* corroborated)
 {
     auto holdBack = [&](const CurrencyQuote& q) {
+        const std::string& provider = q.provider.empty() ? answerProvider : q.provider;
         const CurrencyQuote* old = FindQuote(served, q.code);
         // An older quote is left to the merge, which keeps the served one.
         if (old && QuoteDateKey(q.date) < QuoteDateKey(old->date))
@@ -90,6 +91,12 @@ void HoldBackJumps(RateSet& incoming, const RateSet& served, const std::string& 
         bool confirmed = it != held.end() && SameLevel(it->second.rate, q.rate) &&
             (it->second.provider != provider || QuoteDateKey(q.date) > QuoteDateKey(it->second.date));
         std::string values = q.code + " from " + RateText(old->rate) + " to " + RateText(q.rate);
+        if (!confirmed && corroborated && corroborated->count(q.code)) {
+            notes.push_back("confirmed new level of " + values + " (" + provider + ", another provider agrees)");
+            if (it != held.end())
+                held.erase(it);
+            return false;
+        }
         if (confirmed) {
             notes.push_back("confirmed new level of " + values + " (" + provider + ", also seen from " +
                             it->second.provider + " on " + it->second.date + ")");

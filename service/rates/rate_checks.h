@@ -49,9 +49,11 @@ using HeldQuotes = std::map<std::string, HeldQuote>;
 // MAX_JUMP_FACTOR from the served one, unless the same new level (within
 // CONFIRM_TOLERANCE) was held back at the previous sighting: from the same
 // provider with a later quote date (fetching one document twice confirms
-// nothing), or from another provider. A sighting at the old level forgets
-// the held one. One note per held or confirmed quote.
+// nothing), or from another provider; or another provider quotes it now
+// (its code in corroborated). A quote's own provider counts, the given one
+// when it has none. A sighting at the old level forgets the held one. One
+// note per held or confirmed quote.
 void HoldBackJumps(RateSet& incoming, const RateSet& served, const std::string& provider, HeldQuotes& held,
-                   std::vector<std::string>& notes);
+                   std::vector<std::string>& notes, const std::set<std::string>* corroborated = nullptr);
 
 }  // namespace kelvix::service

@@ -12,23 +12,49 @@ namespace {
 // (dates and rates), so equal bytes are the same answer whichever history
 // gave them.
 const std::uint64_t HISTORY_TAG = HashBytes("/history.csv");
+// An API answer's tag hashes its bytes alone, for the same reason: its body
+// states everything it is built from.
+const std::uint64_t API_TAG = HashBytes("/v1/");
 
-// Keeps a reply of one kind (quotes or histories) in the cache unless it is
-// too large for it; a full cache is emptied of both kinds first.
+// Keeps a reply of one kind (quotes, histories or the API's) in the cache
+// unless it is too large for it; a full cache is emptied of every kind first.
 void Keep(AnswerCache& cache, AnswerCache::Replies& replies, std::size_t& bytes, std::string_view query,
           const std::shared_ptr<const ServiceReply>& reply)
 {
     std::size_t size = query.size() + reply->body.size();
     if (query.size() > cache.limits.maxKeyBytes || size > cache.limits.maxBytes)
         return;
-    if (cache.quotes.size() + cache.histories.size() >= cache.limits.maxEntries ||
-        cache.bytes + cache.historyBytes + size > cache.limits.maxBytes) {
+    if (cache.quotes.size() + cache.histories.size() + cache.api.size() >= cache.limits.maxEntries ||
+        cache.bytes + cache.historyBytes + cache.apiBytes + size > cache.limits.maxBytes) {
         cache.quotes.clear();
         cache.histories.clear();
-        cache.bytes = cache.historyBytes = 0;
+        cache.api.clear();
+        cache.bytes = cache.historyBytes = cache.apiBytes = 0;
     }
     replies.emplace(std::string(query), reply);
     bytes += size;
+}
+
+// How often the values held back are judged again from an unchanged board.
+constexpr std::time_t HELD_RECHECK_SECONDS = 60;
+
+// The codes with a value held back at now, sorted as the board is.
+std::vector<std::string> HeldCodes(const ConsensusBoard& board, long long now)
+{
+    std::vector<std::string> codes;
+    for (const CurrencyVoices& currency : board.currencies)
+        for (const ProviderVoice& voice : currency.voices)
+            if (std::string_view(VoiceState(voice, nullptr, now)) == "held") {
+                codes.push_back(currency.code);
+                break;
+            }
+    return codes;
+}
+
+void DropApiAnswers(AnswerCache& cache)
+{
+    cache.api.clear();
+    cache.apiBytes = 0;
 }
 
 }  // namespace
@@ -93,6 +119,55 @@ CachedHistoryAnswer(AnswerCache& cache, const std::shared_ptr<const HistorySnaps
     ++cache.renders;
     Keep(cache, cache.histories, cache.historyBytes, query, reply);
     return reply;
+}
+
+std::shared_ptr<const ServiceReply> CachedApiAnswer(AnswerCache& cache,
+                                                    const std::shared_ptr<const RateSnapshot>& rates,
+                                                    const std::shared_ptr<const HistorySnapshot>& history,
+                                                    const std::shared_ptr<const ConsensusBoard>& consensus,
+                                                    std::string_view path, std::string_view query,
+                                                    std::string_view defaultBase, std::time_t now)
+{
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    if (cache.apiRates != rates || cache.apiHistory != history) {
+        cache.apiRates = rates;
+        cache.apiHistory = history;
+        DropApiAnswers(cache);
+    }
+    HeldValues& held = cache.held;
+    if (held.board != consensus || now - held.checkedAt >= HELD_RECHECK_SECONDS || now < held.checkedAt) {
+        std::vector<std::string> codes = consensus ? HeldCodes(*consensus, now) : std::vector<std::string>{};
+        held.board = consensus;
+        held.checkedAt = now;
+        if (codes != held.codes) {
+            held.codes = std::move(codes);
+            held.earlierChangedAt = held.changedAt;
+            held.changedAt = now;
+            DropApiAnswers(cache);
+        }
+    }
+    std::string key;
+    key.reserve(path.size() + 1 + query.size());
+    key.append(path).append(1, '?').append(query);
+    auto found = cache.api.find(key);
+    if (found != cache.api.end())
+        return found->second;
+    ApiAnswer built = AnswerApi(path, query, {rates.get(), history.get(), defaultBase, &held.codes});
+    ServiceReply reply;
+    reply.status = built.status;
+    reply.body = std::move(built.body);
+    reply.contentType = built.contentType;
+    if (built.status == 200)
+        reply.etag = AnswerTag(API_TAG, reply.body);
+    reply.content = built.from;
+    reply.immutable = built.immutable;
+    reply.cors = true;
+    reply.heldChangedAt = held.changedAt;
+    reply.heldEarlierChangedAt = held.earlierChangedAt;
+    auto shared = std::make_shared<const ServiceReply>(std::move(reply));
+    ++cache.renders;
+    Keep(cache, cache.api, cache.apiBytes, key, shared);
+    return shared;
 }
 
 }  // namespace kelvix::service

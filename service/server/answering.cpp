@@ -1,6 +1,7 @@
 // Answering an accepted request: the head checked before any body is read,
 // the operators' routes built, the others taken from the answer cache with
-// their caching headers, or a 304 when the client's copy is current.
+// their caching headers, or a 304 when the client's copy is current; the
+// API's with CORS headers, and its preflights.
 #include "service/server/server_state.h"
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "service/api/api_text.h"
 #include "service/providers/provider_status.h"
 #include "service/server/answer_validators.h"
 #include "service/server/operator_answers.h"
@@ -30,7 +32,7 @@ MHD_Result QueueAnswer(MHD_Connection* mhd, Request* r, int status, MHD_Response
         MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, contentType);
     if (close)
         MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
-    if (status == MHD_HTTP_METHOD_NOT_ALLOWED)
+    if (status == MHD_HTTP_METHOD_NOT_ALLOWED && !MHD_get_response_header(response, MHD_HTTP_HEADER_ALLOW))
         MHD_add_response_header(response, MHD_HTTP_HEADER_ALLOW, "GET, HEAD");
     MHD_Result queued = MHD_queue_response(mhd, unsigned(status), response);
     MHD_destroy_response(response);
@@ -95,16 +97,26 @@ bool NotModified(MHD_Connection* mhd, ContentDates dates, const ServiceReply& re
 }
 
 // The answer's tag, its content's date (never later than now, which the Date
-// header follows) and its freshness: until the soonest next fetch.
-void AddValidators(ServiceServer& server, MHD_Response* response, ContentDates dates, const std::string& etag)
+// header follows) and its freshness: until the soonest next fetch, or a year
+// for an answer that never changes.
+void AddValidators(ServiceServer& server, MHD_Response* response, ContentDates dates, const ServiceReply& answer)
 {
     std::time_t now = std::time(nullptr);
     long maxAge = AnswerMaxAge(now, server.providers ? SoonestNextFetch(*server.providers) : 0);
-    MHD_add_response_header(response, MHD_HTTP_HEADER_ETAG, etag.c_str());
+    MHD_add_response_header(response, MHD_HTTP_HEADER_ETAG, answer.etag.c_str());
     MHD_add_response_header(response, MHD_HTTP_HEADER_LAST_MODIFIED,
                             FormatHttpDate(std::min(dates.modifiedAt, now)).c_str());
     MHD_add_response_header(response, MHD_HTTP_HEADER_CACHE_CONTROL,
-                            ("public, max-age=" + std::to_string(maxAge)).c_str());
+                            answer.immutable ? "public, max-age=31536000, immutable"
+                                             : ("public, max-age=" + std::to_string(maxAge)).c_str());
+}
+
+// The API's answers may be read by a page of any origin: the rates are public
+// and read-only, and no request carries credentials.
+void AddCorsHeaders(MHD_Response* response)
+{
+    MHD_add_response_header(response, "Access-Control-Allow-Origin", "*");
+    MHD_add_response_header(response, "Access-Control-Expose-Headers", "ETag");
 }
 
 // The operators' routes: built for each request, never cached.
@@ -112,10 +124,13 @@ MHD_Result QueueOperatorAnswer(ServiceServer& server, MHD_Connection* mhd, Reque
 {
     std::shared_ptr<const RateSnapshot> rates = CurrentRates(server.store);
     std::vector<ProviderStatus> providers;
-    if (server.providers)
+    std::shared_ptr<const ConsensusBoard> consensus;
+    if (server.providers) {
         providers = ReadProviderBoard(*server.providers);
-    OperatorAnswer answer =
-        BuildOperatorAnswer(route, rates.get(), providers, server.metrics, std::time(nullptr), server.history);
+        consensus = ReadConsensus(*server.providers);
+    }
+    OperatorAnswer answer = BuildOperatorAnswer(route, rates.get(), providers, server.metrics, std::time(nullptr),
+                                                server.history, consensus.get());
     MHD_Response* response =
         MHD_create_response_from_buffer(answer.body.size(), answer.body.data(), MHD_RESPMEM_MUST_COPY);
     if (response)
@@ -145,19 +160,90 @@ MHD_Result QueueCachedAnswer(ServiceServer& server, MHD_Connection* mhd, Request
     bool notModified = NotModified(mhd, dates, *answer);
     MHD_Response* response = SharedBodyResponse(answer);
     if (response && !answer->etag.empty())
-        AddValidators(server, response, dates, answer->etag);
+        AddValidators(server, response, dates, *answer);
+    if (response && answer->cors)
+        AddCorsHeaders(response);
     if (notModified)
         return QueueAnswer(mhd, r, MHD_HTTP_NOT_MODIFIED, response, 0, nullptr, false);
     return QueueAnswer(mhd, r, answer->status, response, answer->body.size(), answer->contentType,
                        answer->status >= 400 && answer->status != 404);
 }
 
-// Answers an accepted request: the operators' endpoints, or from the answer
-// cache the page, the quotes, a history or a 404.
+// A preflight of the API: what a page may send, for a day.
+MHD_Result QueuePreflight(MHD_Connection* mhd, Request* r)
+{
+    MHD_Response* response = MHD_create_response_from_buffer(0, nullptr, MHD_RESPMEM_PERSISTENT);
+    if (response) {
+        AddCorsHeaders(response);
+        MHD_add_response_header(response, "Access-Control-Allow-Methods", "GET, HEAD, OPTIONS");
+        MHD_add_response_header(response, "Access-Control-Allow-Headers", "If-None-Match, If-Modified-Since");
+        MHD_add_response_header(response, "Access-Control-Max-Age", "86400");
+        MHD_add_response_header(response, MHD_HTTP_HEADER_ALLOW, "GET, HEAD, OPTIONS");
+    }
+    return QueueAnswer(mhd, r, MHD_HTTP_NO_CONTENT, response, 0, nullptr, false);
+}
+
+// A method the API does not take: its JSON error, and the methods it does.
+MHD_Result QueueApiMethodRefusal(MHD_Connection* mhd, Request* r)
+{
+    static const std::string body =
+        ApiError(405, "method_not_allowed", "The API answers GET, HEAD and OPTIONS only.").body;
+    MHD_Response* response =
+        MHD_create_response_from_buffer(body.size(), const_cast<char*>(body.data()), MHD_RESPMEM_PERSISTENT);
+    if (response) {
+        AddCorsHeaders(response);
+        MHD_add_response_header(response, MHD_HTTP_HEADER_ALLOW, "GET, HEAD, OPTIONS");
+    }
+    return QueueAnswer(mhd, r, MHD_HTTP_METHOD_NOT_ALLOWED, response, body.size(), "application/json", true);
+}
+
+// The dates of content made of two: the later of the two, and any date
+// before it may come from a copy of an earlier pair.
+ContentDates LaterOf(ContentDates a, ContentDates b)
+{
+    return {std::max(a.modifiedAt, b.modifiedAt),
+            std::max({std::min(a.modifiedAt, b.modifiedAt), a.earlierModifiedAt, b.earlierModifiedAt})};
+}
+
+// When the content of an API answer was first served: the set's (with the
+// values held back, for the latest rates), the history's, both, or the
+// program's start for its description.
+ContentDates ApiContentDates(const ServiceServer& server, const ServiceReply& answer, const RateSnapshot* rates,
+                             const HistorySnapshot* history)
+{
+    ContentDates set = rates ? ContentDates{rates->modifiedAt, rates->earlierModifiedAt} : ContentDates{0, 0};
+    ContentDates days = history ? ContentDates{history->modifiedAt, history->earlierModifiedAt} : ContentDates{0, 0};
+    switch (answer.content) {
+    case API_FROM_RATES: return LaterOf(set, {answer.heldChangedAt, answer.heldEarlierChangedAt});
+    case API_FROM_HISTORY: return days;
+    case API_FROM_BOTH: return LaterOf(set, days);
+    case API_FROM_DOCUMENT: return {server.startedAt, 0};
+    default: return {0, 0};
+    }
+}
+
+// The API: a preflight, or its answer from the cache with CORS headers.
+MHD_Result QueueApiAnswer(ServiceServer& server, MHD_Connection* mhd, Request* r, std::string_view path,
+                          std::string_view query)
+{
+    if (std::strcmp(r->method, "OPTIONS") == 0)
+        return QueuePreflight(mhd, r);
+    std::shared_ptr<const RateSnapshot> rates = CurrentRates(server.store);
+    std::shared_ptr<const HistorySnapshot> history = server.history ? CurrentHistory(*server.history) : nullptr;
+    std::shared_ptr<const ConsensusBoard> consensus = server.providers ? ReadConsensus(*server.providers) : nullptr;
+    std::shared_ptr<const ServiceReply> answer =
+        CachedApiAnswer(server.cache, rates, history, consensus, path, query, server.apiBase, std::time(nullptr));
+    return QueueCachedAnswer(server, mhd, r, answer, ApiContentDates(server, *answer, rates.get(), history.get()));
+}
+
+// Answers an accepted request: the operators' endpoints, the API, or from the
+// answer cache the page, the quotes, a history or a 404.
 MHD_Result AnswerRequestNow(ServiceServer& server, MHD_Connection* mhd, Request* r)
 {
     std::string_view path, query;
     const Route& route = SplitTarget(r->target, path, query) ? RouteOf(path) : ROUTES[ROUTE_OTHER];
+    if (route.kind == FROM_API || (route.id == ROUTE_OTHER && IsApiPath(path)))
+        return QueueApiAnswer(server, mhd, r, path, query);
     if (route.kind == FOR_OPERATORS)
         return QueueOperatorAnswer(server, mhd, r, route.id);
     if (route.kind == FROM_HISTORY) {
@@ -214,6 +300,13 @@ MHD_Result CheckHead(ServiceServer& server, MHD_Connection* mhd, const char* met
     head.bytes = info ? info->header_size : 0;
     HeadVerdict verdict =
         CheckRequestHead(head, {std::size_t(server.limits.maxHeaderBytes), std::size_t(server.limits.maxHeaders)});
+    std::string_view path, query;
+    if (verdict.status == MHD_HTTP_METHOD_NOT_ALLOWED && SplitTarget(r->target, path, query) && IsApiPath(path)) {
+        // The API also answers preflights (OPTIONS), on the next call as any request.
+        if (std::strcmp(method, "OPTIONS") != 0)
+            return QueueApiMethodRefusal(mhd, r);
+        verdict = HeadVerdict{};
+    }
     if (verdict.status != 0)
         return QueueText(mhd, r, verdict.status, verdict.why, true);
     r->accepted = true;

@@ -87,6 +87,11 @@ void SetServerHistory(ServiceServer& server, const HistoryStore* history)
     server.history = history;
 }
 
+void SetServerApiBase(ServiceServer& server, const std::string& base)
+{
+    server.apiBase = base;
+}
+
 long long ServiceServerLastTurn(const ServiceServer& server)
 {
     return server.lastTurn.load();

@@ -61,6 +61,9 @@ void SetServerProviders(ServiceServer& server, const ProviderBoard* providers);
 // The history that /history.csv answers from; null (the default) when none
 // is kept.
 void SetServerHistory(ServiceServer& server, const HistoryStore* history);
+// The API's base currency when a request names none (three letters A to Z;
+// EUR by default). Set before RunServiceServer.
+void SetServerApiBase(ServiceServer& server, const std::string& base);
 
 }  // namespace kelvix::service
 

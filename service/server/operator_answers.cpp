@@ -41,12 +41,12 @@ HistoryGauges HistoryGaugesOf(const HistoryStore* store, long long now)
 
 OperatorAnswer BuildOperatorAnswer(RouteId route, const RateSnapshot* rates,
                                    const std::vector<ProviderStatus>& providers, ServiceMetrics& metrics, long long now,
-                                   const HistoryStore* history)
+                                   const HistoryStore* history, const ConsensusBoard* consensus)
 {
     OperatorAnswer answer;
     bool usable = rates && !rates->set.quotes.empty();
     if (route == ROUTE_STATUS) {
-        answer.body = BuildStatusPage(rates ? *rates : RateSnapshot{}, providers, now);
+        answer.body = BuildStatusPage(rates ? *rates : RateSnapshot{}, providers, now, consensus);
         answer.contentType = "application/json";
     } else if (route == ROUTE_HEALTH) {
         answer.status = usable ? 200 : 503;
@@ -58,8 +58,11 @@ OperatorAnswer BuildOperatorAnswer(RouteId route, const RateSnapshot* rates,
         gauges.ageSeconds = usable ? double(std::max<long long>(0, now - rates->modifiedAt)) : 0;
         gauges.currencies = usable ? long(rates->set.quotes.size()) : 0;
         gauges.staleCurrencies = usable ? CountStaleQuotes(rates->set, now) : 0;
-        for (const ProviderStatus& p : providers)
+        for (const ProviderStatus& p : providers) {
             gauges.providers.push_back(ProviderGaugesOf(p, now));
+            if (consensus)
+                gauges.providers.back().heldCurrencies = double(HeldCurrencies(*consensus, p.provider->name, now));
+        }
         gauges.history = HistoryGaugesOf(history, now);
         answer.body = RenderMetrics(metrics, RouteLabels(), gauges);
         answer.contentType = "text/plain; version=0.0.4; charset=utf-8";

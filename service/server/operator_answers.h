@@ -22,8 +22,9 @@ struct OperatorAnswer {
 
 // The answer of an operators' route (ROUTE_STATUS, ROUTE_HEALTH or
 // ROUTE_METRICS) at now; rates is null while no set is served.
+// consensus is the providers' board as last judged, null when none is kept.
 OperatorAnswer BuildOperatorAnswer(RouteId route, const RateSnapshot* rates,
                                    const std::vector<ProviderStatus>& providers, ServiceMetrics& metrics, long long now,
-                                   const HistoryStore* history = nullptr);
+                                   const HistoryStore* history = nullptr, const ConsensusBoard* consensus = nullptr);
 
 }  // namespace kelvix::service

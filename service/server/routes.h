@@ -1,16 +1,18 @@
 // The service's routes, in one table that also names them in the metrics,
 // and what it answers from the served set for a request target: the currency
 // page, the quote CSV or a 404, and from the history the history CSV,
-// whether the target is in origin form
+// and the API under /v1/, whether the target is in origin form
 // ("/path?query") or absolute form ("http://host:port/path?query", as sent
 // to a proxy).
 #pragma once
 
+#include <ctime>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "currency/history_wire.h"
+#include "service/api/api_answer.h"
 #include "service/rates/rate_store.h"
 
 namespace kelvix::service {
@@ -23,13 +25,18 @@ enum RouteId {
     ROUTE_METRICS,
     ROUTE_OTHER,
     ROUTE_HISTORY,
+    ROUTE_API_LATEST,
+    ROUTE_API_DAY,
+    ROUTE_API_RANGE,
+    ROUTE_API_CURRENCIES,
+    ROUTE_API_DOCUMENT,
     ROUTE_COUNT
 };
 
-// How a route is answered: from the served set or from the history, through
-// the answer cache, with validators; or built for each request for the
-// operators, never cached.
-enum RouteKind { FROM_RATES, FROM_HISTORY, FOR_OPERATORS };
+// How a route is answered: from the served set, from the history or by the
+// API (from either, with CORS), through the answer cache, with validators; or
+// built for each request for the operators, never cached.
+enum RouteKind { FROM_RATES, FROM_HISTORY, FOR_OPERATORS, FROM_API };
 
 struct Route {
     RouteId id;
@@ -38,10 +45,18 @@ struct Route {
 };
 
 inline constexpr Route ROUTES[ROUTE_COUNT] = {
-    {ROUTE_PAGE, "/currency", FROM_RATES},       {ROUTE_QUOTES, "/d/quotes.csv", FROM_RATES},
-    {ROUTE_STATUS, "/status", FOR_OPERATORS},    {ROUTE_HEALTH, "/healthz", FOR_OPERATORS},
-    {ROUTE_METRICS, "/metrics", FOR_OPERATORS},  {ROUTE_OTHER, "other", FROM_RATES},
+    {ROUTE_PAGE, "/currency", FROM_RATES},
+    {ROUTE_QUOTES, "/d/quotes.csv", FROM_RATES},
+    {ROUTE_STATUS, "/status", FOR_OPERATORS},
+    {ROUTE_HEALTH, "/healthz", FOR_OPERATORS},
+    {ROUTE_METRICS, "/metrics", FOR_OPERATORS},
+    {ROUTE_OTHER, "other", FROM_RATES},
     {ROUTE_HISTORY, HISTORY_PATH, FROM_HISTORY},
+    {ROUTE_API_LATEST, API_LATEST_PATH, FROM_API},
+    {ROUTE_API_DAY, API_DAY_PATH, FROM_API},
+    {ROUTE_API_RANGE, API_RANGE_PATH, FROM_API},
+    {ROUTE_API_CURRENCIES, API_CURRENCIES_PATH, FROM_API},
+    {ROUTE_API_DOCUMENT, API_DOCUMENT_PATH, FROM_API},
 };
 
 // The route of a path (the ROUTE_OTHER row for any path not in the table).
@@ -54,6 +69,14 @@ struct ServiceReply {
     std::string body;
     const char* contentType = "text/plain";
     std::string etag;  // for a 200 answer of the page, the quotes or a history, from its source and the body
+    // The API's: what its content follows, whether it never changes, and
+    // that it carries the CORS headers; for the latest rates also when the
+    // values held back last changed, and before that.
+    ApiContent content = API_FROM_NOTHING;
+    bool immutable = false;
+    bool cors = false;
+    std::time_t heldChangedAt = 0;
+    std::time_t heldEarlierChangedAt = 0;
 };
 
 // Splits a target into path and query (without the '?'). An absolute-form

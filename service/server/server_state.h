@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -78,8 +79,10 @@ struct ServiceServer {
     bool limitsPending = false;
     AddressCounts pendingLimits;
     LogFormat logFormat = LOG_TEXT;
-    const ProviderBoard* providers = nullptr;  // null: nothing is ever fetched
-    const HistoryStore* history = nullptr;     // null: no history is kept
+    const ProviderBoard* providers = nullptr;    // null: nothing is ever fetched
+    const HistoryStore* history = nullptr;       // null: no history is kept
+    std::string apiBase = "EUR";                 // the API's base when a request names none
+    std::time_t startedAt = std::time(nullptr);  // the API description's Last-Modified
     ServiceMetrics& metrics = ProcessMetrics();
     std::string error;  // why RunServiceServer failed
     ServiceServer(RateStore& s, const ServerLimits& l, std::FILE* f) : store(s), limits(l), log(f) { }

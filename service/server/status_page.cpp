@@ -4,8 +4,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <chrono>
-#include <cstdio>
 #include <set>
 
 #include "service/rates/quote_dates.h"
@@ -18,18 +16,26 @@ using nlohmann::json;
 // Unix seconds as "YYYY-MM-DDTHH:MM:SSZ"; null for 0 (never).
 json IsoTime(long long seconds)
 {
-    if (seconds <= 0 || seconds > 253402300799LL)
-        return nullptr;
-    using namespace std::chrono;
-    sys_seconds moment{std::chrono::seconds(seconds)};
-    sys_days day = floor<days>(moment);
-    year_month_day ymd{day};
-    hh_mm_ss clock{moment - day};
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02dZ", int(ymd.year()), unsigned(ymd.month()),
-                  unsigned(ymd.day()), int(clock.hours().count()), int(clock.minutes().count()),
-                  int(clock.seconds().count()));
-    return text;
+    std::string text = IsoMomentText(seconds);
+    return text.empty() ? json(nullptr) : json(text);
+}
+
+// Each provider's latest value of a currency, how it stands and why.
+json ProviderQuotes(const CurrencyVoices* voices, const CurrencyQuote& served, long long now)
+{
+    json list = json::array();
+    if (!voices)
+        return list;
+    for (const ProviderVoice& v : voices->voices) {
+        json item = {{"provider", v.provider},
+                     {"rate", v.rate},
+                     {"quoted_at", IsoTime(v.quotedAt)},
+                     {"state", VoiceState(v, &served, now)}};
+        if (v.held)
+            item["reason"] = v.reason;
+        list.push_back(std::move(item));
+    }
+    return list;
 }
 
 }  // namespace
@@ -45,7 +51,8 @@ long CountStaleQuotes(const RateSet& set, long long now)
     return stale;
 }
 
-std::string BuildStatusPage(const RateSnapshot& snapshot, const std::vector<ProviderStatus>& providers, long long now)
+std::string BuildStatusPage(const RateSnapshot& snapshot, const std::vector<ProviderStatus>& providers, long long now,
+                            const ConsensusBoard* consensus)
 {
     json quotes = json::array();
     std::set<std::string> credited;  // providers whose quotes are served or who are asked
@@ -62,6 +69,11 @@ std::string BuildStatusPage(const RateSnapshot& snapshot, const std::vector<Prov
                           {"quoted_at", IsoTime(quoted)},
                           {"provider", q.provider.empty() ? json(nullptr) : json(q.provider)},
                           {"age_seconds", age}});
+        if (consensus) {
+            const CurrencyVoices* voices = FindVoices(*consensus, q.code);
+            quotes.back()["why"] = ServedReason(voices, q, now);
+            quotes.back()["provider_quotes"] = ProviderQuotes(voices, q, now);
+        }
     }
     json configured = json::array();
     for (const ProviderStatus& p : providers) {

@@ -1,5 +1,6 @@
 // The status page (GET /status): every served currency with its rate, quote
-// time, provider and age, every configured provider's last success and
+// time, provider and age, why it is served and each provider's latest value
+// of it, every configured provider's last success and
 // failure, the count of quotes older than three days, and the credits the
 // providers ask for, as JSON.
 #pragma once
@@ -18,6 +19,9 @@ constexpr long long STALE_AFTER_SECONDS = 3 * 86400;
 // Quotes of the set older than STALE_AFTER_SECONDS at now.
 long CountStaleQuotes(const RateSet& set, long long now);
 
-std::string BuildStatusPage(const RateSnapshot& snapshot, const std::vector<ProviderStatus>& providers, long long now);
+// With the consensus board, each quote also says why it is served and what
+// every provider quotes for its currency.
+std::string BuildStatusPage(const RateSnapshot& snapshot, const std::vector<ProviderStatus>& providers, long long now,
+                            const ConsensusBoard* consensus = nullptr);
 
 }  // namespace kelvix::service

@@ -22,6 +22,7 @@ int StartLoopbackServer(LoopbackServer& loopback, RateSet set, const ServerLimit
     InstallRates(loopback.store, MakeSnapshot(std::move(set)));
     loopback.server = CreateServiceServer(loopback.store, limits, nullptr);
     SetServerHistory(*loopback.server, loopback.history.get());
+    SetServerProviders(*loopback.server, loopback.providers);
     loopback.port = BindServiceServer(*loopback.server, "127.0.0.1", 0);
     if (loopback.port <= 0)
         return 0;

@@ -18,6 +18,7 @@ namespace kelvix::service::test {
 struct LoopbackServer {
     RateStore store;
     std::shared_ptr<HistoryStore> history;  // the history it answers from, when set before the start
+    const ProviderBoard* providers = nullptr;  // the providers' board it reads, when set before the start
     std::unique_ptr<ServiceServer> server;
     std::thread thread;
     int port = -1;

@@ -18,6 +18,7 @@
 #include "service/history/history_csv.h"
 #include "service/history/history_store.h"
 #include "tests/service/fixtures.h"
+#include "tests/service/history_fixture.h"
 #include "tests/service/kelvix_readers.h"
 #include "tests/service/loopback.h"
 #include "tests/service/service_program.h"
@@ -26,26 +27,6 @@ namespace kelvix::service::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr long long MAY_2014 = 1399420800;  // 2014-05-07 00:00 UTC
-
-// A store holding the 2014 90-day file (2014-02-06 to 2014-05-06, 61 days).
-std::shared_ptr<HistoryStore> Store2014(const char* name)
-{
-    fs::path dir = fs::path(::testing::TempDir()) / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    auto store = std::make_shared<HistoryStore>();
-    std::vector<std::string> notes;
-    std::vector<RateSet> days;
-    std::string why;
-    HistoryImport result;
-    if (!OpenHistoryStore(*store, dir.string(), notes) ||
-        !ParseEcbHistory(SourceFile("tests/fixtures/ecb/ecb-hist-90d-2014-05-06.xml"), days, why) ||
-        !ImportHistoryDays(*store, std::move(days), "ecb", {MAY_2014, nullptr, nullptr}, result))
-        ADD_FAILURE() << "no 2014 history: " << why << result.error;
-    return store;
-}
 
 std::string Answer(const HistorySnapshot& history, const std::string& query, int& status)
 {

@@ -208,6 +208,13 @@ TEST(ServiceConfiguration, TheExampleIsValidAndAnythingUnknownOrUnsafeIsAnError)
         {"front as a name", R"({"front_addresses": ["localhost"]})", "not an IPv4 or IPv6 address"},
         {"fronts as prefixes", R"({"front_addresses": ["10.0.0.0/24", "fd00::/64", "fd00:1::7"]})", nullptr},
         {"front prefix too long", R"({"front_addresses": ["10.0.0.0/33"]})", "ADDRESS/BITS"},
+        {"the API's base", R"({"api_base": "USD"})", nullptr},
+        {"the API's base in lower case", R"({"api_base": "usd"})", "\"api_base\" must be a currency code"},
+        {"the API's base too long", R"({"api_base": "USDX"})", "\"api_base\" must be a currency code"},
+        {"the API's base as a number", R"({"api_base": 840})", "\"api_base\" must be a currency code"},
+        {"a consensus tolerance", R"({"consensus_tolerance_percent": 2.5})", nullptr},
+        {"no tolerance at all", R"({"consensus_tolerance_percent": 0})", "a number from 0.1 to 50"},
+        {"tolerance as text", R"({"consensus_tolerance_percent": "3"})", "a number from 0.1 to 50"},
     };
     for (const ConfigCase& c : cases) {
         SCOPED_TRACE(c.label);

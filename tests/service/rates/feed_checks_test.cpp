@@ -162,10 +162,11 @@ TEST(FeedChecks, TenfoldJumpsWaitForASecondSighting)
          {{"2026-12-10", "40000", 40000, false},
           {"2026-12-11", "4", 40000, true},
           {"2026-12-12", "4.01", 4.01, false}}},
+        // Quotes of one moment: ecb comes first in the provider order, so its values are served.
         {"a second provider confirms the same day",
-         {{"2026-12-10", "150", 150, false},
-          {"2026-12-11", "1600", 150, true},
-          {"2026-12-11", "1590", 1590, false, "second provider"}}},
+         {{"2026-12-10", "150", 150, false, "oxr"},
+          {"2026-12-11", "1600", 150, true, "oxr"},
+          {"2026-12-11", "1590", 1590, false, "ecb"}}},
     };
     for (const JumpCase& c : cases) {
         SCOPED_TRACE(c.label);
