@@ -47,6 +47,7 @@ TEST(AddressLimits, AnAddressHoldsItsLimitAndTheFrontIsFree)
     EXPECT_FALSE(AddressMayConnect(counts, client));
     EXPECT_TRUE(AddressMayConnect(counts, front));
     UncountConnection(counts, client);
+    EXPECT_FALSE(AddressMayConnect(counts, client));  // two open, exactly the limit: a third is refused
     UncountConnection(counts, client);
     EXPECT_TRUE(AddressMayConnect(counts, client));
     UncountConnection(counts, client);
