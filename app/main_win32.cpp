@@ -5,10 +5,23 @@
 #include "ratedata/files/rate_files_win32.h"
 #include "resources/resource.h"
 #include "settings/settings_win32.h"
+#include "ui/board/board_win32.h"
 #include "ui/dpi_win32.h"
+#include "ui/focus_win32.h"
+#include "ui/font_win32.h"
 #include "ui/handles_win32.h"
 #include "ui/history/history_win32.h"
-#include "ui/ui_win32.h"
+#include "ui/main/commands_win32.h"
+#include "ui/main/controls_win32.h"
+#include "ui/main/currency_lists_win32.h"
+#include "ui/main/input_win32.h"
+#include "ui/main/main_handles_win32.h"
+#include "ui/main/menu_win32.h"
+#include "ui/main/notifications_win32.h"
+#include "ui/main/scaling_win32.h"
+#include "ui/main/selection_win32.h"
+#include "ui/main/update_boxes_win32.h"
+#include "ui/placement_win32.h"
 
 namespace {
 
@@ -137,8 +150,8 @@ void RegisterMainClass(HINSTANCE instance)
 // cannot be created ends the run with exit code 1, and a GetMessageA error
 // ends the loop too, rather than spinning on it. F5 is the update command's
 // key; the controls have the keyboard of a dialog: Tab and Shift+Tab move
-// between them. The rate history window, when open, takes its own keys
-// (F5 there updates nothing).
+// between them. The rate history window and the currency board, when open,
+// take their own keys (F5 there updates nothing).
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 {
     RegisterMainClass(instance);
@@ -151,7 +164,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     HACCEL keys = LoadAcceleratorsA(instance, MAKEINTRESOURCEA(IDR_ACCELERATORS));
     MSG message = {};
     while (GetMessageA(&message, nullptr, 0, 0) > 0) {
-        if (DispatchHistoryMessage(&message) || TranslateAcceleratorA(window, keys, &message) ||
+        if (DispatchHistoryMessage(&message) || DispatchBoardMessage(&message) ||
+            TranslateAcceleratorA(window, keys, &message) ||
             DispatchDialogMessage(window, &message))
             continue;
         TranslateMessage(&message);

@@ -9,6 +9,16 @@ if(NOT KELVIX_VERSION MATCHES "^${version_part}\\.${version_part}\\.${version_pa
   message(FATAL_ERROR "KELVIX_VERSION must be X.Y.Z with numbers up to 65535, not '${KELVIX_VERSION}'")
 endif()
 set(KELVIX_VERSION_COMMAS "${CMAKE_MATCH_1},${CMAKE_MATCH_2},${CMAKE_MATCH_3}")
+# The About box's "Version: X.Y.Z" label: 47 dialog units hold "0.1.0" and
+# each further character gets 5 more (a digit is a little wider than the
+# average character, which is 4 units), up to the 101 units the box has.
+string(LENGTH "${KELVIX_VERSION}" version_length)
+math(EXPR KELVIX_ABOUT_VERSION_WIDTH "47 + 5 * (${version_length} - 5)")
+if(KELVIX_ABOUT_VERSION_WIDTH LESS 47)
+  set(KELVIX_ABOUT_VERSION_WIDTH 47)
+elseif(KELVIX_ABOUT_VERSION_WIDTH GREATER 101)
+  set(KELVIX_ABOUT_VERSION_WIDTH 101)
+endif()
 set(KELVIX_VERSION_HEADER ${CMAKE_BINARY_DIR}/generated/kelvix_version.h)
 configure_file(${CMAKE_SOURCE_DIR}/resources/kelvix_version.h.in ${KELVIX_VERSION_HEADER} @ONLY)
 include_directories(${CMAKE_BINARY_DIR}/generated)

@@ -25,7 +25,7 @@ constexpr size_t AMOUNT_FORMAT_CAPACITY = 32;
 constexpr size_t INFORMATION_TEXT_CAPACITY = 256;
 
 constexpr char NOT_AVAILABLE_TEXT[] = "Exchange Rate:\r\nNOT AVAILABLE";
-constexpr char SOURCE_TEXT[] = "\r\nSource: Yahoo! Finance\r\nURL: " CURRENCY_PAGE_URL;
+constexpr char SOURCE_TEXT[] = "\r\nSource: Kelvix rate service\r\nURL: " CURRENCY_PAGE_URL;
 
 // The selection and the amounts, for the whole run. The selected codes are
 // held by value, so a reload or release of the table never leaves a dangling

@@ -6,11 +6,14 @@
 #define IDR_MAINMENU 3
 #define IDR_ACCELERATORS 3
 #define IDD_ABOUT 4
+#define IDR_BOARD_MENU 7
+#define IDD_BOARD_PICKER 8
 
 #define IDM_ABOUT 32
 #define IDM_UPDATE_RATES 33
 #define IDM_EXIT 34
 #define IDM_RATE_HISTORY 35
+#define IDM_CURRENCY_BOARD 36
 #define IDM_SET_DOMESTIC 48
 #define IDM_PAIR_1 49
 #define IDM_PAIR_2 50
@@ -45,5 +48,26 @@
 #define IDC_RANGE_365 103
 #define IDC_RETRY 104
 #define IDC_CHART 105
+
+/* The currency board: its list, the picker's controls, the context menu's
+   commands (the sort commands in column order). */
+#define IDC_BOARD_LIST 201
+#define IDC_PICKER_QUERY 202
+#define IDC_PICKER_LIST 203
+#define IDM_BOARD_ADD 210
+#define IDM_BOARD_REMOVE 211
+#define IDM_BOARD_UP 212
+#define IDM_BOARD_DOWN 213
+#define IDM_BOARD_COPY 214
+#define IDM_BOARD_SELECT_ALL 215
+#define IDM_BOARD_CHOOSE 216
+#define IDM_BOARD_SORT_FIRST 220
+#define IDM_BOARD_SORT_NAME 220
+#define IDM_BOARD_SORT_CODE 221
+#define IDM_BOARD_SORT_AMOUNT 222
+#define IDM_BOARD_SORT_RATE 223
+#define IDM_BOARD_SORT_DATE 224
+#define IDM_BOARD_SORT_TIME 225
+#define IDM_BOARD_SORT_AGE 226
 
 #endif

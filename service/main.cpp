@@ -6,6 +6,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <systemd/sd-daemon.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "service/providers/feed_refresh.h"
+#include "service/providers/provider_ages.h"
 #include "service/providers/provider_schedule.h"
 #include "service/providers/rate_update.h"
 #include "service/rates/rate_store.h"
@@ -49,6 +51,14 @@ void Say(const std::string& text)
     Say(LEVEL_INFO, text);
 }
 
+// A line on standard output (the address it listens on), in the log's form.
+void Print(const std::string& text)
+{
+    std::string line = logFormat == LOG_JSON ? LogLine(LOG_JSON, LEVEL_INFO, "", text, std::time(nullptr)) : text + "\n";
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fflush(stdout);
+}
+
 // Everything a started service holds until it stops.
 struct RunningService {
     RateStore store;
@@ -61,6 +71,10 @@ struct RunningService {
     // A reload whose providers wait for the running ones to end.
     bool reloadPending = false;
     std::vector<ProviderSettings> pendingProviders;
+    // systemd's watchdog: how often it must hear from the service (0: it
+    // does not watch), and when it last did.
+    std::chrono::microseconds watchdog{0};
+    std::chrono::steady_clock::time_point lastKeepAlive;
 };
 
 // StartService's result when the service runs.
@@ -117,6 +131,11 @@ int StartService(int argc, char** argv, RunningService& service)
         Say(LEVEL_ERROR, error);
         return 2;
     }
+    if (o.checkConfig) {
+        Say("configuration is good: " + o.config + " (" + std::to_string(o.providers.size()) + " provider(s), " +
+            std::to_string(o.frontAddresses.size()) + " front address(es))");
+        return 0;
+    }
     Say("kelvix-rate-service " KELVIX_VERSION_TEXT " starting" +
         (o.config.empty() ? std::string() : " with " + o.config));
 
@@ -126,6 +145,10 @@ int StartService(int argc, char** argv, RunningService& service)
     if (int code = StartHistory(service.history, o.dataDir, o.importHistory, say); code >= 0)
         return code;
 
+    ServiceAges ages;
+    if (!LoadServiceAges(o.dataDir, std::time(nullptr), ages, error) && !error.empty())
+        Say(LEVEL_WARN, "ages counted from now: " + error);
+
     RateSet set;
     const char* source = "";
     std::set<std::string> operatorCodes;
@@ -134,7 +157,10 @@ int StartService(int argc, char** argv, RunningService& service)
     Say("serving " + std::to_string(set.quotes.size()) + " currencies from the " + source);
     std::vector<HistoryRow> unrecorded = RecordStartingSet(service.history.get(), set, say);
     bool unsaved = !o.seed.empty() && !o.dataDir.empty() && !SaveSeed(o.dataDir, set, say);
-    InstallRates(service.store, MakeSnapshot(std::move(set)));
+    // The set the last run served (the saved one, or the bundled one again)
+    // was first served when the ages say, not at this start; a seed is new.
+    bool served = o.seed.empty() && ages.ratesChanged > 0;
+    InstallRates(service.store, MakeSnapshot(std::move(set)), served ? ages.ratesChanged : std::time(nullptr));
 
     RaiseFileLimit();
     curl_global_init(CURL_GLOBAL_DEFAULT);
@@ -163,12 +189,21 @@ int StartService(int argc, char** argv, RunningService& service)
     refresher.update.unsaved = unsaved;
     if (!o.providers.empty()) {
         InitProviders(refresher, std::time(nullptr));
-        StartProviders(refresher);
+        RestoreProviderAges(refresher, ages);
     }
+    if (!SaveServiceAges(refresher, error))
+        Say(LEVEL_WARN, "cannot keep the ages: " + error);
+    if (!o.providers.empty())
+        StartProviders(refresher);
     service.running = std::move(o);
 
-    std::printf("listening on %s:%d\n", service.running.host.c_str(), port);
-    std::fflush(stdout);
+    std::string address = service.running.host + ":" + std::to_string(port);
+    Print("listening on " + address);
+    // Ready for systemd (Type=notify): it listens, with its history open.
+    sd_notify(0, ("READY=1\nSTATUS=serving on " + address).c_str());
+    std::uint64_t usec = 0;
+    if (sd_watchdog_enabled(0, &usec) > 0)
+        service.watchdog = std::chrono::microseconds(usec);
     return SERVICE_RUNNING;
 }
 
@@ -229,9 +264,28 @@ const char* SignalName(int signal)
     }
 }
 
+// Tells systemd's watchdog the service is alive, twice per its time-out,
+// as long as the server's loop has taken a turn within half of it: a stuck
+// loop stops the keep-alives, and systemd restarts the instance.
+void KeepWatchdog(RunningService& service)
+{
+    using namespace std::chrono;
+    if (service.watchdog.count() == 0)
+        return;
+    auto now = steady_clock::now();
+    auto half = duration_cast<milliseconds>(service.watchdog / 2);
+    long long turn = ServiceServerLastTurn(*service.server);
+    bool loopAlive = turn > 0 && duration_cast<milliseconds>(now.time_since_epoch()).count() - turn < half.count();
+    if (loopAlive && now - service.lastKeepAlive >= half) {
+        sd_notify(0, "WATCHDOG=1");
+        service.lastKeepAlive = now;
+    }
+}
+
 // The signal thread: SIGTERM, SIGINT and SIGQUIT stop the service, SIGHUP
-// reloads it, SIGUSR1 and SIGUSR2 are logged and ignored. Ends when a stop
-// signal came or the server ended on its own (served).
+// reloads it, SIGUSR1 and SIGUSR2 are logged and ignored; between signals it
+// keeps systemd's watchdog. Ends when a stop signal came or the server ended
+// on its own (served).
 void TakeSignals(RunningService& service, const std::atomic<bool>& served)
 {
     const timespec tick{0, SIGNAL_TICK_NS};
@@ -239,11 +293,13 @@ void TakeSignals(RunningService& service, const std::atomic<bool>& served)
         int signal = sigtimedwait(&service.signals, nullptr, &tick);
         if (served)
             return;
+        KeepWatchdog(service);
         if (signal < 0) {
             FinishReload(service);
             continue;
         }
         if (signal == SIGINT || signal == SIGTERM || signal == SIGQUIT) {
+            sd_notify(0, "STOPPING=1");
             Say(std::string("stopping on ") + SignalName(signal));
             // Ends the serving loop at once (or before it starts); its connections
             // are closed whatever their clients are doing.

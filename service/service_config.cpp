@@ -155,11 +155,13 @@ int ParseServiceConfig(std::string_view text, ServiceConfig& config, std::string
         if (!fronts->is_array() || fronts->size() > MAX_FRONT_ADDRESSES)
             return Fail(error,
                         "\"front_addresses\" must be a list of at most " + std::to_string(MAX_FRONT_ADDRESSES) +
-                            " addresses");
+                            " addresses or prefixes");
         for (const json& item : *fronts) {
-            AddressKey key;
-            if (!item.is_string() || !AddressKeyOf(item.get<std::string>(), key))
-                return Fail(error, "\"front_addresses\" holds something that is not an IPv4 or IPv6 address");
+            AddressPrefix prefix;
+            if (!item.is_string() || !AddressPrefixOf(item.get<std::string>(), prefix))
+                return Fail(error,
+                            "\"front_addresses\" holds something that is not an IPv4 or IPv6 address or prefix"
+                            " (ADDRESS/BITS)");
             config.frontAddresses.push_back(item.get<std::string>());
         }
     }

@@ -116,6 +116,11 @@ const OptionEntry OPTIONS[] = {
      "one) into the data folder's rate history, then exit: 0 imported,\n"
      "1 history unusable or folder in use, 2 file refused (default: serve)",
      [](ServiceOptions& o, const std::string& v) { return !(o.importHistory = v).empty(); }, "a file"},
+    {"--check-config", nullptr,
+     "with --config: read the configuration file and the providers' keys\n"
+     "as a start or a reload would, say whether they are good and exit:\n"
+     "0 good, 2 not (nothing else is touched; default: serve)",
+     [](ServiceOptions& o, const std::string&) { return o.checkConfig = true; }, nullptr},
 };
 
 CommandLine Bad(std::string& error, std::string why)
@@ -203,6 +208,8 @@ CommandLine ParseArguments(int argc, char** argv, ServiceOptions& o, std::string
     }
     if (o.seed.empty() && (!o.names.empty() || !o.quoteDate.empty() || !o.quoteTime.empty()))
         return Bad(error, "--names, --quote-date and --quote-time go with --seed");
+    if (o.checkConfig && o.config.empty())
+        return Bad(error, "--check-config needs --config FILE");
     return RUN_SERVICE;
 }
 

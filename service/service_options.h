@@ -24,6 +24,7 @@ struct ServiceOptions {
     std::string seed, names, quoteDate, quoteTime;
     std::string config;
     std::string importHistory;  // --import-history: import this file into the history, then exit
+    bool checkConfig = false;   // --check-config: read the configuration and keys, say whether good, exit
     // Which settings the command line gave: those override the configuration file.
     bool listenGiven = false, dataDirGiven = false;
     // From the configuration file: the providers (keys read), the client limits.

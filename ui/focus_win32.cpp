@@ -1,7 +1,7 @@
 // The keyboard focus of a window whose controls take it, kept across
 // activations as a dialog keeps it: the control that had it when the window
 // was deactivated gets it back when the window is active again.
-#include "ui/ui_win32.h"
+#include "ui/focus_win32.h"
 
 void RestoreFocus(HWND remembered, HWND fallback)
 {

@@ -1,5 +1,5 @@
-// Process-wide window handles of the main window and its controls, shared by
-// the frame and the ui; other subsystems are handed what they work on.
+// Process-wide handles every window of Kelvix may need: the module and the
+// main window, which owns the others.
 #ifndef KELVIX_UI_HANDLES_WIN32_H
 #define KELVIX_UI_HANDLES_WIN32_H
 
@@ -7,14 +7,5 @@
 
 extern HINSTANCE ModuleInstance;
 extern HWND MainWindow;
-extern HFONT UiFont;
-extern UINT UiDpi;            // the DPI the controls and UiFont are made for
-extern WORD FocusedAmountId;  // id of the amount box being typed in, 0 for none
-
-extern HWND DomesticList;
-extern HWND ForeignList;
-extern HWND DomesticAmountBox;
-extern HWND ForeignAmountBox;
-extern HWND InfoBox;
 
 #endif

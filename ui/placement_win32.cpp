@@ -1,6 +1,6 @@
 // CenterWindow: the main window over the desktop, the About box over its owner.
 #include "ui/placement.h"
-#include "ui/ui_win32.h"
+#include "ui/placement_win32.h"
 
 void CenterWindow(HWND window, HWND reference)
 {

@@ -56,15 +56,22 @@ public:
     }
 
     // Prints "label: ours vs peer ns per item, ratio r (target)"; the ratio
-    // is of the two medians when the run had repetitions.
-    void PrintRatio(const char* ours, const char* peer, const char* label, double target) const
+    // is of the two medians when the run had repetitions. A target given in
+    // microseconds is a bound on ours - peer, printed as such.
+    void PrintRatio(const char* ours, const char* peer, const char* label, double target,
+                    double addedMicroseconds = 0) const
     {
         const auto a = figures_.find(ours);
         const auto b = figures_.find(peer);
         if (a == figures_.end() || b == figures_.end())
             return;
-        std::printf("%s: %.1f ns vs %.1f ns, ratio %.2fx (target <= %.1fx)", label, a->second.nanoseconds,
-                    b->second.nanoseconds, a->second.nanoseconds / b->second.nanoseconds, target);
+        std::printf("%s: %.1f ns vs %.1f ns, ratio %.2fx", label, a->second.nanoseconds, b->second.nanoseconds,
+                    a->second.nanoseconds / b->second.nanoseconds);
+        if (addedMicroseconds > 0)
+            std::printf(", %+.2f us (target <= +%.0f us)", (a->second.nanoseconds - b->second.nanoseconds) / 1000,
+                        addedMicroseconds);
+        else
+            std::printf(" (target <= %.1fx)", target);
         if (a->second.fromMedian)
             std::printf(", medians of %d runs, variation %.1f%% and %.1f%%", a->second.runs, 100 * a->second.variation,
                         100 * b->second.variation);
@@ -81,12 +88,14 @@ private:
     std::map<std::string, Figure> figures_;
 };
 
-// One ratio to print after the run: our benchmark against its peer.
+// One ratio to print after the run: our benchmark against its peer, with a
+// target for the ratio, or for the time ours adds to the peer's.
 struct BenchmarkRatio {
     const char* ours;
     const char* peer;
     const char* label;
     double target;
+    double addedMicroseconds = 0;
 };
 
 // A benchmark program's whole main: runs the benchmarks, then prints the
@@ -98,7 +107,7 @@ inline int RunBenchmarksWithRatios(int argc, char** argv, std::initializer_list<
     benchmark::RunSpecifiedBenchmarks(&reporter);
     RatioReporter::PrintProcessor();
     for (const BenchmarkRatio& ratio : ratios)
-        reporter.PrintRatio(ratio.ours, ratio.peer, ratio.label, ratio.target);
+        reporter.PrintRatio(ratio.ours, ratio.peer, ratio.label, ratio.target, ratio.addedMicroseconds);
     benchmark::Shutdown();
     return 0;
 }

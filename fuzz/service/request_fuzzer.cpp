@@ -1,6 +1,7 @@
-// Fuzzes request targets through routing, query parsing, quote lines and
-// history answers, and checks that every quote and history reply keeps the
-// line form a client relies on.
+// Fuzzes request targets through the query-shape check, routing, query
+// parsing, quote lines and history answers, and checks that every quote and
+// history reply keeps the line form a client relies on.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -9,8 +10,9 @@
 #include "service/history/history_csv.h"
 #include "service/rates/quote_csv.h"
 #include "service/rates/rate_store.h"
-#include "service/server/routes.h"
 #include "service/rates/quote_dates.h"
+#include "service/server/request_head.h"
+#include "service/server/routes.h"
 
 using namespace kelvix::service;
 
@@ -96,6 +98,14 @@ void CheckQuoteBody(const std::string& body)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     std::string target(reinterpret_cast<const char*>(data), size);
+    // A query past the limits is a 414 with its text; one that passes holds
+    // no more keys than they allow.
+    HeadVerdict shape = CheckQueryShape(target, {32, 32, 12 * 1024});
+    std::size_t question = target.find('?');
+    std::size_t separators =
+        question == std::string::npos ? 0 : std::size_t(std::count(target.begin() + question, target.end(), '&'));
+    if ((shape.status != 0 && (shape.status != 414 || !*shape.why)) || (shape.status == 0 && separators > 32))
+        std::abort();
     ServiceReply reply = AnswerRequest(Rates(), target);
     std::string_view path, query;
     if (reply.status == 200 && SplitTarget(target, path, query) && path == "/d/quotes.csv") {

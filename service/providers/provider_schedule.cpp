@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "service/providers/feed_refresh.h"
+#include "service/providers/provider_ages.h"
 #include "service/history/history_import.h"
 #include "service/metrics.h"
 #include "service/rates/quote_dates.h"
@@ -188,6 +189,9 @@ FetchOutcome RefreshProvider(ProviderRunner& r, std::size_t index, long long now
         status.nextFetch = NextFetchTime(provider, status.failuresInRow, outcome, now);
         PostProviderBoard(r.board, r.status);
     }
+    std::string error;
+    if (!SaveServiceAges(r, error))
+        Log(r, LEVEL_WARN, provider.provider->name, "cannot keep the ages: " + error);
     if (outcome.ok)
         FillHistory(r, provider, now);
     return outcome;

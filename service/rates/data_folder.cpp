@@ -19,7 +19,8 @@ namespace {
 
 constexpr std::size_t MAX_SAVED_BYTES = 1024 * 1024;
 constexpr int MAX_TEMP_ATTEMPTS = 64;
-constexpr char TEMP_PREFIX[] = "rates.json.tmp";
+// A temporary file is named after the file it replaces: NAME.tmp.PID.N.
+constexpr char TEMP_SUFFIX[] = ".tmp.";
 
 std::string SavedPath(const std::string& dataDir)
 {
@@ -47,10 +48,10 @@ int WriteAll(int fd, const std::string& text)
 
 // Creates a file that did not exist, under a name unique to this process;
 // a name already taken (a stale file, a planted link) is skipped.
-int CreateTempFile(const std::string& dataDir, std::string& path, std::string& error)
+int CreateTempFile(const std::string& dataDir, const char* name, std::string& path, std::string& error)
 {
     for (int attempt = 0; attempt < MAX_TEMP_ATTEMPTS; ++attempt) {
-        path = dataDir + "/" + TEMP_PREFIX + "." + std::to_string(::getpid()) + "." + std::to_string(attempt);
+        path = dataDir + "/" + name + TEMP_SUFFIX + std::to_string(::getpid()) + "." + std::to_string(attempt);
         int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd >= 0)
             return fd;
@@ -109,7 +110,8 @@ int ReadSmallFile(const std::string& path, std::size_t maxBytes, std::string& te
     return ReadRegularFile(path, maxBytes, true, text, error);
 }
 
-int SaveRateSetFile(const std::string& dataDir, const RateSet& set, std::string& error)
+int ReplaceDataFile(const std::string& dataDir, const char* name, const std::string& text, bool durable,
+                    std::string& error)
 {
     error.clear();
     if (dataDir.empty()) {
@@ -117,18 +119,18 @@ int SaveRateSetFile(const std::string& dataDir, const RateSet& set, std::string&
         return 0;
     }
     std::string temp;
-    int fd = CreateTempFile(dataDir, temp, error);
+    int fd = CreateTempFile(dataDir, name, temp, error);
     if (fd < 0)
         return 0;
-    int ok = WriteAll(fd, SerialiseRateSet(set)) && ::fsync(fd) == 0;
+    int ok = WriteAll(fd, text) && (!durable || ::fsync(fd) == 0);
     if (!ok)
         error = ErrnoText("cannot write " + temp);
     if (::close(fd) != 0 && ok) {
         error = ErrnoText("cannot write " + temp);
         ok = 0;
     }
-    // rename replaces the name rates.json itself, even when it is a link.
-    if (ok && std::rename(temp.c_str(), SavedPath(dataDir).c_str()) != 0) {
+    // rename replaces the name itself, even when it is a link.
+    if (ok && std::rename(temp.c_str(), (dataDir + "/" + name).c_str()) != 0) {
         error = ErrnoText("cannot rename the temporary file");
         ok = 0;
     }
@@ -136,6 +138,8 @@ int SaveRateSetFile(const std::string& dataDir, const RateSet& set, std::string&
         ::unlink(temp.c_str());
         return 0;
     }
+    if (!durable)
+        return 1;
     // Make the rename itself durable.
     int dir = ::open(dataDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
@@ -143,6 +147,11 @@ int SaveRateSetFile(const std::string& dataDir, const RateSet& set, std::string&
         ::close(dir);
     }
     return 1;
+}
+
+int SaveRateSetFile(const std::string& dataDir, const RateSet& set, std::string& error)
+{
+    return ReplaceDataFile(dataDir, SAVED_SET_NAME, SerialiseRateSet(set), true, error);
 }
 
 int LoadRateSetFile(const std::string& dataDir, RateSet& set, std::string& error)
@@ -201,8 +210,11 @@ void RemoveStaleSaveFiles(const std::string& dataDir)
         return;
     while (const dirent* entry = ::readdir(dir)) {
         // unlinkat removes a link itself, never its target, and never a directory.
-        if (std::strncmp(entry->d_name, TEMP_PREFIX, sizeof TEMP_PREFIX - 1) == 0)
-            ::unlinkat(::dirfd(dir), entry->d_name, 0);
+        for (const char* name : {SAVED_SET_NAME, AGES_FILE_NAME}) {
+            std::string prefix = std::string(name) + ".tmp";  // older versions left NAME.tmp too
+            if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) == 0)
+                ::unlinkat(::dirfd(dir), entry->d_name, 0);
+        }
     }
     ::closedir(dir);
 }

@@ -12,6 +12,8 @@ namespace kelvix::service {
 
 inline constexpr char SAVED_SET_NAME[] = "rates.json";
 inline constexpr char LOCK_FILE_NAME[] = "lock";
+// The facts the age gauges are counted from (see providers/provider_ages.h).
+inline constexpr char AGES_FILE_NAME[] = "ages.json";
 
 // Reads a whole regular file of at most maxBytes without ever blocking (a FIFO
 // or device is refused, not opened for reading). followLinks false refuses a
@@ -22,10 +24,13 @@ int ReadRegularFile(const std::string& path, std::size_t maxBytes, bool followLi
 // The same, following links, without the reason.
 int ReadSmallFile(const std::string& path, std::size_t maxBytes, std::string& text);
 
-// Saves the set as rates.json: a new temporary file (never an existing one,
-// never through a link) is written, flushed to disk and renamed over the old
-// file, so a crash leaves either set whole. Nonzero on success; else error
-// says why.
+// Replaces the file name of the folder with text: a new temporary file (never
+// an existing one, never through a link) is written, flushed to disk when
+// durable, and renamed over the old file, so a crash leaves either whole.
+// Nonzero on success; else error says why.
+int ReplaceDataFile(const std::string& dataDir, const char* name, const std::string& text, bool durable,
+                    std::string& error);
+// Saves the set as rates.json, durably (ReplaceDataFile).
 int SaveRateSetFile(const std::string& dataDir, const RateSet& set, std::string& error);
 // Loads rates.json if it is a regular file that parses. On failure error says
 // why, or is empty when there is no saved set.

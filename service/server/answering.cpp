@@ -37,6 +37,7 @@ MHD_Result QueueAnswer(MHD_Connection* mhd, Request* r, int status, MHD_Response
     if (r) {
         r->status = status;
         r->bodyBytes = bodyBytes;
+        r->closes = close;
     }
     return queued;
 }
@@ -106,25 +107,6 @@ void AddValidators(ServiceServer& server, MHD_Response* response, ContentDates d
                             ("public, max-age=" + std::to_string(maxAge)).c_str());
 }
 
-// The body of a 304: none, and no length either. libmicrohttpd 0.9.75 writes
-// the Content-Length of any response of known size, even of a 304 (where it
-// would have to equal the 200's), and for one of unknown size on a kept
-// connection it sends chunked encoding with an end chunk after the 304. Of
-// unknown size in the strict HTTP/1.0 form, the 304 goes with no length and
-// its connection is closed: a client revalidates at most once per max-age.
-ssize_t NoBody(void*, std::uint64_t, char*, std::size_t)
-{
-    return MHD_CONTENT_READER_END_OF_STREAM;
-}
-
-MHD_Response* NotModifiedResponse()
-{
-    MHD_Response* response = MHD_create_response_from_callback(MHD_SIZE_UNKNOWN, 64, NoBody, nullptr, nullptr);
-    if (response)
-        MHD_set_response_options(response, MHD_RF_HTTP_1_0_COMPATIBLE_STRICT, MHD_RO_END);
-    return response;
-}
-
 // The operators' routes: built for each request, never cached.
 MHD_Result QueueOperatorAnswer(ServiceServer& server, MHD_Connection* mhd, Request* r, RouteId route)
 {
@@ -154,13 +136,14 @@ MHD_Response* SharedBodyResponse(const std::shared_ptr<const ServiceReply>& answ
 }
 
 // Queues a cached answer with its validators, or a 304 when the client's
-// copy is current.
+// copy is current. A 304 is the same response as the 200: libmicrohttpd
+// sends a 304 without its body, with the 200's Content-Length (as the
+// standard allows), and keeps the connection open for the next request.
 MHD_Result QueueCachedAnswer(ServiceServer& server, MHD_Connection* mhd, Request* r,
                              const std::shared_ptr<const ServiceReply>& answer, ContentDates dates)
 {
-    // A 304 carries the validators and no body.
     bool notModified = NotModified(mhd, dates, *answer);
-    MHD_Response* response = notModified ? NotModifiedResponse() : SharedBodyResponse(answer);
+    MHD_Response* response = SharedBodyResponse(answer);
     if (response && !answer->etag.empty())
         AddValidators(server, response, dates, answer->etag);
     if (notModified)
@@ -191,9 +174,11 @@ MHD_Result AnswerRequestNow(ServiceServer& server, MHD_Connection* mhd, Request*
                              {rates->modifiedAt, rates->earlierModifiedAt});
 }
 
+// The client's fields, without the service's own length field.
 MHD_Result CollectField(void* cls, MHD_ValueKind, const char* key, const char* value)
 {
-    static_cast<RequestHead*>(cls)->fields.push_back({key, value ? value : ""});
+    if (key != LIBRARY_LENGTH_FIELD)
+        static_cast<RequestHead*>(cls)->fields.push_back({key, value ? value : ""});
     return MHD_YES;
 }
 
@@ -216,6 +201,8 @@ MHD_Result CheckHead(ServiceServer& server, MHD_Connection* mhd, const char* met
     auto* c = info ? static_cast<Connection*>(info->socket_context) : nullptr;
     if (!r || !c || !r->rawTarget)
         return QueueText(mhd, r, MHD_HTTP_INTERNAL_SERVER_ERROR, "Request lost.\n", true);
+    if (r->refusal.status != 0)
+        return QueueText(mhd, r, r->refusal.status, r->refusal.why, true);
     RequestHead& head = c->head;
     head.method = method;
     head.target = r->rawTarget;

@@ -20,9 +20,9 @@ AddressCounts AddressLimits(int maxPerAddress, const std::vector<std::string>& f
     AddressCounts limits;
     limits.maxPerAddress = std::max(0, maxPerAddress);
     for (const std::string& text : frontAddresses) {
-        AddressKey key;
-        if (AddressKeyOf(text, key))
-            limits.fronts.push_back(key);
+        AddressPrefix prefix;
+        if (AddressPrefixOf(text, prefix))
+            limits.fronts.push_back(prefix);
     }
     return limits;
 }
@@ -85,6 +85,11 @@ void SetServerProviders(ServiceServer& server, const ProviderBoard* providers)
 void SetServerHistory(ServiceServer& server, const HistoryStore* history)
 {
     server.history = history;
+}
+
+long long ServiceServerLastTurn(const ServiceServer& server)
+{
+    return server.lastTurn.load();
 }
 
 void StopServiceServer(ServiceServer& server)

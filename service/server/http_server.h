@@ -22,6 +22,9 @@ struct ServerLimits {
     std::vector<std::string> frontAddresses;  // ...except these (a front's), which count only in the total
     int maxHeaderBytes = 16 * 1024;           // request line and headers together
     int maxHeaders = 100;                     // header lines per request
+    int maxQueryKeys = 32;                    // keys in the query (Kelvix sends 3 at most)
+    int maxQueryKeyBytes = 32;                // one query key (the routes' are one letter)
+    int maxQueryValueBytes = 12 * 1024;       // one query value: 1,000 quote symbols fit, then 400
     int connectionMemory = 32 * 1024;         // buffer per connection: a longer head is refused unread
     int ioTimeoutMs = 5000;                   // a connection with no bytes either way is closed (whole seconds)
     int requestDeadlineMs = 10000;            // each request read, answered and written within this
@@ -40,6 +43,10 @@ int BindServiceServer(ServiceServer& server, const std::string& host, int port, 
 int RunServiceServer(ServiceServer& server);
 const std::string& ServiceServerError(const ServiceServer& server);
 void StopServiceServer(ServiceServer& server);
+// When the loop last took a turn (it does at least every 100 ms while it
+// serves), in steady-clock milliseconds; 0 before it starts. Safe from any
+// thread: a watchdog's proof that the loop is not stuck.
+long long ServiceServerLastTurn(const ServiceServer& server);
 
 // Replaces the per-address limit and the front addresses; safe from any
 // thread while the server runs (it applies them within a sweep interval).

@@ -4,6 +4,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -108,6 +109,29 @@ HeadVerdict Refuse(int status, const char* why)
 }
 
 }  // namespace
+
+HeadVerdict CheckQueryShape(std::string_view target, const QueryLimits& limits)
+{
+    std::size_t question = target.find('?');
+    if (question == std::string_view::npos)
+        return {};
+    std::string_view query = target.substr(question + 1);
+    std::size_t keys = 0;
+    while (!query.empty()) {
+        std::size_t end = query.find('&');
+        std::string_view pair = query.substr(0, end);
+        std::size_t equals = pair.find('=');
+        std::size_t keyBytes = std::min(equals, pair.size());
+        if (++keys > limits.maxKeys)
+            return Refuse(414, "Too many query keys.\n");
+        if (keyBytes > limits.maxKeyBytes)
+            return Refuse(414, "Query key too long.\n");
+        if (equals != std::string_view::npos && pair.size() - equals - 1 > limits.maxValueBytes)
+            return Refuse(414, "Query value too long.\n");
+        query = end == std::string_view::npos ? std::string_view() : query.substr(end + 1);
+    }
+    return {};
+}
 
 HeadVerdict CheckRequestHead(const RequestHead& h, const HeadLimits& limits)
 {

@@ -42,4 +42,16 @@ struct HeadVerdict {
 // Transfer-Encoding), 405 for a method other than GET and HEAD.
 HeadVerdict CheckRequestHead(const RequestHead& head, const HeadLimits& limits);
 
+struct QueryLimits {
+    std::size_t maxKeys;        // key=value pairs (or bare keys) after the '?'
+    std::size_t maxKeyBytes;    // one key, as received
+    std::size_t maxValueBytes;  // one value, as received
+};
+
+// 414 for a target whose query has more keys, or a longer key or value, than
+// the limits allow: checked on the target as received, before the library
+// takes the query apart (each key costs it a record in the connection's
+// fixed memory, and running out of it closes the connection unanswered).
+HeadVerdict CheckQueryShape(std::string_view target, const QueryLimits& limits);
+
 }  // namespace kelvix::service

@@ -29,8 +29,8 @@ int RefusalOf(const ServiceServer& server, const sockaddr* address, socklen_t le
 {
     if (server.openConnections >= server.limits.maxConnections)
         return REFUSED_TOTAL;
-    AddressKey key;
-    if (AddressKeyOf(address, length, key) && !AddressMayConnect(server.addresses, key))
+    ClientAddress client;
+    if (ClientAddressOf(address, length, client) && !AddressMayConnect(server.addresses, client))
         return REFUSED_PER_ADDRESS;
     return REFUSED_REASONS;
 }
@@ -173,16 +173,22 @@ int RunServiceServer(ServiceServer& server)
         AcceptWaiting(server, daemon, loop);
         MHD_run(daemon);
         FlushLog(server);
+        server.lastTurn = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              Clock::now().time_since_epoch()).count();
         if (Clock::now() >= nextSweep) {
             TakePendingLimits(server);
             ResumeAccepting(server, loop);
             EndOverdueConnections(server);
+            // Lingering connections are read once a sweep, not once a turn:
+            // under a flood of refused connections a turn stays short.
+            DrainLingering(server, false);
             nextSweep = Clock::now() + std::chrono::milliseconds(SWEEP_INTERVAL_MS);
         }
     }
     if (loop >= 0)
         ::close(loop);
     MHD_stop_daemon(daemon);  // closes every connection
+    DrainLingering(server, true);
     ::close(server.listenFd);
     server.listenFd = -1;
     FlushLog(server);

@@ -22,11 +22,12 @@ foreach(newer GetDpiForWindow GetDpiForSystem GetSystemMetricsForDpi AdjustWindo
   endif()
 endforeach()
 
-# Nothing of the C++ runtime's exception and thread support: a guarded static
-# or a throwing library call links it in and adds about 150 KB. Kelvix with
-# its rate history window is about 64 KB.
+# Under 96 KiB, and nothing of the C++ runtime's exception and thread
+# support: a guarded static or a throwing library call links it in and adds
+# about 150 KB. Kelvix with its rate history window and currency board is
+# about 80 KB.
 file(SIZE ${EXE} size)
-if(size GREATER 73728)
-  message(FATAL_ERROR "Kelvix.exe is ${size} bytes; something pulled in the C++ runtime's support (limit 73728)")
+if(size GREATER_EQUAL 98304)
+  message(FATAL_ERROR "Kelvix.exe is ${size} bytes, not under 96 KiB (98304); did something pull in the C++ runtime's support?")
 endif()
 message(STATUS "size: ${size} bytes")

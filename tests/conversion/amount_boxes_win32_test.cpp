@@ -11,11 +11,14 @@
 
 #include "conversion/conversion.h"
 #include "conversion/conversion_win32.h"
-#include "settings/settings.h"
 #include "resources/resource.h"
+#include "settings/settings.h"
 #include "tests/conversion/rate_table_fixture.h"
-#include "ui/handles_win32.h"
-#include "ui/ui_win32.h"
+#include "tests/support/test_support_win32.h"
+#include "ui/main/currency_lists_win32.h"
+#include "ui/main/main_handles_win32.h"
+#include "ui/main/notifications_win32.h"
+#include "ui/main/selection_win32.h"
 
 namespace {
 
@@ -31,15 +34,6 @@ LRESULT CALLBACK TestWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         return OnControlNotification(wParam, lParam);
     }
     return DefWindowProcA(window, message, wParam, lParam);
-}
-
-void Pump()
-{
-    MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&message);
-        DispatchMessageA(&message);
-    }
 }
 
 std::string TextOf(HWND window)
@@ -86,7 +80,7 @@ protected:
     void TearDown() override
     {
         DestroyWindow(parent_);
-        Pump();
+        support::PumpMessages();
         RateTable = RateTableRecord();
     }
 
@@ -102,11 +96,11 @@ protected:
     void Type(HWND box, const char* text)
     {
         SetFocus(box);
-        Pump();
+        support::PumpMessages();
         SendMessageA(box, EM_SETSEL, 0, -1);
         for (const char* next = text; *next; ++next)
             PostMessageA(box, WM_CHAR, static_cast<unsigned char>(*next), 1);
-        Pump();
+        support::PumpMessages();
     }
 
     RateTableFixture fixture_{ExampleQuotes()};
@@ -124,7 +118,7 @@ TEST_F(AmountBoxes, SelectionsSetTheInformationTextAndTheBoxStates)
     EXPECT_EQ(TextOf(InfoBox),
               "Exchange Rate:\r\n1 EUR =  132.032500 JPY\r\nLast updated: \r\n"
               "EUR on 6/9/2008 at 4:05pm;\r\nJPY on 6/10/2008 at 4:10pm."
-              "\r\nSource: Yahoo! Finance\r\nURL: " CURRENCY_PAGE_URL);
+              "\r\nSource: Kelvix rate service\r\nURL: " CURRENCY_PAGE_URL);
     EXPECT_TRUE(IsWindowEnabled(DomesticAmountBox));
     EXPECT_TRUE(IsWindowEnabled(ForeignAmountBox));
     EXPECT_EQ(TextOf(ForeignAmountBox), "0");
@@ -151,7 +145,7 @@ TEST_F(AmountBoxes, InformationTextLongerThanTheUsualBufferIsShownWhole)
               "Exchange Rate:\r\n1 EUR =  132.032500 JPY\r\nLast updated: \r\n"
               "EUR on " +
                   rows[1].date + " at 4:05pm;\r\nJPY on 6/10/2008 at " + rows[2].time +
-                  ".\r\nSource: Yahoo! Finance\r\nURL: " CURRENCY_PAGE_URL);
+                  ".\r\nSource: Kelvix rate service\r\nURL: " CURRENCY_PAGE_URL);
     EXPECT_TRUE(IsWindowEnabled(ForeignAmountBox));
 }
 
@@ -232,7 +226,7 @@ TEST_F(AmountBoxes, RefilledListsLeaveNoPairUntilOneIsSelected)
     Select(ForeignList, IDC_FOREIGN, "EUR");
     Type(DomesticAmountBox, "100");
     SetFocus(parent_);
-    Pump();
+    support::PumpMessages();
 
     CURRENCY_LISTS.resetLists(CURRENCY_LISTS.context);
     for (const QuoteRow& row : ExampleQuotes()) {

@@ -13,7 +13,7 @@
 
 namespace {
 
-#define SOURCE "\r\nSource: Yahoo! Finance\r\nURL: " CURRENCY_PAGE_URL
+#define SOURCE "\r\nSource: Kelvix rate service\r\nURL: " CURRENCY_PAGE_URL
 
 const char* const NOT_AVAILABLE = "Exchange Rate:\r\nNOT AVAILABLE";
 

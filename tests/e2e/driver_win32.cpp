@@ -4,8 +4,10 @@
 // helper leaves a ".done" file that the driver waits for.
 #include "tests/e2e/driver_win32.h"
 
+#include <commctrl.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -262,11 +264,14 @@ RegistryValue ReadRegistryValue(HKEY root, const char* key, const char* name)
     HKEY opened;
     if (RegOpenKeyExA(root, key, 0, KEY_QUERY_VALUE, &opened) != ERROR_SUCCESS)
         return value;
-    BYTE data[1024];
-    DWORD size = sizeof data;
-    if (RegQueryValueExA(opened, name, nullptr, &value.type, data, &size) == ERROR_SUCCESS) {
-        value.present = true;
-        value.bytes.assign(reinterpret_cast<char*>(data), size);
+    DWORD size = 0;
+    if (RegQueryValueExA(opened, name, nullptr, &value.type, nullptr, &size) == ERROR_SUCCESS) {
+        std::string data(size, '\0');
+        if (RegQueryValueExA(opened, name, nullptr, &value.type, reinterpret_cast<BYTE*>(data.data()), &size) ==
+            ERROR_SUCCESS) {
+            value.present = true;
+            value.bytes = data.substr(0, size);
+        }
     }
     RegCloseKey(opened);
     return value;
@@ -275,6 +280,22 @@ RegistryValue ReadRegistryValue(HKEY root, const char* key, const char* name)
 RegistryValue ReadSetting(const char* name)
 {
     return ReadRegistryValue(HKEY_CURRENT_USER, SETTINGS_KEY, name);
+}
+
+std::vector<std::string> SettingNames()
+{
+    std::vector<std::string> names;
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, SETTINGS_KEY, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return names;
+    char name[256];
+    DWORD length = sizeof name;
+    for (DWORD i = 0; RegEnumValueA(key, i, name, &length, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+         ++i, length = sizeof name)
+        names.push_back(name);
+    RegCloseKey(key);
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 std::string CodeBytes(const char* code)
@@ -438,6 +459,89 @@ std::string ItemText(HWND list, int index)
     return narrow;
 }
 
+int ListViewCount(HWND list)
+{
+    return static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
+}
+
+bool ListViewSelected(HWND list, int item)
+{
+    return SendMessageA(list, LVM_GETITEMSTATE, item, LVIS_SELECTED) != 0;
+}
+
+std::vector<std::string> ListViewRow(const Kelvix& kelvix, HWND list, int item, int columns)
+{
+    constexpr int TEXT_CAPACITY = 512;
+    std::vector<std::string> row;
+    HANDLE process = kelvix.process.hProcess;
+    auto* remote = static_cast<char*>(
+        VirtualAllocEx(process, nullptr, sizeof(LVITEMA) + TEXT_CAPACITY, MEM_COMMIT, PAGE_READWRITE));
+    if (!remote)
+        return row;
+    for (int column = 0; column < columns; ++column) {
+        LVITEMA request = {};
+        request.iSubItem = column;
+        request.pszText = remote + sizeof(LVITEMA);
+        request.cchTextMax = TEXT_CAPACITY;
+        char text[TEXT_CAPACITY] = {};
+        DWORD_PTR length = 0;
+        if (WriteProcessMemory(process, remote, &request, sizeof request, nullptr) &&
+            SendMessageTimeoutA(list, LVM_GETITEMTEXTA, item, reinterpret_cast<LPARAM>(remote), SMTO_ABORTIFHUNG,
+                                WAIT_MS, &length) &&
+            length < TEXT_CAPACITY)
+            ReadProcessMemory(process, remote + sizeof(LVITEMA), text, length, nullptr);
+        row.push_back(std::string(text, length < TEXT_CAPACITY ? length : 0));
+    }
+    VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    return row;
+}
+
+POINT ListViewHeaderPoint(HWND list, int column)
+{
+    HWND header = reinterpret_cast<HWND>(SendMessageA(list, LVM_GETHEADER, 0, 0));
+    RECT item = {};
+    // Header_GetItemRect across processes needs memory there; the columns'
+    // widths give the same from here.
+    GetWindowRect(header, &item);
+    LONG left = item.left;
+    for (int i = 0; i < column; ++i)
+        left += static_cast<LONG>(SendMessageA(list, LVM_GETCOLUMNWIDTH, i, 0));
+    const LONG width = static_cast<LONG>(SendMessageA(list, LVM_GETCOLUMNWIDTH, column, 0));
+    return POINT{left + width / 2, (item.top + item.bottom) / 2};
+}
+
+// Every event carries the position: a pointer moved apart from its click can
+// be overtaken by an older motion on a loaded display.
+void ClickAt(POINT target)
+{
+    const LONG x = MulDiv(target.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+    const LONG y = MulDiv(target.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+    INPUT events[3] = {};
+    const DWORD flags[3] = {MOUSEEVENTF_MOVE, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP};
+    for (int i = 0; i < 3; ++i) {
+        events[i].type = INPUT_MOUSE;
+        events[i].mi.dx = x;
+        events[i].mi.dy = y;
+        events[i].mi.dwFlags = flags[i] | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    }
+    SendInput(3, events, sizeof(INPUT));
+}
+
+std::string ClipboardText()
+{
+    std::string text;
+    if (!OpenClipboard(nullptr))
+        return text;
+    HANDLE data = GetClipboardData(CF_TEXT);
+    const char* locked = data ? static_cast<const char*>(GlobalLock(data)) : nullptr;
+    if (locked) {
+        text.assign(locked, strnlen(locked, GlobalSize(data)));
+        GlobalUnlock(data);
+    }
+    CloseClipboard();
+    return text;
+}
+
 void Choose(HWND mainWindow, HWND list, int index)
 {
     SendMessageA(list, CB_SETCURSEL, index, 0);
@@ -486,20 +590,7 @@ void Click(HWND control)
 {
     RECT box;
     GetWindowRect(control, &box);
-    const POINT target = {(box.left + box.right) / 2, (box.top + box.bottom) / 2};
-    // Every event carries the position: a pointer moved apart from its click
-    // can be overtaken by an older motion on a loaded display.
-    const LONG x = MulDiv(target.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
-    const LONG y = MulDiv(target.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
-    INPUT events[3] = {};
-    const DWORD flags[3] = {MOUSEEVENTF_MOVE, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP};
-    for (int i = 0; i < 3; ++i) {
-        events[i].type = INPUT_MOUSE;
-        events[i].mi.dx = x;
-        events[i].mi.dy = y;
-        events[i].mi.dwFlags = flags[i] | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    }
-    SendInput(3, events, sizeof(INPUT));
+    ClickAt(POINT{(box.left + box.right) / 2, (box.top + box.bottom) / 2});
 }
 
 void PressKeys(std::initializer_list<WORD> keys, WORD modifier)

@@ -67,6 +67,8 @@ bool SettingsKeyExists();
 // A value of any key (absent when the key or the value is missing).
 RegistryValue ReadRegistryValue(HKEY root, const char* key, const char* name);
 RegistryValue ReadSetting(const char* name);
+// The names of the values under the settings key, sorted.
+std::vector<std::string> SettingNames();
 std::string CodeBytes(const char* code);  // "USD" -> "USD\0" (4 bytes)
 void WriteSetting(const char* name, DWORD type, const std::string& bytes);
 
@@ -120,6 +122,20 @@ int Selection(HWND list);
 std::string ItemText(HWND list, int index);  // via CB_GETLBTEXT (W form) across processes
 // Selects index as a user's choice would (the list's CBN_SELCHANGE to the window).
 void Choose(HWND mainWindow, HWND list, int index);
+
+// ---- list views (report mode) ----
+int ListViewCount(HWND list);
+bool ListViewSelected(HWND list, int item);
+// The texts of an item's first `columns` columns, read through memory in
+// the program that owns the list ("" for a column it did not give).
+std::vector<std::string> ListViewRow(const Kelvix& kelvix, HWND list, int item, int columns);
+// The middle of a column's header, in screen pixels.
+POINT ListViewHeaderPoint(HWND list, int column);
+// Moves the pointer to point and clicks the left button.
+void ClickAt(POINT point);
+
+// ---- the clipboard ----
+std::string ClipboardText();
 
 // ---- input ----
 // Focuses box with real focus changes (EN_SETFOCUS), selects its text and

@@ -18,7 +18,7 @@ namespace e2e {
 
 // The seed's quotes are dated 2025-06-25 21:00 UTC; the source line names the
 // built-in service address (the proxy only reroutes the requests).
-inline const char* const SOURCE_LINES = "\r\nSource: Yahoo! Finance\r\nURL: " KELVIX_SERVICE_ADDRESS "/currency?u";
+inline const char* const SOURCE_LINES = "\r\nSource: Kelvix rate service\r\nURL: " KELVIX_SERVICE_ADDRESS "/currency?u";
 inline const char* const QUOTE_STAMP = "6/25/2025 at 9:00pm";
 inline std::string OneQuoteText(const char* domestic, const char* rate, const char* foreign, const char* dated)
 {

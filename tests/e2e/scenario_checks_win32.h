@@ -1,5 +1,6 @@
 // Checks shared by the end-to-end scenarios: Kelvix's four message boxes byte
-// for byte, answering them, and a before/after view of the main window.
+// for byte, answering them, a before/after view of the main window, and a
+// profile holding a first start's download.
 #ifndef KELVIX_E2E_SCENARIO_CHECKS_WIN32_H
 #define KELVIX_E2E_SCENARIO_CHECKS_WIN32_H
 
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "tests/e2e/driver_win32.h"
+#include "tests/support/test_support_win32.h"
 
 namespace e2e {
 
@@ -95,6 +97,31 @@ inline void LaunchQuietly(Kelvix& kelvix, Controls& controls, const std::string&
     ASSERT_TRUE(WaitForMainWindow(kelvix)) << "the main window did not show";
     ExpectNoDialog(kelvix);
     controls = FindControls(kelvix.window);
+}
+
+// A fresh profile holding the data files of a first start's download from
+// the service behind proxy: downloaded by Kelvix the first time a test
+// program asks (the run must end cleanly), written back as they were after.
+inline void DownloadedProfile(Kelvix& kelvix, const std::string& proxy)
+{
+    static std::string currency, rates;
+    DeleteProfile();
+    if (currency.empty()) {
+        ASSERT_TRUE(Launch(kelvix, proxy));
+        AnswerBox(kelvix, NO_DATA_BOX, IDYES);
+        AnswerBox(kelvix, SUCCESS_BOX, IDOK);
+        ASSERT_TRUE(WaitForMainWindow(kelvix));
+        PostMessageA(kelvix.window, WM_CLOSE, 0, 0);
+        ASSERT_EQ(WaitForExit(kelvix), 0);
+        Release(kelvix);
+        currency = support::ReadFileBytes(DataFolder() + "\\currency.dat");
+        rates = support::ReadFileBytes(DataFolder() + "\\rate.dat");
+        return;
+    }
+    CreateDirectoryA(DataFolder().substr(0, DataFolder().rfind('\\')).c_str(), nullptr);
+    CreateDirectoryA(DataFolder().c_str(), nullptr);
+    support::WriteFileBytes(DataFolder() + "\\currency.dat", currency);
+    support::WriteFileBytes(DataFolder() + "\\rate.dat", rates);
 }
 
 }  // namespace e2e

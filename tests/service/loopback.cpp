@@ -1,5 +1,6 @@
 // Loopback server start/stop, the load driver (httplib clients, one per
-// thread, latencies gathered and sorted for the percentiles) and a raw exchange.
+// thread, latencies gathered and sorted for the percentiles), a raw exchange
+// and a GET read as clients read it.
 #include "tests/service/loopback.h"
 
 #include <httplib.h>
@@ -7,8 +8,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <strings.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <vector>
 
 namespace kelvix::service::test {
@@ -102,6 +106,51 @@ std::string RawExchange(int port, const std::string& request)
             reply.append(buffer, std::size_t(n));
     }
     ::close(fd);
+    return reply;
+}
+
+std::string Reply::get_header_value(const std::string& name) const
+{
+    for (const auto& [field, value] : fields) {
+        if (strcasecmp(field.c_str(), name.c_str()) == 0)
+            return value;
+    }
+    return "";
+}
+
+bool Reply::has_header(const std::string& name) const
+{
+    for (const auto& field : fields) {
+        if (strcasecmp(field.first.c_str(), name.c_str()) == 0)
+            return true;
+    }
+    return false;
+}
+
+std::optional<Reply> GetReply(int port, const std::string& target, const Fields& fields)
+{
+    std::string request = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
+    for (const auto& [name, value] : fields)
+        request += name + ": " + value + "\r\n";
+    std::string raw = RawExchange(port, request + "\r\n");
+    std::size_t headEnd = raw.find("\r\n\r\n");
+    if (raw.compare(0, 9, "HTTP/1.1 ") != 0 || headEnd == std::string::npos)
+        return std::nullopt;
+    Reply reply;
+    reply.status = std::atoi(raw.c_str() + 9);
+    for (std::size_t at = raw.find("\r\n") + 2; at < headEnd;) {
+        std::size_t end = raw.find("\r\n", at), colon = raw.find(':', at);
+        if (colon < end) {
+            std::size_t value = std::min(raw.find_first_not_of(" \t", colon + 1), end);
+            reply.fields.emplace_back(raw.substr(at, colon - at), raw.substr(value, end - value));
+        }
+        at = end + 2;
+    }
+    if (reply.status != 304)
+        reply.body = raw.substr(headEnd + 4);
+    std::string length = reply.get_header_value("Content-Length");
+    if (reply.status != 304 && !length.empty() && reply.body.size() != std::size_t(std::atoll(length.c_str())))
+        return std::nullopt;
     return reply;
 }
 

@@ -4,8 +4,11 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "service/server/http_server.h"
 #include "service/rates/rate_store.h"
@@ -40,5 +43,21 @@ LoadResult RunQuoteLoad(int port, int connections, long total, const std::string
 // Sends raw bytes on a fresh connection and returns all that comes back
 // until the server closes it (or 5 s pass).
 std::string RawExchange(int port, const std::string& request);
+
+using Fields = std::vector<std::pair<std::string, std::string>>;
+
+// A reply as a client reads it: a 304 (or an answer to HEAD) has no body
+// whatever its Content-Length says.
+struct Reply {
+    int status = 0;
+    Fields fields;
+    std::string body;
+    std::string get_header_value(const std::string& name) const;  // the first field of that name, or ""
+    bool has_header(const std::string& name) const;
+};
+
+// One GET of target with the given fields, on a fresh connection that the
+// request closes; nothing when no whole reply came.
+std::optional<Reply> GetReply(int port, const std::string& target, const Fields& fields = {});
 
 }  // namespace kelvix::service::test

@@ -248,6 +248,41 @@ TEST(ServiceProgramLog, VersionHelpABadConfigurationAndARefusedImportAnswerInOne
     fs::remove_all(data);
 }
 
+// --check-config reads the configuration and the keys as a start or a
+// reload would, says so on one line and exits, touching nothing else: the
+// unit's reload runs it first, so a bad file is refused before it is sent.
+TEST(ServiceProgramLog, CheckConfigSaysWhetherTheFileIsGoodAndTouchesNothing)
+{
+    fs::path data = fs::path(::testing::TempDir()) / "kelvix-check-data";
+    fs::remove_all(data);
+    const struct {
+        const char* label;
+        const char* config;  // null: no --config
+        int status;
+        const char* says;
+    } cases[] = {
+        {"a good file", R"({"front_addresses": ["fd00::/64"], "providers": [{"name": "ecb"}]})", 0,
+         "configuration is good"},
+        {"a bad prefix", R"({"front_addresses": ["fd00::/129"]})", 2, "ADDRESS/BITS"},
+        {"a key file that is not there",
+         R"({"providers": [{"name": "oxr", "key_file": "/nonexistent/oxr-key"}]})", 2, "/nonexistent/oxr-key"},
+        {"no file", nullptr, 2, "--check-config needs --config"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::string arguments = "--check-config --data-dir " + data.string();
+        if (c.config)
+            arguments += " --config " + WriteConfig("kelvix-check.json", c.config).string();
+        std::string out;
+        EXPECT_EQ(RunToEnd(arguments, out), c.status);
+        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+        EXPECT_NE(out.find(c.says), std::string::npos) << out;
+        EXPECT_FALSE(fs::exists(data)) << "the data folder was made";
+    }
+}
+
+// Every line on either stream, the address it listens on included (which
+// was plain text before).
 TEST(ServiceProgramLog, EveryLineInJsonModeParsesAndSystemErrorsCarryTheirReason)
 {
     // A closed port for the feed: each refresh fails with the system's reason.
@@ -272,6 +307,11 @@ TEST(ServiceProgramLog, EveryLineInJsonModeParsesAndSystemErrorsCarryTheirReason
     EXPECT_EQ(StopServiceProgram(program), 0);
     ::close(closed);
 
+    // Standard output too: the address it listens on, as a JSON line.
+    nlohmann::json started = nlohmann::json::parse(program.started, nullptr, false);
+    ASSERT_FALSE(started.is_discarded()) << program.started;
+    EXPECT_EQ(started.value("message", ""), "listening on 127.0.0.1:" + std::to_string(program.port));
+    EXPECT_EQ(started.value("level", ""), "info");
     std::istringstream lines(ServiceProgramLog(program));
     std::string line, levels;
     bool request = false, refused = false;

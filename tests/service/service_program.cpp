@@ -70,7 +70,9 @@ int StartServiceProgram(ServiceProgram& service, const char* program, const std:
         line += c;
     }
     ::close(out[0]);
-    return std::sscanf(line.c_str(), "listening on 127.0.0.1:%d", &service.port) == 1;
+    service.started = line;
+    std::size_t at = line.find("listening on 127.0.0.1:");
+    return at != std::string::npos && std::sscanf(line.c_str() + at, "listening on 127.0.0.1:%d", &service.port) == 1;
 }
 
 int WaitServiceProgram(ServiceProgram& service, std::chrono::milliseconds limit, int& status)

@@ -15,12 +15,14 @@ namespace kelvix::service::test {
 struct ServiceProgram {
     pid_t pid = -1;
     int port = 0;
+    std::string started;  // its first line on standard output
     std::filesystem::path dir;  // the log is dir/service.log
     ~ServiceProgram();
 };
 
 // Starts program with arguments (after its name) and waits (at most 10 s) for
-// its first line, "listening on 127.0.0.1:PORT"; fileLimit > 0 caps its descriptors, and
+// its first line, "listening on 127.0.0.1:PORT" (in json mode a JSON object
+// with that message); fileLimit > 0 caps its descriptors, and
 // environment ("NAME=value" each) is added to its own. The folder is made
 // anew unless keepFolder. Nonzero when it listens.
 int StartServiceProgram(ServiceProgram& service, const char* program, const std::filesystem::path& dir,

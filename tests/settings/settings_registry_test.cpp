@@ -1,15 +1,19 @@
 // The settings key under Wine: created with the defaults at first start, read
-// back byte for byte, and values of the wrong type or size left unused.
+// back byte for byte, and values of the wrong type or size left unused; the
+// currency board's kept currencies written only once changed, and read back
+// whatever the value's shape.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "resources/product_names.h"
 #include "settings/settings_win32.h"
 #include "tests/e2e/driver_win32.h"
+#include "tests/settings/kept_codes.h"
 
 namespace {
 
@@ -50,6 +54,7 @@ protected:
         RegDeleteKeyA(HKEY_CURRENT_USER, SETTINGS_KEY);
         RegDeleteKeyA(HKEY_CURRENT_USER, KELVIX_MAKER_KEY);
         Settings = DefaultSettings();
+        BoardCurrencies = BoardCurrencyList{};
     }
 };
 
@@ -133,6 +138,74 @@ TEST_F(SettingsKey, ValueOfWrongTypeOrSizeKeepsTheDefault)
         LoadSettings();
         EXPECT_TRUE(SameRecord(Settings, expected));
     }
+}
+
+// The five values only, until the user has changed the board's list; then
+// the list in its order, four bytes a code, an empty list as no bytes.
+TEST_F(SettingsKey, BoardCurrenciesAreWrittenOnceChanged)
+{
+    BoardCurrencies.count = 2;
+    BoardCurrencies.codes[0] = CurrencyCodeOf("CHF");
+    BoardCurrencies.codes[1] = CurrencyCodeOf("NOK");
+    BoardCurrencies.known = true;
+    SaveSettings();
+    EXPECT_EQ(e2e::SettingNames(), (std::vector<std::string>{"CurrencyPair", "DecimalPlace", "DomesticCurrency",
+                                                             "LastDomesticCurrency", "LastForeignCurrency"}));
+    BoardCurrencies.changed = true;
+    SaveSettings();
+    RegistryValue value = ReadSetting("BoardCurrencies");
+    EXPECT_EQ(value.type, static_cast<DWORD>(REG_BINARY));
+    EXPECT_EQ(value.bytes, std::string("CHF\0NOK\0", 8));
+    BoardCurrencyList list;
+    EXPECT_TRUE(LoadBoardCurrencies(list));
+    EXPECT_EQ(KeptCodes(list), "CHF NOK");
+
+    BoardCurrencies.count = 0;
+    SaveSettings();
+    EXPECT_EQ(ReadSetting("BoardCurrencies").bytes, "");
+    EXPECT_TRUE(LoadBoardCurrencies(list));
+    EXPECT_EQ(list.count, 0u);
+}
+
+TEST_F(SettingsKey, BoardCurrenciesOfAnyShapeAreReadSafely)
+{
+    std::string many;
+    for (int i = 0; i < 300; ++i)
+        many += std::string{'A', static_cast<char>('A' + i / 26), static_cast<char>('A' + i % 26), '\0'};
+    const struct {
+        const char* what;
+        DWORD type;
+        std::string bytes;
+        bool read;
+        const char* codes;
+    } cases[] = {
+        {"short", REG_BINARY, "EU", false, ""},
+        {"odd length", REG_BINARY, std::string("CHF\0NOK\0NO", 10), true, "CHF NOK"},
+        {"unknown codes", REG_BINARY, std::string("chf\0\x80\x81\x82\0NOK\0", 12), true, "NOK"},
+        {"longer than the list", REG_BINARY, many, true, nullptr},
+        {"longer than any list", REG_BINARY, std::string(65537, 'A'), false, ""},
+        {"wrong type", REG_DWORD, std::string("CHF\0", 4), false, ""},
+        {"a text", REG_SZ, std::string("CHF\0", 4), false, ""},
+    };
+    LoadSettings();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteSetting("BoardCurrencies", c.type, c.bytes);
+        BoardCurrencyList list;
+        EXPECT_EQ(LoadBoardCurrencies(list), c.read);
+        if (c.codes) {
+            EXPECT_EQ(KeptCodes(list), c.codes);
+        } else {
+            ASSERT_EQ(list.count, BOARD_CURRENCY_CAPACITY);
+            EXPECT_EQ(std::memcmp(list.codes, many.data(), 4 * BOARD_CURRENCY_CAPACITY), 0);
+        }
+    }
+    HKEY key;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, SETTINGS_KEY, 0, KEY_SET_VALUE, &key), ERROR_SUCCESS);
+    RegDeleteValueA(key, "BoardCurrencies");
+    RegCloseKey(key);
+    BoardCurrencyList list;
+    EXPECT_FALSE(LoadBoardCurrencies(list)) << "a missing value";
 }
 
 }  // namespace

@@ -76,6 +76,15 @@ TempFolder::TempFolder(const char* prefix)
     made_ = CreateDirectoryA(path_.c_str(), nullptr) != 0;
 }
 
+void PumpMessages()
+{
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+}
+
 TempFolder::~TempFolder()
 {
     WIN32_FIND_DATAA found;

@@ -25,6 +25,9 @@ std::string ReadFileBytes(const std::string& path);
 // Replaces the file's contents with bytes (creating it); true when all were written.
 bool WriteFileBytes(const std::string& path, const std::string& bytes);
 
+// Dispatches every message waiting for this thread's windows.
+void PumpMessages();
+
 // A folder of its own under %TEMP% for one test (prefix-PID-N), removed with
 // the files in it when the test ends.
 class TempFolder {

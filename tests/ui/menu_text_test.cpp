@@ -2,7 +2,7 @@
 // (portable core; built natively and for Windows).
 #include <gtest/gtest.h>
 
-#include "ui/menu_text.h"
+#include "ui/main/menu_text.h"
 #include "ui/placement.h"
 
 namespace {

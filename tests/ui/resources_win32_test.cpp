@@ -1,6 +1,7 @@
 // The resources as compiled into Kelvix.exe (kelvix.rc is built into this
-// test too): menu 3 item by item, its one shortcut key, the classic About
-// template 4, icon group 2 and the application manifest.
+// test too): menu 3 item by item and its shortcut keys, the currency board's
+// menu, the classic About template 4, icon group 2 and the application
+// manifest.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -40,18 +41,28 @@ void FlattenMenu(HMENU menu, int depth, std::vector<MenuEntry>& out)
     }
 }
 
-TEST(KelvixResources, MenuHoldsEveryItemWithItsStoredTextAndId)
+void ExpectMenu(int resource, const std::vector<MenuEntry>& expected)
 {
-    HMENU menu = LoadMenuA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(3));
+    HMENU menu = LoadMenuA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(resource));
     ASSERT_NE(menu, nullptr);
     std::vector<MenuEntry> entries;
     FlattenMenu(menu, 0, entries);
     DestroyMenu(menu);
+    ASSERT_EQ(entries.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(entries[i].depth, expected[i].depth) << i;
+        EXPECT_EQ(entries[i].text, expected[i].text) << i;
+        EXPECT_EQ(entries[i].id, expected[i].id) << expected[i].text;
+    }
+}
 
-    const std::vector<MenuEntry> expected = {
+TEST(KelvixResources, MenuHoldsEveryItemWithItsStoredTextAndId)
+{
+    ExpectMenu(3, {
         {0, "&Action", -1},
         {1, "Update Exchange Rate", 33},
         {1, "Rate &History...", 35},
+        {1, "Currency &Board...\tCtrl+B", 36},
         {1, "", 0},
         {1, "E&xit", 34},
         {0, "&Options", -1},
@@ -74,13 +85,32 @@ TEST(KelvixResources, MenuHoldsEveryItemWithItsStoredTextAndId)
         {1, "Save Current Currency Pair", 55},
         {0, "&Help", -1},
         {1, "&About Kelvix", 32},
-    };
-    ASSERT_EQ(entries.size(), expected.size());
-    for (size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_EQ(entries[i].depth, expected[i].depth) << i;
-        EXPECT_EQ(entries[i].text, expected[i].text) << i;
-        EXPECT_EQ(entries[i].id, expected[i].id) << expected[i].text;
-    }
+    });
+}
+
+// The board's context menu names the keys that do the same.
+TEST(KelvixResources, BoardMenuHoldsTheBoardsCommands)
+{
+    ExpectMenu(IDR_BOARD_MENU, {
+        {0, "Board", -1},
+        {1, "&Add Currency...\tIns", IDM_BOARD_ADD},
+        {1, "&Remove\tDel", IDM_BOARD_REMOVE},
+        {1, "Move &Up\tAlt+Up", IDM_BOARD_UP},
+        {1, "Move &Down\tAlt+Down", IDM_BOARD_DOWN},
+        {1, "&Sort By", -1},
+        {2, "&Currency", IDM_BOARD_SORT_NAME},
+        {2, "C&ode", IDM_BOARD_SORT_CODE},
+        {2, "A&mount", IDM_BOARD_SORT_AMOUNT},
+        {2, "&Rate", IDM_BOARD_SORT_RATE},
+        {2, "&Date", IDM_BOARD_SORT_DATE},
+        {2, "&Time", IDM_BOARD_SORT_TIME},
+        {2, "A&ge", IDM_BOARD_SORT_AGE},
+        {1, "", 0},
+        {1, "&Copy\tCtrl+C", IDM_BOARD_COPY},
+        {1, "Select A&ll\tCtrl+A", IDM_BOARD_SELECT_ALL},
+        {1, "", 0},
+        {1, "Use as &Foreign Currency\tEnter", IDM_BOARD_CHOOSE},
+    });
 }
 
 // Reads a classic dialog template: fixed header, then UTF-16 fields.
@@ -200,16 +230,20 @@ TEST(KelvixResources, IconGroupTwoHoldsOneSixteenColourImageNumberOne)
     EXPECT_NE(LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(2)), nullptr);
 }
 
-// F5 is the update command, and the only shortcut: the menu's texts name none.
-TEST(KelvixResources, AcceleratorTableHoldsF5ForTheUpdateOnly)
+// F5 is the update command (the menu's text names none) and Ctrl+B opens the
+// currency board, as its item says.
+TEST(KelvixResources, AcceleratorTableHoldsF5AndCtrlB)
 {
     HACCEL table = LoadAcceleratorsA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(3));
     ASSERT_NE(table, nullptr);
     ACCEL entries[4] = {};
-    ASSERT_EQ(CopyAcceleratorTableA(table, entries, 4), 1);
+    ASSERT_EQ(CopyAcceleratorTableA(table, entries, 4), 2);
     EXPECT_EQ(entries[0].fVirt & ~FNOINVERT, FVIRTKEY);
     EXPECT_EQ(entries[0].key, VK_F5);
     EXPECT_EQ(entries[0].cmd, 33);
+    EXPECT_EQ(entries[1].fVirt & ~FNOINVERT, FVIRTKEY | FCONTROL);
+    EXPECT_EQ(entries[1].key, 'B');
+    EXPECT_EQ(entries[1].cmd, 36);
 }
 
 // The manifest, resource RT_MANIFEST 1, names what the program asks of

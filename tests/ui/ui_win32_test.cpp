@@ -2,26 +2,39 @@
 // placed and sized for the display's DPI (the test runs in prefixes of 96,
 // 120, 144 and 192 DPI) and laid out again for another, the About box,
 // RefreshMenu's labels and check marks, selection by code and its simulated
-// notification, the menu commands that change settings and the menu, and
-// the rate history's menu item and window.
+// notification, the menu commands that change settings and the menu, the
+// rate history's menu item and window, and the currency board's window.
 #include <windows.h>
+#include <commctrl.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "conversion/conversion.h"
 #include "ratedata/files/rate_table.h"
 #include "resources/resource.h"
+#include "settings/board_currencies.h"
 #include "settings/settings.h"
 #include "tests/ui/control_table.h"
-#include "conversion/conversion.h"
+#include "ui/board/board_win32.h"
 #include "ui/dpi_win32.h"
+#include "ui/font_win32.h"
 #include "ui/handles_win32.h"
 #include "ui/history/history_win32.h"
 #include "ui/layout.h"
-#include "ui/ui_win32.h"
+#include "ui/main/about_win32.h"
+#include "ui/main/commands_win32.h"
+#include "ui/main/controls_win32.h"
+#include "ui/main/currency_lists_win32.h"
+#include "ui/main/main_handles_win32.h"
+#include "ui/main/menu_win32.h"
+#include "ui/main/notifications_win32.h"
+#include "ui/main/scaling_win32.h"
+#include "ui/main/selection_win32.h"
 
 namespace {
 
@@ -548,6 +561,111 @@ TEST_F(UiWindow, HistoryWindowIsLaidOutForItsDpi)
     Choose(ForeignList, 0);  // the pair changes with the window closed
     DeleteObject(UiFont);
     UiFont = nullptr;
+}
+
+// The names the board reads, as the main window's lists hold them.
+const char* const NAMES[] = {"US Dollar", "Euro", "Japanese Yen", "British Pound"};
+
+bool ReadTestName(int32_t index, char* name, uint32_t capacity)
+{
+    if (index < 0 || index >= 4)
+        return false;
+    lstrcpynA(name, NAMES[index], static_cast<int>(capacity));
+    return true;
+}
+
+CurrencyCode Chosen = 0;
+void ChooseTestForeign(CurrencyCode code)
+{
+    Chosen = code;
+}
+
+std::string ItemText(HWND list, int item, int column)
+{
+    char text[64] = {};
+    LVITEMA request = {};
+    request.iSubItem = column;
+    request.pszText = text;
+    request.cchTextMax = sizeof text;
+    SendMessageA(list, LVM_GETITEMTEXTA, item, reinterpret_cast<LPARAM>(&request));
+    return text;
+}
+
+// The board opens owned by the window with its columns and font for the DPI
+// and again for another on WM_DPICHANGED; its rows follow what it is handed,
+// and a double click hands the row's currency back. Widths at 96 DPI:
+// Currency 150, Code 46, Amount 120, Rate 160, Date 72, Time 56, Age 76.
+TEST_F(UiWindow, CurrencyBoardIsLaidOutForItsDpiAndFollowsItsOwner)
+{
+    LoadTable();
+    LoadQuotes();
+    BoardCurrencies = BoardCurrencyList{};
+    board::Followed now;
+    now.base = CurrencyCodeOf("EUR");
+    now.baseAmount = 100;
+    OpenCurrencyBoard(BoardLinks{window, ReadTestName, ChooseTestForeign}, now);
+    HWND board = FindWindowA("KelvixBoardClass", nullptr);
+    ASSERT_NE(board, nullptr);
+    EXPECT_EQ(GetWindow(board, GW_OWNER), window);
+    HWND list = GetDlgItem(board, IDC_BOARD_LIST);
+    ASSERT_NE(list, nullptr);
+    const int widths[] = {150, 46, 120, 160, 72, 56, 76};
+    LOGFONTA stock = {};
+    GetObjectA(GetStockObject(DEFAULT_GUI_FONT), sizeof stock, &stock);
+    for (UINT at : {dpi, dpi == 144 ? 96u : 144u}) {
+        SCOPED_TRACE(at);
+        if (at != dpi) {
+            const RECT suggested = {10, 20, 10 + ui::ScaleForDpi(500, at), 20 + ui::ScaleForDpi(300, at)};
+            SendMessageA(board, WM_DPICHANGED, MAKEWPARAM(at, at), reinterpret_cast<LPARAM>(&suggested));
+            RECT frame;
+            GetWindowRect(board, &frame);
+            EXPECT_EQ(Show(frame), Show(suggested));
+        }
+        for (int column = 0; column < 7; ++column)
+            EXPECT_NEAR(SendMessageA(list, LVM_GETCOLUMNWIDTH, column, 0), ui::ScaleForDpi(widths[column], at), 1)
+                << column;
+        LOGFONTA made = {};
+        GetObjectA(reinterpret_cast<HFONT>(SendMessageA(list, WM_GETFONT, 0, 0)), sizeof made, &made);
+        EXPECT_EQ(made.lfHeight, at == SystemDpi() ? stock.lfHeight : MulDiv(stock.lfHeight, at, SystemDpi()));
+        RECT client, area;
+        GetClientRect(board, &client);
+        GetWindowRect(list, &area);
+        EXPECT_EQ(area.right - area.left, client.right) << "the list fills the window";
+    }
+
+    // The defaults' foreign currencies: CHF is not in the table.
+    ASSERT_EQ(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0), 5);
+    EXPECT_EQ(ItemText(list, 0, 0), "Euro");
+    EXPECT_EQ(ItemText(list, 0, 2), " 100.00");
+    EXPECT_EQ(ItemText(list, 1, 1), "GBP");
+    EXPECT_EQ(ItemText(list, 1, 2), " 90.09");
+    EXPECT_EQ(ItemText(list, 1, 3), "1 EUR =  0.900947 GBP");
+    EXPECT_EQ(ItemText(list, 2, 2), "NOT AVAILABLE");  // JPY has no quote
+    EXPECT_EQ(ItemText(list, 3, 1), "AUD");
+    EXPECT_EQ(ItemText(list, 3, 0), "");  // not in the table
+    now.baseAmount = 2;
+    now.decimals = 3;
+    FollowOwner(now);
+    EXPECT_EQ(ItemText(list, 1, 2), " 1.801");
+    now.base = CurrencyCodeOf("GBP");
+    FollowOwner(now);
+    EXPECT_EQ(ItemText(list, 0, 3), "1 GBP =  1.109942 EUR");
+    EXPECT_EQ(ItemText(list, 1, 3), "1 GBP = 1 GBP");
+
+    Chosen = 0;
+    NMITEMACTIVATE click = {};
+    click.hdr.hwndFrom = list;
+    click.hdr.idFrom = IDC_BOARD_LIST;
+    click.hdr.code = NM_DBLCLK;
+    click.iItem = 1;
+    SendMessageA(board, WM_NOTIFY, IDC_BOARD_LIST, reinterpret_cast<LPARAM>(&click));
+    EXPECT_EQ(Chosen, CurrencyCodeOf("GBP"));
+
+    SendMessageA(board, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(IsWindow(board));
+    FollowOwner(now);  // nothing open: nothing happens
+    EXPECT_FALSE(BoardCurrencies.changed);
+    BoardCurrencies = BoardCurrencyList{};
 }
 
 }  // namespace

@@ -5,13 +5,14 @@
 // stays usable meanwhile.
 #include "resources/resource.h"
 #include "ui/dpi_win32.h"
+#include "ui/focus_win32.h"
+#include "ui/font_win32.h"
 #include "ui/handles_win32.h"
 #include "ui/history/history_win32.h"
 #include "ui/history/history_window_win32.h"
 #include "ui/history/chart_texts.h"
 #include "ui/layout.h"
 #include "ui/placement.h"
-#include "ui/ui_win32.h"
 
 HWND HistoryWindow = nullptr;
 HWND HistoryChart = nullptr;

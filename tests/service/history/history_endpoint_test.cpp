@@ -185,10 +185,9 @@ struct HistoryServer {
         StartLoopbackServer(loopback, MakeSet({{"USD", 1}, {"EUR", 0.9}}));
     }
     ~HistoryServer() { StopLoopbackServer(loopback); }
-    httplib::Result Get(const std::string& target, const httplib::Headers& headers = {})
+    std::optional<Reply> Get(const std::string& target, const Fields& fields = {})
     {
-        httplib::Client client("127.0.0.1", loopback.port);
-        return client.Get(target, headers);
+        return GetReply(loopback.port, target, fields);
     }
 };
 
@@ -239,7 +238,7 @@ TEST(HistoryAnswer, ServedWithTheCachingHeadersOfTheOtherAnswersAndCounted)
     EXPECT_NE(changed->get_header_value("ETag"), etag);
     EXPECT_EQ(server.Get("/history.csv?s=EURJPY&d=90", {{"If-Modified-Since", modified}})->status, 200);
     EXPECT_EQ(
-        server.Get("/history.csv?s=EURJPY&d=90", httplib::Headers{{"If-Modified-Since", FormatHttpDate(recorded)}})
+        server.Get("/history.csv?s=EURJPY&d=90", Fields{{"If-Modified-Since", FormatHttpDate(recorded)}})
             ->status,
         304);
     EXPECT_NE(changed->body.find("2014-05-07,141.6666667\n"), std::string::npos);  // 102 / 0.72

@@ -208,6 +208,8 @@ TEST(ServiceConfiguration, TheExampleIsValidAndAnythingUnknownOrUnsafeIsAnError)
          nullptr},
         {"no limit of 0", R"({"connections_per_address": 0})", "from 1 to 1000"},
         {"front as a name", R"({"front_addresses": ["localhost"]})", "not an IPv4 or IPv6 address"},
+        {"fronts as prefixes", R"({"front_addresses": ["10.0.0.0/24", "fd00::/64", "fd00:1::7"]})", nullptr},
+        {"front prefix too long", R"({"front_addresses": ["10.0.0.0/33"]})", "ADDRESS/BITS"},
     };
     for (const ConfigCase& c : cases) {
         SCOPED_TRACE(c.label);

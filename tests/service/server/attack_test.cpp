@@ -297,19 +297,17 @@ Outcome SmuggledBody(int port, const std::string& name)
             "status " + StatusOf(reply) + ", " + std::to_string(statuses) + " response(s)"};
 }
 
-// A Content-Length that is not plain digits is refused by libmicrohttpd 0.9.75
-// before the service sees the request, with a 400 that repeats its status
-// line and headers inside its body. Pinned: nothing is served, the connection
-// is closed, and the repeated line is there (should it go, the service's
-// README says what to change).
-Outcome LibraryAnswersLength(int port, const std::string& length)
+// A Content-Length that is not plain digits gets one 400 from the service
+// (libmicrohttpd never judges the client's length: the service gives every
+// request its own length field first), and what follows the head is never
+// read as a second request.
+Outcome LengthRefused(int port, const std::string& length)
 {
     std::string inner = Get("/d/quotes.csv?s=USDEUR=X");
     std::string reply = Exchange(port, Get("/currency?u", "Content-Length: " + length + "\r\n") + inner);
-    int lines = CountOf(reply, "HTTP/1.1 400");
-    return {StatusOf(reply) == "400" && lines == 2 && reply.find("200 OK") == std::string::npos,
-            "status " + StatusOf(reply) + ", the 400 status line " + std::to_string(lines) +
-                " times (the library's own answer), nothing served"};
+    int statuses = CountOf(reply, "HTTP/1.");
+    return {StatusOf(reply) == "400" && statuses == 1 && reply.find("USDEUR") == std::string::npos,
+            "status " + StatusOf(reply) + ", " + std::to_string(statuses) + " response(s), nothing served"};
 }
 
 // Neither signal stops the service; each is logged.
@@ -404,10 +402,10 @@ const std::vector<Attack>& Attacks()
          [](AttackedProgram& s) { return SmuggledBody(s.port, "Content-Length\t:"); }},
         {"Content-Length with a CR before the colon, its body a second request",
          [](AttackedProgram& s) { return SmuggledBody(s.port, "Content-Length\r:"); }},
-        {"Content-Length -1 (the library answers)",
-         [](AttackedProgram& s) { return LibraryAnswersLength(s.port, "-1"); }},
-        {"Content-Length +49 (the library answers)",
-         [](AttackedProgram& s) { return LibraryAnswersLength(s.port, "+49"); }},
+        {"Content-Length -1, its body a second request",
+         [](AttackedProgram& s) { return LengthRefused(s.port, "-1"); }},
+        {"Content-Length +49, its body a second request",
+         [](AttackedProgram& s) { return LengthRefused(s.port, "+49"); }},
         {"NUL in the target",
          [](AttackedProgram& s) {
              return Refused(s.port, Get(std::string("/d/quotes.csv?s=USDEUR=X\0", 26) + "USDJPY=X"), {"400"});
@@ -513,6 +511,103 @@ TEST(ServiceAttacks, EachIsRefusedOrServedAndTheServiceStaysUpWithinMemory)
         }
     }
     service.Stop();
+}
+
+// What came back until the server closed the connection, and whether it
+// closed it cleanly (not reset, not left open).
+std::string UntilClosed(int port, const std::string& request, bool& clean)
+{
+    int fd = Connect(port);
+    clean = false;
+    if (fd < 0)
+        return {};
+    SendAll(fd, request);  // the server may answer and close before all of it is sent
+    std::string reply;
+    char buffer[65536];
+    ssize_t n;
+    while ((n = ::recv(fd, buffer, sizeof buffer, 0)) > 0)
+        reply.append(buffer, std::size_t(n));
+    clean = n == 0;
+    ::close(fd);
+    return reply;
+}
+
+// Requests answered with status in the program's log, and in its metrics.
+std::pair<int, long> LoggedAndCounted(AttackedProgram& program, const std::string& status)
+{
+    std::string log = program.Log();
+    int logged = 0;
+    for (std::size_t at = 0; (at = log.find(" " + status + " ", at)) != std::string::npos; ++at) {
+        std::size_t line = log.rfind('\n', at) + 1;
+        logged += log.compare(line, 20, "kelvix-rate-service:") != 0;
+    }
+    std::string metrics = Exchange(program.port, Get("/metrics", "Connection: close\r\n"));
+    long counted = 0;
+    for (std::size_t at = 0; (at = metrics.find("status=\"" + status + "\"} ", at)) != std::string::npos; ++at)
+        counted += std::atol(metrics.c_str() + metrics.find("} ", at) + 2);
+    return {logged, counted};
+}
+
+// Every request the service will not take gets one well-formed refusal that
+// closes the connection cleanly, one log line and one count, whoever gives
+// it: the service, or the library past its memory for a head. Before, a query
+// of about 470 keys or more was closed unanswered, unlogged and uncounted, and
+// a length that is not plain digits got the library's 400 with its head twice.
+TEST(ServiceAttacks, OversizeShapesGetOneAnswerLoggedCountedAndACleanClose)
+{
+    auto keys = [](int n) {
+        std::string target = "/currency?u";
+        for (int i = 1; i < n; ++i)
+            target += "&a";
+        return target;
+    };
+    auto headers = [](int n, const std::string& value) {
+        std::string h;
+        for (int i = 0; i < n; ++i)
+            h += "X-" + std::to_string(i) + ": " + value + "\r\n";
+        return h;
+    };
+    const std::string inner = Get("/d/quotes.csv?s=USDEUR=X");
+    const struct {
+        const char* shape;
+        std::string request;
+        const char* status;
+    } cases[] = {
+        {"33 query keys", Get(keys(33)), "414"},
+        {"600 query keys", Get(keys(600)), "414"},
+        {"7,000 query keys in 14 KB", Get(keys(7000)), "414"},
+        {"a 33-byte query key", Get("/currency?" + Repeat('k', 33) + "=1"), "414"},
+        {"a 13 KB query value", Get("/d/quotes.csv?s=" + Repeat('X', 13000)), "414"},
+        {"101 headers", Get(QuoteTarget(), headers(101, "1")), "431"},
+        {"700 short headers (past the library's memory)", Get("/currency?u", headers(700, "1")), "431"},
+        {"6,000 short headers, sent on after the answer", Get("/currency?u", headers(6000, "1")), "431"},
+        {"a 17 KB head", Get(QuoteTarget(), headers(3, Repeat('h', 5800))), "431"},
+        {"Content-Length -1, a request after it", Get("/currency?u", "Content-Length: -1\r\n") + inner, "400"},
+        {"Content-Length +49", Get("/currency?u", "Content-Length: +49\r\n") + inner, "400"},
+        {"Content-Length 0x10", Get("/currency?u", "Content-Length: 0x10\r\n") + inner, "400"},
+        {"Content-Length 38, a request as its body",
+         Get("/currency?u", "Content-Length: " + std::to_string(inner.size()) + "\r\n") + inner, "413"},
+    };
+    AttackedProgram program;
+    ASSERT_TRUE(program.Start("oversize", {"--offline"}, FILE_LIMIT));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shape);
+        auto [loggedBefore, countedBefore] = LoggedAndCounted(program, c.status);
+        bool clean;
+        std::string reply = UntilClosed(program.port, c.request, clean);
+        std::string head = reply.substr(0, reply.find("\r\n\r\n"));
+        EXPECT_EQ(StatusOf(reply), c.status) << head;
+        EXPECT_EQ(CountOf(reply, "HTTP/1."), 1) << reply.substr(0, 400);
+        EXPECT_NE(head.find("\r\nConnection: close"), std::string::npos) << head;
+        EXPECT_NE(head.find("\r\nContent-Length: "), std::string::npos) << head;
+        EXPECT_TRUE(clean) << "the connection was reset or left open";
+        EXPECT_EQ(reply.find("USDEUR"), std::string::npos) << "what followed the head was served";
+        ASSERT_TRUE(program.WaitForLog(" " + std::string(c.status) + " ", 2s, loggedBefore + 1));
+        auto [logged, counted] = LoggedAndCounted(program, c.status);
+        EXPECT_EQ(logged, loggedBefore + 1);
+        EXPECT_EQ(counted, countedBefore + 1);
+    }
+    program.Stop();
 }
 
 }  // namespace

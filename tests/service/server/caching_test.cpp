@@ -149,10 +149,9 @@ protected:
         if (log)
             std::fclose(log);
     }
-    httplib::Result Get(const std::string& target, const httplib::Headers& headers = {})
+    std::optional<Reply> Get(const std::string& target, const Fields& fields = {})
     {
-        httplib::Client client("127.0.0.1", port);
-        return client.Get(target, headers);
+        return GetReply(port, target, fields);
     }
     std::string LogText()
     {
@@ -223,7 +222,7 @@ TEST_F(ServedWithLog, FailedAndUnchangedFetchesChangeNoAnswerTagDateOrCacheEntry
     feed.Set("/oxr", {200, OxrAnswer(now - 3600, 0.9)});
     ASSERT_TRUE(RefreshProvider(runner, 0, now).ok);
     const char* const targets[] = {"/currency?u", "/d/quotes.csv?s=USDEUR=X,USDJPY=X&f=sl1d1t1ba&e=.csv"};
-    std::vector<httplib::Result> before;
+    std::vector<std::optional<Reply>> before;
     for (const char* target : targets)
         before.push_back(Get(target));
     std::shared_ptr<const RateSnapshot> served = CurrentRates(store);
@@ -286,23 +285,31 @@ TEST_F(ServedWithLog, MaxAgeFollowsTheSoonestProvider)
     EXPECT_NEAR(MaxAge("/d/quotes.csv?s=USDEUR=X"), 2 * FIRST_RETRY_SECONDS, 1);
 }
 
-// A 304 has no body and no length (the 200 for the same request has its
-// own), and no date of the content lies ahead of the answer's Date.
-TEST_F(ServedWithLog, NotModifiedHasNoLengthAndDatesNeverLieAhead)
+// A 304 has no body, the 200's length and keeps its connection: a third
+// request on it is answered; no date of the content lies ahead of the
+// answer's Date.
+TEST_F(ServedWithLog, NotModifiedKeepsTheConnectionAndDatesNeverLieAhead)
 {
     Start(true, LOG_TEXT);
     std::string etag = Get("/currency?u")->get_header_value("ETag");
     const std::string request = "GET /currency?u HTTP/1.1\r\nHost: kelvix\r\n";
-    std::string reply = RawExchange(port, request + "\r\n" + request + "If-None-Match: " + etag + "\r\n\r\n");
+    std::string reply = RawExchange(port, request + "\r\n" + request + "If-None-Match: " + etag + "\r\n\r\n" +
+                                              "GET /d/quotes.csv?s=USDEUR=X HTTP/1.1\r\nHost: k\r\nConnection: close\r\n\r\n");
     std::size_t second = reply.find("HTTP/1.1 304 Not Modified\r\n");
+    std::size_t third = reply.find("HTTP/1.1 200 OK\r\n", second);
     ASSERT_NE(second, std::string::npos) << reply;
-    std::string ok = reply.substr(0, second), notModified = reply.substr(second);
+    ASSERT_NE(third, std::string::npos) << "the connection did not serve a request after the 304: " << reply;
+    std::string ok = reply.substr(0, second), notModified = reply.substr(second, third - second);
     EXPECT_EQ(ok.rfind("HTTP/1.1 200 OK\r\n", 0), 0u);
-    EXPECT_NE(ok.find("\r\nContent-Length: "), std::string::npos);
-    EXPECT_EQ(notModified.find("Content-Length"), std::string::npos) << notModified;
+    std::size_t length = ok.find("\r\nContent-Length: ");
+    ASSERT_NE(length, std::string::npos);
+    EXPECT_NE(notModified.find(ok.substr(length, ok.find("\r\n", length + 2) - length)), std::string::npos)
+        << "the 304 carries the 200's length: " << notModified;
     EXPECT_EQ(notModified.find("Content-Type"), std::string::npos) << notModified;
     EXPECT_EQ(notModified.find("Transfer-Encoding"), std::string::npos) << notModified;
+    EXPECT_EQ(notModified.find("Connection: close"), std::string::npos) << notModified;
     EXPECT_EQ(notModified.size(), notModified.find("\r\n\r\n") + 4) << "bytes after the 304's head";
+    EXPECT_NE(reply.find("\"USDEUR=X\"", third), std::string::npos);
     for (const std::string& head : {ok, notModified}) {
         auto header = [&](const std::string& name) {
             std::size_t at = head.find("\r\n" + name + ": ");
@@ -332,7 +339,7 @@ TEST_F(ServedWithLog, AnswersCarryValidatorsAndRevalidateWith304)
         std::time_t when = 0;
         EXPECT_TRUE(ParseHttpDate(modified, when)) << modified;
         struct Case {
-            httplib::Headers headers;
+            Fields headers;
             int status;
         } cases[] = {
             {{{"If-None-Match", etag}}, 304},
