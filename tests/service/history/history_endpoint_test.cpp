@@ -257,10 +257,8 @@ TEST(HistoryAnswer, ServedWithTheCachingHeadersOfTheOtherAnswersAndCounted)
     // Replaced within the same second (or with a clock that has not moved):
     // the date the history before it had no longer validates.
     ASSERT_TRUE(RecordHistory(*store, {{"JPY", DayOfIso("2014-05-07"), 103.0, 0, "ecb"}}, error, recorded));
-    EXPECT_EQ(
-        server.Get("/history.csv?s=EURJPY&d=90", httplib::Headers{{"If-Modified-Since", FormatHttpDate(recorded)}})
-            ->status,
-        200);
+    EXPECT_EQ(server.Get("/history.csv?s=EURJPY&d=90", Fields{{"If-Modified-Since", FormatHttpDate(recorded)}})->status,
+              200);
 }
 
 TEST(HistoryAnswer, WithoutAStoreTheServiceSaysSoAndServesItsRates)
