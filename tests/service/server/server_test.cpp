@@ -138,10 +138,11 @@ std::string HeadOfSize(std::size_t size)
     return start + std::string(size - start.size() - end.size(), 'a') + end;
 }
 
-// A request line of exactly size bytes, its CR LF included, and a short head after it.
+// A request line of exactly size bytes, its CR LF included (a long path, no
+// query), and a short head after it.
 std::string LineOfSize(std::size_t size)
 {
-    const std::string start = "GET /d/quotes.csv?s=USDEUR=X&p=", end = " HTTP/1.1\r\n";
+    const std::string start = "GET /", end = " HTTP/1.1\r\n";
     return start + std::string(size - start.size() - end.size(), 'p') + end + "Host: x\r\nConnection: close\r\n\r\n";
 }
 
