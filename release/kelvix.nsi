@@ -132,6 +132,8 @@ Section /o "un.My exchange rates and settings" SectionUninstallUserData
   Delete "$APPDATA\Morvane\Kelvix\currency.new"
   Delete "$APPDATA\Morvane\Kelvix\rate.new"
   Delete "$APPDATA\Morvane\Kelvix\rate.old"
+  Delete "$APPDATA\Morvane\Kelvix\history.dat"
+  Delete "$APPDATA\Morvane\Kelvix\history.new"
   RMDir "$APPDATA\Morvane\Kelvix"
   RMDir "$APPDATA\Morvane"
   DeleteRegKey HKCU "${SETTINGS_KEY}"

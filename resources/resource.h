@@ -46,8 +46,10 @@
 #define IDC_RANGE_30 101
 #define IDC_RANGE_90 102
 #define IDC_RANGE_365 103
-#define IDC_RETRY 104
-#define IDC_CHART 105
+#define IDC_RANGE_1825 104
+#define IDC_RANGE_3650 105
+#define IDC_RETRY 106
+#define IDC_CHART 107
 
 /* The currency board: its list, the picker's controls, the context menu's
    commands (the sort commands in column order). */

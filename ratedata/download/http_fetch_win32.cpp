@@ -173,12 +173,26 @@ uint32_t QueryStatus(const Transfer& transfer)
     return status;
 }
 
+// Why the step that just failed did: a time-out, a connection that was
+// made and then ended without an answer, or the deadline passed is no
+// answer (Wine reports a receive time-out as an aborted connection);
+// anything else is no connection.
+FetchFailure FailureAfter(const Deadline& deadline)
+{
+    const DWORD error = GetLastError();
+    return deadline.Left() == 0 || error == ERROR_INTERNET_TIMEOUT || error == ERROR_INTERNET_CONNECTION_ABORTED ||
+            error == ERROR_INTERNET_CONNECTION_RESET
+        ? FetchFailure::NO_ANSWER
+        : FetchFailure::UNREACHABLE;
+}
+
 uint32_t Fetch(const char* url, char* buffer, uint32_t* size, const char* agent, const InternetTimeouts& timeouts,
-               uint32_t* status)
+               uint32_t* status, FetchFailure* failure)
 {
     const uint32_t capacity = *size;
     const InternetFunctions* net = WinInet();
     UrlParts parts;
+    *failure = FetchFailure::UNREACHABLE;
     if (capacity == 0 || !net || !SplitUrl(*net, url, parts)) {
         return 0;  // no room even for the NUL, no WinINet, or not an http(s) URL
     }
@@ -188,10 +202,14 @@ uint32_t Fetch(const char* url, char* buffer, uint32_t* size, const char* agent,
     uint32_t done = Send(transfer, parts, agent, timeouts) && deadline.Left() > 0;
     const uint32_t answered = done && status ? QueryStatus(transfer) : 0;
     done = done && Receive(transfer, buffer, capacity - 1, &received, timeouts.receiveMs, deadline);
+    if (!done) {
+        *failure = FailureAfter(deadline);
+    }
     Close(transfer);
     if (!done) {
         return 0;
     }
+    *failure = FetchFailure::NONE;
     buffer[received] = '\0';
     *size = received;
     if (status) {
@@ -205,7 +223,8 @@ uint32_t Fetch(const char* url, char* buffer, uint32_t* size, const char* agent,
 uint32_t HttpFetchWithTimeouts(const char* url, char* buffer, uint32_t* size, const char* agent,
                                const InternetTimeouts& timeouts)
 {
-    return Fetch(url, buffer, size, agent, timeouts, nullptr);
+    FetchFailure failure;
+    return Fetch(url, buffer, size, agent, timeouts, nullptr, &failure);
 }
 
 uint32_t HttpFetch(const char* url, char* buffer, uint32_t* size, const char* agent)
@@ -213,7 +232,8 @@ uint32_t HttpFetch(const char* url, char* buffer, uint32_t* size, const char* ag
     return HttpFetchWithTimeouts(url, buffer, size, agent, INTERNET_TIMEOUTS);
 }
 
-uint32_t HttpFetchWithStatus(const char* url, char* buffer, uint32_t* size, const char* agent, uint32_t* status)
+uint32_t HttpFetchWithStatus(const char* url, char* buffer, uint32_t* size, const char* agent,
+                             const InternetTimeouts& timeouts, uint32_t* status, FetchFailure* failure)
 {
-    return Fetch(url, buffer, size, agent, INTERNET_TIMEOUTS, status);
+    return Fetch(url, buffer, size, agent, timeouts, status, failure);
 }

@@ -34,9 +34,18 @@ uint32_t HttpFetch(const char* url, char* buffer, uint32_t* size, const char* ag
 uint32_t HttpFetchWithTimeouts(const char* url, char* buffer, uint32_t* size, const char* agent,
                                const InternetTimeouts& timeouts);
 
-// HttpFetch that also reports the answer's HTTP status in *status (0 when
-// WinINet cannot tell it); *status is written only on success. The body is
-// received whatever the status, as HttpFetch receives it.
-uint32_t HttpFetchWithStatus(const char* url, char* buffer, uint32_t* size, const char* agent, uint32_t* status);
+// Why a fetch failed.
+enum class FetchFailure {
+    NONE,
+    UNREACHABLE,  // no connection: refused, no such host, a certificate refused...
+    NO_ANSWER,    // connected, but no whole answer: a time-out, the connection ended, the deadline
+};
+
+// HttpFetch with the given time-outs that also reports the answer's HTTP
+// status in *status (0 when WinINet cannot tell it), written only on
+// success, and on failure why in *failure. The body is received whatever
+// the status, as HttpFetch receives it.
+uint32_t HttpFetchWithStatus(const char* url, char* buffer, uint32_t* size, const char* agent,
+                             const InternetTimeouts& timeouts, uint32_t* status, FetchFailure* failure);
 
 #endif

@@ -2,6 +2,8 @@
 #ifndef KELVIX_SERVICE_ADDRESS_H
 #define KELVIX_SERVICE_ADDRESS_H
 
+#include "currency/history_wire.h"
+
 #ifndef KELVIX_SERVICE_ADDRESS
 #define KELVIX_SERVICE_ADDRESS "http://127.0.0.1:8573"
 #endif
@@ -11,6 +13,6 @@
 // The quote download; the symbols go after "s=".
 #define QUOTE_URL_TEMPLATE KELVIX_SERVICE_ADDRESS "/d/quotes.csv?s=&f=sl1d1t1ba&e=.csv"
 // A pair's rate history; the pair's two codes, "&d=" and the days follow.
-#define HISTORY_URL_PREFIX KELVIX_SERVICE_ADDRESS "/history.csv?s="
+#define HISTORY_URL_PREFIX KELVIX_SERVICE_ADDRESS HISTORY_PATH "?" HISTORY_PAIR_KEY "="
 
 #endif

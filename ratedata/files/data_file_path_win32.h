@@ -14,4 +14,15 @@ inline uint32_t DataFilePath(char (&path)[MAX_PATH], const char* directory, cons
     return JoinPath(path, MAX_PATH, directory, fileName);
 }
 
+// A data file opened to be read (others may read it meanwhile);
+// INVALID_HANDLE_VALUE when it cannot be.
+inline HANDLE OpenDataFileToRead(const char* directory, const char* fileName)
+{
+    char path[MAX_PATH];
+    if (!DataFilePath(path, directory, fileName))
+        return INVALID_HANDLE_VALUE;
+    return CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+}
+
 #endif

@@ -14,11 +14,7 @@ namespace {
 // it fits in capacity and one ReadFile delivers exactly its length.
 uint32_t ReadDataFile(const char* directory, const char* fileName, char* buffer, uint32_t capacity, uint32_t* size)
 {
-    char path[MAX_PATH];
-    if (!DataFilePath(path, directory, fileName))
-        return 0;
-    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    HANDLE file = OpenDataFileToRead(directory, fileName);
     if (file == INVALID_HANDLE_VALUE)
         return 0;
     DWORD high = 0;

@@ -52,26 +52,19 @@ void PutDigits(char* text, int32_t value, int count)
 
 }  // namespace
 
-uint32_t ReadDateText(const char* text, int32_t* day)
+uint32_t DayOfCivilDate(const CivilDate& civil, int32_t* day)
 {
-    const int32_t year = Digits(text, 4);
-    const int32_t month = Digits(text + 5, 2);
-    const int32_t date = Digits(text + 8, 2);
-    if (text[4] != '-' || text[7] != '-' || year < FIRST_YEAR || month < 1 || month > 12 || date < 1 ||
-        date > DaysInMonth(year, month))
+    if (civil.year < FIRST_YEAR || civil.year > LAST_YEAR || civil.month < 1 || civil.month > 12 || civil.date < 1 ||
+        civil.date > DaysInMonth(civil.year, civil.month))
         return 0;
-    *day = DayOfCivil(year, month, date);
+    *day = DayOfCivil(civil.year, civil.month, civil.date);
     return 1;
 }
 
-void ComposeDateText(int32_t day, char (&text)[DATE_TEXT_CAPACITY])
+uint32_t CivilDateOfDay(int32_t day, CivilDate* civil)
 {
-    constexpr char UNKNOWN[DATE_TEXT_CAPACITY] = "0000-00-00";
-    if (day < DayOfCivil(FIRST_YEAR, 1, 1) || day > DayOfCivil(LAST_YEAR, 12, 31)) {
-        for (uint32_t i = 0; i < DATE_TEXT_CAPACITY; ++i)
-            text[i] = UNKNOWN[i];
-        return;
-    }
+    if (day < DayOfCivil(FIRST_YEAR, 1, 1) || day > DayOfCivil(LAST_YEAR, 12, 31))
+        return 0;
     const int32_t shifted = day + EPOCH_SHIFT;
     const int32_t era = shifted / DAYS_PER_ERA;
     const int32_t dayOfEra = shifted - era * DAYS_PER_ERA;
@@ -80,11 +73,29 @@ void ComposeDateText(int32_t day, char (&text)[DATE_TEXT_CAPACITY])
     const int32_t monthFromMarch = (5 * dayOfYear + 2) / 153;
     const int32_t date = dayOfYear - (153 * monthFromMarch + 2) / 5 + 1;
     const int32_t month = monthFromMarch < 10 ? monthFromMarch + 3 : monthFromMarch - 9;
-    const int32_t year = yearOfEra + era * 400 + (month <= 2);
-    PutDigits(text, year, 4);
+    *civil = CivilDate{yearOfEra + era * 400 + (month <= 2), month, date};
+    return 1;
+}
+
+uint32_t ReadDateText(const char* text, int32_t* day)
+{
+    const CivilDate civil = {Digits(text, 4), Digits(text + 5, 2), Digits(text + 8, 2)};
+    return text[4] == '-' && text[7] == '-' && DayOfCivilDate(civil, day);
+}
+
+void ComposeDateText(int32_t day, char (&text)[DATE_TEXT_CAPACITY])
+{
+    constexpr char UNKNOWN[DATE_TEXT_CAPACITY] = "0000-00-00";
+    CivilDate civil;
+    if (!CivilDateOfDay(day, &civil)) {
+        for (uint32_t i = 0; i < DATE_TEXT_CAPACITY; ++i)
+            text[i] = UNKNOWN[i];
+        return;
+    }
+    PutDigits(text, civil.year, 4);
     text[4] = '-';
-    PutDigits(text + 5, month, 2);
+    PutDigits(text + 5, civil.month, 2);
     text[7] = '-';
-    PutDigits(text + 8, date, 2);
+    PutDigits(text + 8, civil.date, 2);
     text[10] = '\0';
 }

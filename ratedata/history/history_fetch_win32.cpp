@@ -7,7 +7,6 @@
 
 #include <cstring>
 
-#include "ratedata/download/http_fetch_win32.h"
 #include "ratedata/download/wininet_win32.h"
 
 namespace {
@@ -16,7 +15,8 @@ DWORD WINAPI FetchHistory(void* parameter)
 {
     HistoryJob* job = static_cast<HistoryJob*>(parameter);
     uint32_t size = sizeof job->body;
-    job->reached = HttpFetchWithStatus(job->url, job->body, &size, USER_AGENT, &job->status);
+    job->reached =
+        HttpFetchWithStatus(job->url, job->body, &size, USER_AGENT, HISTORY_TIMEOUTS, &job->status, &job->failure);
     job->size = job->reached ? size : 0;
     if (!PostMessageA(job->notify, job->message, 0, reinterpret_cast<LPARAM>(job)))
         EndHistoryJob(job);
@@ -25,7 +25,8 @@ DWORD WINAPI FetchHistory(void* parameter)
 
 }  // namespace
 
-uint32_t StartHistoryFetch(const char (&url)[HISTORY_URL_CAPACITY], uint32_t serial, HWND notify, UINT message)
+uint32_t StartHistoryFetch(const char (&url)[HISTORY_URL_CAPACITY], uint32_t serial, HWND requester, HWND notify,
+                           UINT message)
 {
     WinInet();
     auto* job = static_cast<HistoryJob*>(VirtualAlloc(nullptr, sizeof(HistoryJob), MEM_COMMIT, PAGE_READWRITE));
@@ -33,6 +34,7 @@ uint32_t StartHistoryFetch(const char (&url)[HISTORY_URL_CAPACITY], uint32_t ser
         return 0;
     job->serial = serial;
     std::memcpy(job->url, url, sizeof job->url);
+    job->requester = requester;
     job->notify = notify;
     job->message = message;
     HANDLE thread = CreateThread(nullptr, 0, FetchHistory, job, 0, nullptr);

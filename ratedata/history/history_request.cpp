@@ -38,9 +38,9 @@ uint32_t ComposeHistoryUrl(const HistoryPair& pair, uint32_t days, char (&url)[H
     out += sizeof HISTORY_URL_PREFIX - 1;
     out = AppendCode(out, pair.domestic);
     out = AppendCode(out, pair.foreign);
-    std::memcpy(out, "&d=", 3);
-    out += 3;
-    char digits[4];
+    std::memcpy(out, HISTORY_DAYS_MARK, sizeof HISTORY_DAYS_MARK - 1);
+    out += sizeof HISTORY_DAYS_MARK - 1;
+    char digits[HISTORY_DAYS_DIGITS];
     int length = 0;
     for (uint32_t rest = days; rest > 0; rest /= 10)
         digits[length++] = static_cast<char>('0' + rest % 10);

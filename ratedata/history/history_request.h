@@ -7,13 +7,19 @@
 #include <cstdint>
 
 #include "currency/currency_code.h"
+#include "currency/history_wire.h"
 #include "ratedata/download/service_address.h"
 
-// The days one request may span (the service's bounds).
-constexpr uint32_t HISTORY_MAX_DAYS = 3650;
+// Between the codes and the days: "&d=".
+constexpr char HISTORY_DAYS_MARK[] = "&" HISTORY_DAYS_KEY "=";
 
-// The prefix, two codes, "&d=", up to four digits and the NUL.
-constexpr size_t HISTORY_URL_CAPACITY = sizeof HISTORY_URL_PREFIX + 6 + 3 + 4;
+// A chart is asked for while the user waits: the whole request, from
+// connecting to its last byte, may take this long.
+constexpr uint32_t HISTORY_REQUEST_DEADLINE_MS = 15000;
+
+// The prefix, two codes, "&d=", the days' digits and the NUL.
+constexpr size_t HISTORY_URL_CAPACITY =
+    sizeof HISTORY_URL_PREFIX + 6 + sizeof HISTORY_DAYS_MARK - 1 + HISTORY_DAYS_DIGITS;
 
 struct HistoryPair {
     CurrencyCode domestic = 0;

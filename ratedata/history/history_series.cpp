@@ -12,7 +12,6 @@ namespace {
 
 constexpr uint32_t HTTP_OK = 200;
 constexpr uint32_t HTTP_NOT_FOUND = 404;
-constexpr uint32_t DATE_LENGTH = 10;
 
 // Plain decimal text: digits with at most one point, which has digits on
 // both sides. No sign, no exponent, no blank.
@@ -48,8 +47,9 @@ bool ReadRate(const char* text, uint32_t length, double* rate)
 // One line without its end: "YYYY-MM-DD,rate".
 bool ReadLine(const char* line, uint32_t length, HistoryPoint* point)
 {
-    return length > DATE_LENGTH + 1 && line[DATE_LENGTH] == ',' && ReadDateText(line, &point->day) &&
-        ReadRate(line + DATE_LENGTH + 1, length - DATE_LENGTH - 1, &point->rate);
+    return length > HISTORY_DATE_LENGTH + 1 && line[HISTORY_DATE_LENGTH] == HISTORY_SEPARATOR &&
+        ReadDateText(line, &point->day) &&
+        ReadRate(line + HISTORY_DATE_LENGTH + 1, length - HISTORY_DATE_LENGTH - 1, &point->rate);
 }
 
 }  // namespace
@@ -89,4 +89,18 @@ HistoryOutcome ReadHistoryAnswer(uint32_t reached, uint32_t status, const char* 
         return HistoryOutcome::UNUSABLE;
     *count = read;
     return read ? HistoryOutcome::SERIES : HistoryOutcome::EMPTY;
+}
+
+CurrencyCode MissingHistoryCode(const char* body, uint32_t size, const HistoryPair& pair)
+{
+    constexpr uint32_t TEXT = sizeof HISTORY_UNKNOWN_CODE_TEXT - 1;
+    if (size > 0 && body[size - 1] == '\n')
+        --size;
+    if (size > 0 && body[size - 1] == '\r')
+        --size;
+    if (size != TEXT + 4 || std::memcmp(body, HISTORY_UNKNOWN_CODE_TEXT, TEXT) != 0 || body[TEXT + 3] != '.')
+        return 0;
+    char code[4] = {body[TEXT], body[TEXT + 1], body[TEXT + 2], '\0'};
+    const CurrencyCode named = CurrencyCodeFromText(code);
+    return (named == pair.domestic || named == pair.foreign) && IsHistoryCode(named) ? named : 0;
 }

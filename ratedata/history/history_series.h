@@ -6,11 +6,14 @@
 
 #include <cstdint>
 
-// The most bytes of a history answer that are read; a longer one is refused
-// whole, never read in part.
-constexpr uint32_t HISTORY_BODY_LIMIT = 65536;
-// The longest rate text of a line (numtext reads at most 18 digits).
-constexpr uint32_t HISTORY_RATE_TEXT_MAX = 24;
+#include "currency/currency_code.h"
+#include "currency/history_wire.h"
+#include "ratedata/history/history_request.h"
+
+// The most bytes of a history answer that are read (every day of the longest
+// range on a line of the longest form); a longer one is refused whole, never
+// read in part.
+constexpr uint32_t HISTORY_BODY_LIMIT = HISTORY_BODY_MAX;
 
 struct HistoryPoint {
     int32_t day;  // days since 1970-01-01
@@ -28,7 +31,8 @@ uint32_t ParseHistorySeries(const char* body, uint32_t size, HistoryPoint* point
 enum class HistoryOutcome {
     SERIES,        // at least one point
     EMPTY,         // a good answer without a point
-    UNREACHABLE,   // no answer: no connection, a time-out, a certificate refused
+    UNREACHABLE,   // no connection: refused, no such host, a certificate refused
+    NO_ANSWER,     // connected, but no whole answer within the request's time
     NOT_FOUND,     // 404: the service knows no such currency
     ERROR_STATUS,  // any other status than 200
     UNUSABLE,      // 200, but a body too long or not a series
@@ -39,5 +43,10 @@ enum class HistoryOutcome {
 // their number into *count (0 unless SERIES).
 HistoryOutcome ReadHistoryAnswer(uint32_t reached, uint32_t status, const char* body, uint32_t size,
                                  HistoryPoint* points, uint32_t capacity, uint32_t* count);
+
+// The currency of pair that a 404 answer's body names as one the history
+// does not hold ("No rate history of ISK.", with LF or CR LF); 0 when the
+// body is anything else or names neither of the two.
+CurrencyCode MissingHistoryCode(const char* body, uint32_t size, const HistoryPair& pair);
 
 #endif

@@ -4,10 +4,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "currency/history_wire.h"
 #include "service/rates/quote_csv.h"
 
 namespace kelvix::service {
 namespace {
+
+static_assert(MAX_HISTORY_DAYS == HISTORY_MAX_DAYS, "every day a request may span is held");
 
 bool IsPair(std::string_view s)
 {
@@ -18,7 +21,7 @@ bool IsPair(std::string_view s)
 // 1 to MAX_HISTORY_DAYS written plainly (no sign, no leading zero); else 0.
 int DaysOf(std::string_view d)
 {
-    if (d.empty() || d.size() > 4 || d[0] == '0')
+    if (d.empty() || d.size() > HISTORY_DAYS_DIGITS || d[0] == '0')
         return 0;
     int days = 0;
     for (char c : d) {
@@ -38,7 +41,7 @@ bool ReadQuery(std::string_view query, std::string_view& s, std::string_view& d)
         std::size_t amp = query.find('&');
         std::string_view pair = query.substr(0, amp);
         query = amp == std::string_view::npos ? std::string_view{} : query.substr(amp + 1);
-        bool isS = pair.substr(0, 2) == "s=", isD = pair.substr(0, 2) == "d=";
+        bool isS = pair.substr(0, 2) == HISTORY_PAIR_KEY "=", isD = pair.substr(0, 2) == HISTORY_DAYS_KEY "=";
         if ((isS && haveS) || (isD && haveD))
             return false;
         if (isS) {
@@ -75,7 +78,7 @@ int BuildHistoryCsv(const HistorySnapshot& history, std::string_view rawQuery, s
     const HistorySeries* domestic = FindSeries(history, s.substr(0, 3));
     const HistorySeries* foreign = FindSeries(history, s.substr(3));
     if (!domestic || !foreign) {
-        body = "No rate history of " + std::string(domestic ? s.substr(3) : s.substr(0, 3)) + ".\n";
+        body = HISTORY_UNKNOWN_CODE_TEXT + std::string(domestic ? s.substr(3) : s.substr(0, 3)) + ".\n";
         return 404;
     }
     const std::int32_t first = history.newestDay - (days - 1);
@@ -92,7 +95,7 @@ int BuildHistoryCsv(const HistorySnapshot& history, std::string_view rawQuery, s
                                          HISTORY_RATE_DIGITS, HISTORY_RATE_LEAST_DIGITS);
         if (!rate.empty()) {
             AppendIsoDay(*a, body);
-            body += ',';
+            body += HISTORY_SEPARATOR;
             body += rate;
             body += '\n';
         }

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "currency/history_wire.h"
 #include "service/rates/rate_store.h"
 
 namespace kelvix::service {
@@ -37,10 +38,10 @@ struct Route {
 };
 
 inline constexpr Route ROUTES[ROUTE_COUNT] = {
-    {ROUTE_PAGE, "/currency", FROM_RATES},         {ROUTE_QUOTES, "/d/quotes.csv", FROM_RATES},
-    {ROUTE_STATUS, "/status", FOR_OPERATORS},      {ROUTE_HEALTH, "/healthz", FOR_OPERATORS},
-    {ROUTE_METRICS, "/metrics", FOR_OPERATORS},    {ROUTE_OTHER, "other", FROM_RATES},
-    {ROUTE_HISTORY, "/history.csv", FROM_HISTORY},
+    {ROUTE_PAGE, "/currency", FROM_RATES},       {ROUTE_QUOTES, "/d/quotes.csv", FROM_RATES},
+    {ROUTE_STATUS, "/status", FOR_OPERATORS},    {ROUTE_HEALTH, "/healthz", FOR_OPERATORS},
+    {ROUTE_METRICS, "/metrics", FOR_OPERATORS},  {ROUTE_OTHER, "other", FROM_RATES},
+    {ROUTE_HISTORY, HISTORY_PATH, FROM_HISTORY},
 };
 
 // The route of a path (the ROUTE_OTHER row for any path not in the table).

@@ -24,8 +24,8 @@ endforeach()
 
 # Under 96 KiB, and nothing of the C++ runtime's exception and thread
 # support: a guarded static or a throwing library call links it in and adds
-# about 150 KB. Kelvix with its rate history window and currency board is
-# about 80 KB.
+# about 150 KB. Kelvix with its rate history window (readout, axes, offline
+# store) and currency board is about 90 KB.
 file(SIZE ${EXE} size)
 if(size GREATER_EQUAL 98304)
   message(FATAL_ERROR "Kelvix.exe is ${size} bytes, not under 96 KiB (98304); did something pull in the C++ runtime's support?")

@@ -18,9 +18,8 @@ QUOTE_GROUP = 64  # currencies per quote request, as Kelvix asks
 
 
 def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
+    """A loopback port free now, below the ephemeral range (see free-ports)."""
+    return int(subprocess.check_output([f"{ROOT}/tests/support/free-ports"], text=True))
 
 
 def run(*command):

@@ -1,16 +1,22 @@
 // The rate history window in a user's hands, under Wine against the test
 // server (which relays the data download to the rate service and serves the
-// history itself): opened from the menu and from the keyboard, the series
-// drawn as the server gave it, the ranges and another pair, loading and every
-// kind of failure with Try Again, a service that cannot be reached and comes
-// back, Escape and the close box. The main window stays usable throughout,
-// and nothing of the data, the settings or the update's requests changes.
+// history itself), through real input: opened from the menu and from the
+// keyboard beside the converter, the series drawn as the server gave it with
+// its title and notices, the day readout by mouse and by keyboard checked
+// against the served series, each range, Ctrl+C and F5, loading and every
+// kind of failure with Try Again, a silent service, the series kept for use
+// without the service and a damaged kept file, Escape and the close box.
+// The main window stays usable throughout; currency.dat, rate.dat, the
+// settings and the update's requests never change.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <set>
 #include <string>
 #include <vector>
@@ -27,6 +33,8 @@ namespace {
 const char* const HISTORY_CLASS = "KelvixHistoryClass";
 const char* const CHART_CLASS = "KelvixHistoryChart";
 const char* const LOADING = "Loading the rate history...";
+const char* const KEPT_FILE = "history.dat";
+const char* const NEWEST_SERVED = "2025-06-25";  // the test server's made-up series ends there
 
 std::string Proxy()
 {
@@ -50,18 +58,72 @@ std::vector<std::string> Lines(const std::string& text, const std::string& end)
     return lines;
 }
 
-// What the chart must show of the series the server gives for a pair and a
-// range: its first, latest, highest and lowest days (the first of equal
-// rates), each as "date" and the rate's text as sent.
+// Days from 1970-01-01 of a "YYYY-MM-DD" text, and today's.
+long DayOf(const std::string& date)
+{
+    std::tm civil = {};
+    civil.tm_year = std::atoi(date.substr(0, 4).c_str()) - 1900;
+    civil.tm_mon = std::atoi(date.substr(5, 2).c_str()) - 1;
+    civil.tm_mday = std::atoi(date.substr(8, 2).c_str());
+    civil.tm_hour = 12;
+    return static_cast<long>(std::mktime(&civil) / 86400);
+}
+
+long Today()
+{
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    char date[16];
+    std::snprintf(date, sizeof date, "%04d-%02d-%02d", now.wYear, now.wMonth, now.wDay);
+    return DayOf(date);
+}
+
+// A decimal text rounded half up to six significant digits, as the chart
+// writes rates ("141.2345" -> "141.235", "999.9996" -> "1000.00").
+std::string SixDigits(const std::string& rate)
+{
+    const size_t point = rate.find('.') == std::string::npos ? rate.size() : rate.find('.');
+    std::string digits;
+    for (char c : rate)
+        if (c != '.')
+            digits += c;
+    size_t whole = point;  // digits before the point
+    const size_t keep = digits.find_first_not_of('0') + 6;
+    digits.resize(std::max(digits.size(), keep + 1), '0');
+    bool up = digits[keep] >= '5';
+    digits.resize(keep);
+    for (size_t i = keep; up && i-- > 0;) {
+        up = digits[i] == '9';
+        digits[i] = up ? '0' : static_cast<char>(digits[i] + 1);
+    }
+    if (up) {  // a new first digit: still six in all
+        digits.insert(digits.begin(), '1');
+        digits.pop_back();
+        ++whole;
+    }
+    digits.resize(std::max(digits.size(), whole), '0');
+    std::string text = digits.substr(0, whole);
+    text = text.substr(std::min(text.find_first_not_of('0'), text.size() - 1));
+    return whole < digits.size() ? text + "." + digits.substr(whole) : text;
+}
+
+double NumberIn(std::string text)
+{
+    std::string plain;
+    for (char c : text)
+        if (c != ',')
+            plain += c;
+    return std::strtod(plain.c_str(), nullptr);
+}
+
 struct SeriesDay {
     std::string date, rate;
-};
-struct ExpectedChart {
-    std::string title;
-    SeriesDay first, latest, highest, lowest;
+    double value() const { return std::strtod(rate.c_str(), nullptr); }
 };
 
-ExpectedChart FromServer(const char* domestic, const char* foreign, int days)
+// The series the server gives for a pair and a range (with the history
+// fault now set: a short or a recent one).
+std::vector<SeriesDay> Served(const char* domestic, const char* foreign, int days)
 {
     const std::string pair = std::string(domestic) + foreign;
     const std::string body = support::TestServerControl("/test/series?s=" + pair + "&d=" + std::to_string(days));
@@ -69,33 +131,78 @@ ExpectedChart FromServer(const char* domestic, const char* foreign, int days)
     for (const std::string& line : Lines(body, "\n"))
         series.push_back({line.substr(0, 10), line.substr(11)});
     EXPECT_GE(series.size(), 2u) << body;
-    ExpectedChart expected{std::string(domestic) + "/" + foreign + ", last " + std::to_string(days) + " days"};
-    if (series.empty())
-        return expected;
-    expected.first = expected.highest = expected.lowest = series.front();
-    expected.latest = series.back();
-    for (const SeriesDay& day : series) {
-        if (std::strtod(day.rate.c_str(), nullptr) > std::strtod(expected.highest.rate.c_str(), nullptr))
-            expected.highest = day;
-        if (std::strtod(day.rate.c_str(), nullptr) < std::strtod(expected.lowest.rate.c_str(), nullptr))
-            expected.lowest = day;
-    }
-    return expected;
+    return series;
 }
 
-// A label "<what> <rate> on <date>": the date as sent, the rate as sent cut
-// to six significant digits (shown no higher, and less than 10^-5 of it lower).
+const SeriesDay* DayIn(const std::vector<SeriesDay>& series, const std::string& date)
+{
+    for (const SeriesDay& day : series)
+        if (day.date == date)
+            return &day;
+    return nullptr;
+}
+
+// The lines of the chart's summary: title, notices, labels, readout.
+struct Summary {
+    std::string title;
+    std::vector<std::string> notices;
+    std::string latest, high, low;
+    std::vector<std::string> readout;
+};
+
+Summary Parse(const std::vector<std::string>& lines)
+{
+    Summary summary;
+    size_t i = 0;
+    if (i < lines.size())
+        summary.title = lines[i++];
+    while (i < lines.size() && lines[i].rfind("Latest ", 0) != 0)
+        summary.notices.push_back(lines[i++]);
+    if (i + 3 <= lines.size()) {
+        summary.latest = lines[i++];
+        summary.high = lines[i++];
+        summary.low = lines[i++];
+    }
+    while (i < lines.size())
+        summary.readout.push_back(lines[i++]);
+    return summary;
+}
+
+// A label "<what> <rate> on <date>": the date as sent, the rate as sent
+// rounded to six significant digits.
 void ExpectMark(const std::string& label, const char* what, const SeriesDay& day)
 {
-    const std::string prefix = std::string(what) + " ";
-    ASSERT_EQ(label.rfind(prefix, 0), 0u) << label;
-    const size_t on = label.find(" on ");
-    ASSERT_NE(on, std::string::npos) << label;
-    EXPECT_EQ(label.substr(on + 4), day.date) << label;
-    const double shown = std::strtod(label.substr(prefix.size(), on - prefix.size()).c_str(), nullptr);
-    const double sent = std::strtod(day.rate.c_str(), nullptr);
-    EXPECT_LE(shown, sent) << label << " for " << day.rate;
-    EXPECT_LT(sent - shown, sent * 1e-5) << label << " for " << day.rate;
+    EXPECT_EQ(label, std::string(what) + " " + SixDigits(day.rate) + " on " + day.date);
+}
+
+// The readout of a day of the served series: its date, its rate, the change
+// since the first day shown and the main window's 100 EUR converted at it
+// (cut to two decimals, as the main window cuts them).
+void ExpectReadout(const std::vector<std::string>& readout, const std::vector<SeriesDay>& series,
+                   const std::string& date)
+{
+    const SeriesDay* day = DayIn(series, date);
+    ASSERT_NE(day, nullptr) << date << " is no day of the served series";
+    ASSERT_EQ(readout.size(), 4u);
+    EXPECT_EQ(readout[0], date);
+    EXPECT_EQ(readout[1], "1 EUR = " + SixDigits(day->rate) + " JPY");
+    const std::string since = "Change since " + series.front().date + ": ";
+    ASSERT_EQ(readout[2].rfind(since, 0), 0u) << readout[2];
+    const std::string change = readout[2].substr(since.size());
+    const double difference = day->value() - series.front().value();
+    EXPECT_NEAR(NumberIn(change), difference, 0.001 * std::fabs(day->value())) << readout[2];
+    EXPECT_EQ(change[0], difference < 0 ? '-' : '+') << readout[2];
+    const size_t open = change.find(" (");
+    ASSERT_NE(open, std::string::npos) << readout[2];
+    EXPECT_NEAR(NumberIn(change.substr(open + 2)), 100 * (day->value() / series.front().value() - 1), 0.006)
+        << readout[2];
+    const std::string amount = readout[3];
+    ASSERT_EQ(amount.rfind("100 EUR = ", 0), 0u) << amount;
+    ASSERT_EQ(amount.substr(amount.size() - 18), " JPY on " + date) << amount;
+    const double converted = NumberIn(amount.substr(10));
+    EXPECT_LE(converted, 100 * day->value() + 1e-6) << amount;
+    EXPECT_GT(converted, 100 * day->value() - 0.0101) << amount;
+    EXPECT_EQ(amount.substr(amount.find('.', 10) + 3, 4), " JPY") << "two decimals: " << amount;
 }
 
 // Clicks control once it is what the user sees at its middle (a window
@@ -107,6 +214,32 @@ void ClickOnTop(HWND control)
     const POINT middle = {(box.left + box.right) / 2, (box.top + box.bottom) / 2};
     EXPECT_TRUE(WaitUntil([&] { return WindowFromPoint(middle) == control; })) << "covered";
     Click(control);
+}
+
+// The pointer moved to a point of the screen, as the mouse moves it.
+void MoveMouse(POINT at)
+{
+    INPUT move = {};
+    move.type = INPUT_MOUSE;
+    move.mi.dx = MulDiv(at.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+    move.mi.dy = MulDiv(at.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+    move.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    SendInput(1, &move, sizeof move);
+}
+
+std::string ClipboardText()
+{
+    std::string text;
+    if (!OpenClipboard(nullptr))
+        return text;
+    if (HANDLE data = GetClipboardData(CF_TEXT)) {
+        if (const char* bytes = static_cast<const char*>(GlobalLock(data))) {
+            text = bytes;
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    return text;
 }
 
 // The data folder's files and the settings' value names, to compare before
@@ -143,6 +276,11 @@ Footprint ReadFootprint()
     return now;
 }
 
+std::string KeptFile()
+{
+    return DataFolder() + "\\" + KEPT_FILE;
+}
+
 // Kelvix on the rate service's currencies with euro to yen selected; the
 // history fault cleared.
 class KelvixHistory : public ::testing::Test {
@@ -150,6 +288,10 @@ protected:
     void SetUp() override
     {
         ASSERT_FALSE(Proxy().empty()) << "run through tests/support/run-with-servers";
+        const char* prefix = std::getenv("KELVIX_WINE_PREFIX");
+        const char* test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        if (prefix && std::strncmp(prefix, "screen", 6) == 0 && !std::strstr(test, "Beside"))
+            GTEST_SKIP() << "on the screen of another size, the placement only";
         TestServer("/test/history?fault=");
         TestServer("/test/scenario?name=service");
         ASSERT_NO_FATAL_FAILURE(PrepareProfile());
@@ -183,11 +325,14 @@ protected:
         WriteSetting("LastForeignCurrency", REG_DWORD, CodeBytes("JPY"));
     }
 
+    // Kelvix started through proxy, with 100 euros typed into the converter.
     void Start(const std::string& proxy)
     {
         LaunchQuietly(kelvix, controls, proxy);
         TestServer("/test/scenario?name=service");  // the request log from here on
         before = ReadFootprint();
+        EXPECT_EQ(before.files, (std::set<std::string>{"currency.dat", "rate.dat"}));
+        ExpectMainWindowConverts();
     }
 
     // The history window, once it shows; its chart and Try Again button.
@@ -200,46 +345,72 @@ protected:
         return chart && retry;
     }
 
+    void OpenFromTheMenu()
+    {
+        PostMenuCommand(kelvix.window, IDM_RATE_HISTORY);
+        ASSERT_TRUE(WaitForHistoryWindow());
+    }
+
     // The chart's summary once it satisfies done (or the driver's time is up).
     template <typename Done>
-    std::vector<std::string> Shown(Done done)
+    Summary Shown(Done done, DWORD timeoutMs = WAIT_MS)
     {
-        std::vector<std::string> lines;
-        WaitUntil([&] { return done(lines = Lines(Text(chart), "\r\n")); });
-        return lines;
+        Summary summary;
+        WaitUntil([&] { return done(summary = Parse(Lines(Text(chart), "\r\n"))); }, timeoutMs);
+        return summary;
     }
 
-    void ExpectChartOf(const char* domestic, const char* foreign, int days)
+    // The chart of a pair and range as served: title, notices, labels.
+    Summary ExpectChartOf(const char* domestic, const char* foreign, int days)
     {
-        const ExpectedChart expected = FromServer(domestic, foreign, days);
-        const std::vector<std::string> shown = Shown(
-            [&](const std::vector<std::string>& lines) { return lines.size() == 6 && lines[0] == expected.title; });
-        ASSERT_EQ(shown.size(), 6u) << Text(chart);
-        EXPECT_EQ(shown[0], expected.title);
-        ExpectMark(shown[1], "Latest", expected.latest);
-        ExpectMark(shown[2], "High", expected.highest);
-        ExpectMark(shown[3], "Low", expected.lowest);
-        EXPECT_EQ(shown[4], expected.first.date);
-        EXPECT_EQ(shown[5], expected.latest.date);
+        const std::vector<SeriesDay> series = Served(domestic, foreign, days);
+        if (series.size() < 2)
+            return Summary{};
+        const std::string title = std::string(domestic) + "/" + foreign + ": " + foreign + " per " + domestic + ", " +
+            series.front().date + " to " + series.back().date;
+        const Summary shown = Shown([&](const Summary& s) { return s.title == title && !s.latest.empty(); });
+        EXPECT_EQ(shown.title, title) << Text(chart);
+        SeriesDay highest = series.front();
+        SeriesDay lowest = series.front();
+        for (const SeriesDay& day : series) {
+            highest = day.value() > highest.value() ? day : highest;
+            lowest = day.value() < lowest.value() ? day : lowest;
+        }
+        ExpectMark(shown.latest, "Latest", series.back());
+        ExpectMark(shown.high, "High", highest);
+        ExpectMark(shown.low, "Low", lowest);
+        std::vector<std::string> notices;
+        if (DayOf(series.back().date) < Today() - 7)
+            notices.push_back("The newest rate here is from " + series.back().date + ".");
+        if (DayOf(series.front().date) > DayOf(series.back().date) - days + 1 + 7)
+            notices.push_back("History from " + series.front().date + " only.");
+        EXPECT_EQ(shown.notices, notices);
         EXPECT_FALSE(IsWindowVisible(retry)) << "Try Again offered with a chart";
+        return shown;
     }
 
-    void ExpectLine(const char* title, const char* line)
+    void ExpectLine(const std::string& title, const char* line, DWORD timeoutMs = WAIT_MS)
     {
         const std::vector<std::string> expected = {title, line};
-        EXPECT_EQ(Shown([&](const std::vector<std::string>& lines) { return lines == expected; }), expected);
+        std::vector<std::string> shown;
+        WaitUntil([&] { return (shown = Lines(Text(chart), "\r\n")) == expected; }, timeoutMs);
+        EXPECT_EQ(shown, expected);
         EXPECT_TRUE(IsWindowVisible(retry)) << line;
     }
 
     void ExpectRequests(const std::vector<std::string>& requests) { EXPECT_EQ(support::TestServerLog(), requests); }
 
-    // Closed: the process ends cleanly, the data folder holds the same two
-    // files byte for byte, and the settings key the Parts' five values only.
-    void CloseAndExpectNothingChanged()
+    // Closed: the process ends cleanly, currency.dat and rate.dat are the
+    // same byte for byte, the kept series are the only other file, and the
+    // settings key holds the Parts' five values only.
+    void CloseAndExpectNothingChanged(bool kept = true)
     {
         CloseAndExpectCleanExit();
         const Footprint after = ReadFootprint();
-        EXPECT_EQ(after.files, before.files);
+        std::set<std::string> files = before.files;
+        if (kept)
+            files.insert(KEPT_FILE);
+        EXPECT_EQ(after.files, files);
         EXPECT_TRUE(after.currency == before.currency) << "currency.dat changed";
         EXPECT_TRUE(after.rates == before.rates) << "rate.dat changed";
         EXPECT_EQ(after.settings,
@@ -255,10 +426,10 @@ protected:
     }
 
     // Typing an amount into the main window converts it.
-    void ExpectMainWindowConverts()
+    void ExpectMainWindowConverts(const char* amount = "100")
     {
         const std::string shown = Text(controls.foreignBox);
-        TypeInto(kelvix.window, controls.domesticBox, "100");
+        TypeInto(kelvix.window, controls.domesticBox, amount);
         EXPECT_TRUE(WaitUntil([&] { return Text(controls.foreignBox) != shown; }, 2000))
             << "the main window did not convert";
     }
@@ -272,6 +443,15 @@ protected:
         ADD_FAILURE() << code << " is not in currency.dat";
     }
 
+    // The readout once it marks another day than `before`.
+    std::vector<std::string> ReadoutAfter(const std::vector<std::string>& before)
+    {
+        return Shown([&](const Summary& s) {
+                   return !s.readout.empty() && (before.empty() || s.readout[0] != before[0]);
+               })
+            .readout;
+    }
+
     Kelvix kelvix;
     Controls controls = {};
     Footprint before;
@@ -281,19 +461,41 @@ protected:
 };
 
 // Action, Rate History... (the command as the menu sends it) opens the chart
-// of the selected pair over 90 days, drawn from one request; the main window
-// goes on converting meanwhile.
-TEST_F(KelvixHistory, OpensFromTheMenuWithTheServersSeries)
+// of the selected pair over 90 days beside the converter, clear of its
+// amount boxes, drawn from one request; the main window goes on converting.
+TEST_F(KelvixHistory, OpensFromTheMenuBesideTheConverter)
 {
     Start(Proxy());
-    PostMenuCommand(kelvix.window, IDM_RATE_HISTORY);
-    ASSERT_TRUE(WaitForHistoryWindow());
+    OpenFromTheMenu();
     EXPECT_EQ(Text(history), "Rate History");
     EXPECT_EQ(GetWindow(history, GW_OWNER), kelvix.window);
     ExpectChartOf("EUR", "JPY", 90);
-    EXPECT_TRUE(Screenshot(history, E2E_ARTIFACTS "/kelvix-history-" + std::to_string(ScreenDpi()) + "dpi.png"));
+    RECT placed, domestic, foreign;
+    GetWindowRect(history, &placed);
+    GetWindowRect(controls.domesticBox, &domestic);
+    GetWindowRect(controls.foreignBox, &foreign);
+    RECT overlap;
+    EXPECT_FALSE(IntersectRect(&overlap, &placed, &domestic)) << "over the domestic amount box";
+    EXPECT_FALSE(IntersectRect(&overlap, &placed, &foreign)) << "over the foreign amount box";
+    const RECT screen = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    EXPECT_TRUE(placed.left >= screen.left && placed.top >= screen.top && placed.right <= screen.right &&
+                placed.bottom <= screen.bottom)
+        << "off the screen";
+    // On the wide screen there is room beside the converter itself.
+    const char* prefix = std::getenv("KELVIX_WINE_PREFIX");
+    if (prefix && std::strncmp(prefix, "screen", 6) == 0) {
+        EXPECT_EQ(screen.right, std::atoi(prefix + 6)) << "not on the screen the prefix names";
+        RECT converter;
+        GetWindowRect(kelvix.window, &converter);
+        RECT work = {};
+        SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+        EXPECT_FALSE(IntersectRect(&overlap, &placed, &converter))
+            << "over the converter: " << placed.left << "," << placed.top << " " << placed.right << "," << placed.bottom
+            << " against " << converter.left << "," << converter.top << " " << converter.right << ","
+            << converter.bottom << " in " << work.left << "," << work.top << " " << work.right << "," << work.bottom;
+    }
 
-    ExpectMainWindowConverts();
+    ExpectMainWindowConverts("250");
     // Opening it again brings the same window forward, asking nothing.
     PostMenuCommand(kelvix.window, IDM_RATE_HISTORY);
     ExpectNoDialog(kelvix);
@@ -302,9 +504,68 @@ TEST_F(KelvixHistory, OpensFromTheMenuWithTheServersSeries)
     CloseAndExpectNothingChanged();
 }
 
-// Alt+A, H opens it; a click on a range asks for that range, a new pair in
-// the main window redraws it for that pair; Escape closes it.
-TEST_F(KelvixHistory, KeyboardRangesAndAnotherPair)
+// The readout follows the mouse over the chart, and Left, Right, Page Up,
+// Home and End once the chart has the focus: each day's date, rate, change
+// and the converter's 100 euros at its rate, as the served series has them.
+TEST_F(KelvixHistory, ReadoutByMouseAndByKeyboard)
+{
+    Start(Proxy());
+    OpenFromTheMenu();
+    ExpectChartOf("EUR", "JPY", 90);
+    const std::vector<SeriesDay> series = Served("EUR", "JPY", 90);
+    BringToFront(history);
+    RECT area;
+    GetWindowRect(chart, &area);
+    const POINT middle = {(area.left + area.right) / 2, (area.top + area.bottom) / 2};
+    EXPECT_TRUE(WaitUntil([&] { return WindowFromPoint(middle) == chart; })) << "covered";
+
+    // From outside the chart (the pointer may rest where this moves it: the
+    // display generates no motion then).
+    MoveMouse(POINT{area.left - 20, area.top - 20});
+    Sleep(100);
+    MoveMouse(middle);
+    const std::vector<std::string> inTheMiddle = ReadoutAfter({});
+    ASSERT_FALSE(inTheMiddle.empty()) << Text(chart);
+    ExpectReadout(inTheMiddle, series, inTheMiddle[0]);
+    MoveMouse(POINT{middle.x + (area.right - area.left) / 4, middle.y});
+    const std::vector<std::string> later = ReadoutAfter(inTheMiddle);
+    ASSERT_FALSE(later.empty());
+    ExpectReadout(later, series, later[0]);
+    EXPECT_GT(later[0], inTheMiddle[0]) << "the pointer moved right, to a later day";
+    EXPECT_TRUE(Screenshot(history, E2E_ARTIFACTS "/kelvix-history-" + std::to_string(ScreenDpi()) + "dpi.png"));
+
+    // The keyboard: a click gives the chart the focus (and marks a day).
+    Click(chart);
+    ASSERT_TRUE(WaitForFocus(history, chart));
+    MoveMouse(POINT{area.right + 20, area.bottom + 20});  // out of the way
+    const struct {
+        WORD key;
+        std::string date;
+    } steps[] = {
+        {VK_END, series.back().date},
+        {VK_LEFT, series[series.size() - 2].date},
+        {VK_RIGHT, series.back().date},
+        {VK_PRIOR, "2025-05-23"},  // a month before 06-25, a Sunday, is the Friday before
+        {VK_HOME, series.front().date},
+        {VK_RIGHT, series[1].date},
+    };
+    std::vector<std::string> shown = Shown([](const Summary&) { return true; }).readout;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.date);
+        PressKeys({step.key});
+        if (shown.empty() || shown[0] != step.date)
+            shown = ReadoutAfter(shown);
+        ASSERT_FALSE(shown.empty());
+        ExpectReadout(shown, series, step.date);
+    }
+    CloseAndExpectNothingChanged();
+}
+
+// Each range asks once and draws what the server gives, its title naming
+// the span drawn; a history that is old or short says so under the title,
+// and a recent whole one says nothing. Ctrl+C gives the series shown, F5
+// asks once more. The range last chosen is the one a window opens on again.
+TEST_F(KelvixHistory, RangesNoticesCopyAndAskingAgain)
 {
     Start(Proxy());
     BringToFront(kelvix.window);
@@ -313,25 +574,57 @@ TEST_F(KelvixHistory, KeyboardRangesAndAnotherPair)
     PressKeys({'H'});
     ASSERT_TRUE(WaitForHistoryWindow());
     ExpectChartOf("EUR", "JPY", 90);
+    const struct {
+        int button;
+        int days;
+    } ranges[] = {{IDC_RANGE_30, 30}, {IDC_RANGE_365, 365}, {IDC_RANGE_1825, 1825}, {IDC_RANGE_3650, 3650}};
+    std::vector<std::string> requests = {"/history.csv?s=EURJPY&d=90"};
+    for (const auto& range : ranges) {
+        SCOPED_TRACE(range.days);
+        ClickOnTop(FindChild(history, "Button", range.button));
+        ExpectChartOf("EUR", "JPY", range.days);
+        requests.push_back("/history.csv?s=EURJPY&d=" + std::to_string(range.days));
+    }
+    ExpectRequests(requests);
 
-    ClickOnTop(FindChild(history, "Button", IDC_RANGE_30));
-    ExpectChartOf("EUR", "JPY", 30);
-    ClickOnTop(FindChild(history, "Button", IDC_RANGE_365));
-    ExpectChartOf("EUR", "JPY", 365);
+    // Ctrl+C: "date,rate" and a line a day, CR LF, as served.
+    BringToFront(history);
+    PressKeys({'C'}, VK_CONTROL);
+    const std::vector<SeriesDay> tenYears = Served("EUR", "JPY", 3650);
+    std::vector<std::string> copied;
+    WaitUntil([&] { return (copied = Lines(ClipboardText(), "\r\n")).size() == tenYears.size() + 1; });
+    ASSERT_EQ(copied.size(), tenYears.size() + 1);
+    EXPECT_EQ(copied[0], "date,rate");
+    for (size_t i = 0; i < tenYears.size(); ++i) {
+        ASSERT_EQ(copied[i + 1].substr(0, 11), tenYears[i].date + ",") << copied[i + 1];
+        ASSERT_EQ(std::strtod(copied[i + 1].c_str() + 11, nullptr), tenYears[i].value()) << copied[i + 1];
+    }
+
+    // A short history, then a whole recent one, each after one F5.
+    TestServer("/test/history?fault=short");
+    PressKeys({VK_F5});
+    ExpectChartOf("EUR", "JPY", 3650);
+    TestServer("/test/history?fault=recent");
+    PressKeys({VK_F5});
+    const Summary recent = ExpectChartOf("EUR", "JPY", 3650);
+    EXPECT_TRUE(recent.notices.empty());
+    requests.push_back("/history.csv?s=EURJPY&d=3650");
+    requests.push_back("/history.csv?s=EURJPY&d=3650");
+    ExpectRequests(requests);
+
+    // Another pair in the main window; the same pair again asks nothing.
     Select(controls.foreignList, "GBP");
-    ExpectChartOf("EUR", "GBP", 365);
-
-    // The same pair again (the lists refilled by an update come back to it)
-    // asks nothing, now or a moment later.
+    ExpectChartOf("EUR", "GBP", 3650);
     Select(controls.foreignList, "GBP");
-    EXPECT_FALSE(WaitUntil([] { return support::TestServerLog().size() > 4; }, 1000));
-    ExpectRequests({"/history.csv?s=EURJPY&d=90", "/history.csv?s=EURJPY&d=30", "/history.csv?s=EURJPY&d=365",
-                    "/history.csv?s=EURGBP&d=365"});
+    EXPECT_FALSE(WaitUntil([&] { return support::TestServerLog().size() > requests.size() + 1; }, 1000));
 
+    // Escape closes it; opened again, it shows the range last chosen.
     BringToFront(history);
     PressKeys({VK_ESCAPE});
     EXPECT_TRUE(WaitUntil([&] { return !IsWindow(history); })) << "Escape did not close it";
-    EXPECT_TRUE(IsWindow(kelvix.window));
+    OpenFromTheMenu();
+    ExpectChartOf("EUR", "GBP", 3650);
+    EXPECT_EQ(SendMessageA(FindChild(history, "Button", IDC_RANGE_3650), BM_GETCHECK, 0, 0), BST_CHECKED);
     CloseAndExpectNothingChanged();
 }
 
@@ -341,12 +634,11 @@ TEST_F(KelvixHistory, LoadingFailuresAndTryAgain)
 {
     Start(Proxy());
     TestServer("/test/history?fault=delay");
-    PostMenuCommand(kelvix.window, IDM_RATE_HISTORY);
-    ASSERT_TRUE(WaitForHistoryWindow());
-    const std::string loading = std::string("EUR/JPY, last 90 days\r\n") + LOADING;
+    OpenFromTheMenu();
+    const std::string loading = std::string("EUR/JPY: JPY per EUR, last 90 days\r\n") + LOADING;
     EXPECT_EQ(WaitForText(chart, loading), loading);
     EXPECT_FALSE(IsWindowVisible(retry));
-    ExpectMainWindowConverts();
+    ExpectMainWindowConverts("250");
     EXPECT_EQ(Text(chart), loading) << "answered before the main window was tried";
     ExpectChartOf("EUR", "JPY", 90);
     BringToFront(history);  // the user comes back to it from the main window
@@ -355,7 +647,7 @@ TEST_F(KelvixHistory, LoadingFailuresAndTryAgain)
         const char* fault;
         const char* line;
     } faults[] = {
-        {"notfound", "The rate service has no history for EUR/JPY."},
+        {"notfound", "The rate service has no rate history of JPY."},
         {"error", "The rate service answered with an error (HTTP 500)."},
         {"garbage", "The rate service sent a history that cannot be read."},
         {"empty", "The rate service has no rates for EUR/JPY in the last 30 days."},
@@ -364,7 +656,7 @@ TEST_F(KelvixHistory, LoadingFailuresAndTryAgain)
         TestServer(std::string("/test/history?fault=") + f.fault);
         // Another range shows the fault; back to 90 days through Try Again.
         ClickOnTop(FindChild(history, "Button", IDC_RANGE_30));
-        ExpectLine("EUR/JPY, last 30 days", f.line);
+        ExpectLine("EUR/JPY: JPY per EUR, last 30 days", f.line);
         TestServer("/test/history?fault=");
         ClickOnTop(retry);
         ExpectChartOf("EUR", "JPY", 30);
@@ -377,41 +669,117 @@ TEST_F(KelvixHistory, LoadingFailuresAndTryAgain)
     CloseAndExpectNothingChanged();
 }
 
-// Kelvix closed while the history's answer is held back (20 s) ends at once
-// and cleanly: the request's thread holds nothing up.
-TEST_F(KelvixHistory, ClosedWhileLoadingEndsAtOnce)
+// A service that takes the request and says nothing (it holds the answer
+// 20 s) did not answer: told within the chart's 15 s deadline, not as one
+// that cannot be reached. Kelvix closed meanwhile ends at once.
+TEST_F(KelvixHistory, SilentServiceDidNotAnswerWithinTheDeadline)
 {
     Start(Proxy());
     TestServer("/test/history?fault=hold");
-    PostMenuCommand(kelvix.window, IDM_RATE_HISTORY);
-    ASSERT_TRUE(WaitForHistoryWindow());
-    const std::string loading = std::string("EUR/JPY, last 90 days\r\n") + LOADING;
-    ASSERT_EQ(WaitForText(chart, loading), loading);
+    OpenFromTheMenu();
     const DWORD start = GetTickCount();
-    CloseAndExpectNothingChanged();
-    EXPECT_LT(GetTickCount() - start, 10000u) << "the exit waited for the request";
+    ExpectLine("EUR/JPY: JPY per EUR, last 90 days", "The rate service did not answer within 15 seconds.", 25000);
+    const DWORD spent = GetTickCount() - start;
+    EXPECT_GE(spent, 14000u) << "gave up before the deadline";
+    EXPECT_LE(spent, 17000u) << "waited past the deadline";
+
+    ClickOnTop(retry);
+    const std::string loading = std::string("EUR/JPY: JPY per EUR, last 90 days\r\n") + LOADING;
+    ASSERT_EQ(WaitForText(chart, loading), loading);
+    const DWORD closing = GetTickCount();
+    CloseAndExpectNothingChanged(false);
+    EXPECT_LT(GetTickCount() - closing, 10000u) << "the exit waited for the request";
 }
 
-// Kelvix started through the test server's door: while the door refuses
-// connections the chart says the service cannot be reached, the rest of
-// Kelvix is unaffected, and Try Again draws it once the door is open.
-TEST_F(KelvixHistory, ServiceThatComesBackAfterTryAgain)
+// Kelvix started through the test server's door. While the door refuses
+// connections the chart says the service cannot be reached; once a series
+// was seen, it is kept: with the door shut again the chart shows it with
+// the day it was saved, and the readout works on it. Try Again draws the
+// service's series once the door is open.
+TEST_F(KelvixHistory, TheKeptSeriesWhenTheServiceCannotBeReached)
 {
-    const std::string door = support::TestServerControl("/test/door?open=1");
+    const std::string door = support::TestServerControl("/test/door?open=0");
     Start("http://127.0.0.1:" + door);
-    support::TestServerControl("/test/door?open=0");
-    PostMenuCommand(kelvix.window, IDM_RATE_HISTORY);
-    ASSERT_TRUE(WaitForHistoryWindow());
-    ExpectLine("EUR/JPY, last 90 days", "The rate service cannot be reached.");
-    Select(controls.foreignList, "GBP");
-    EXPECT_NE(Text(controls.infoBox).find(" GBP\r\n"), std::string::npos) << Text(controls.infoBox);
-    ExpectLine("EUR/GBP, last 90 days", "The rate service cannot be reached.");
+    OpenFromTheMenu();
+    ExpectLine("EUR/JPY: JPY per EUR, last 90 days", "The rate service cannot be reached.");
+    EXPECT_FALSE(DataFileExists(KEPT_FILE)) << "written without a series";
 
     support::TestServerControl("/test/door?open=1");
     ClickOnTop(retry);
-    ExpectChartOf("EUR", "GBP", 90);
+    ExpectChartOf("EUR", "JPY", 90);
+    EXPECT_TRUE(WaitUntil([] { return DataFileExists(KEPT_FILE); }));
+
+    support::TestServerControl("/test/door?open=0");
+    ClickOnTop(FindChild(history, "Button", IDC_RANGE_30));
+    // The kept 90 days' newest 30 (the server's 30 days have other rates).
+    const std::vector<SeriesDay> ninety = Served("EUR", "JPY", 90);
+    const std::string from = Served("EUR", "JPY", 30).front().date;
+    std::vector<SeriesDay> month;
+    for (const SeriesDay& day : ninety)
+        if (day.date >= from)
+            month.push_back(day);
+    char today[16];
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    std::snprintf(today, sizeof today, "%04d-%02d-%02d", now.wYear, now.wMonth, now.wDay);
+    const std::string saved = std::string("Saved on ") + today + "; the rate service cannot be reached.";
+    const Summary kept = Shown([&](const Summary& s) { return !s.notices.empty() && s.notices[0] == saved; });
+    ASSERT_FALSE(kept.notices.empty()) << Text(chart);
+    EXPECT_EQ(kept.notices[0], saved);
+    EXPECT_EQ(kept.title, "EUR/JPY: JPY per EUR, " + month.front().date + " to " + month.back().date);
+    EXPECT_TRUE(IsWindowVisible(retry));
+    ClickOnTop(chart);
+    ASSERT_TRUE(WaitForFocus(history, chart));
+    PressKeys({VK_END});
+    std::vector<std::string> readout;
+    WaitUntil([&] {
+        readout = Parse(Lines(Text(chart), "\r\n")).readout;
+        return !readout.empty() && readout[0] == NEWEST_SERVED;
+    });
+    ExpectReadout(readout, month, NEWEST_SERVED);
+
+    support::TestServerControl("/test/door?open=1");
+    ClickOnTop(retry);
+    ExpectChartOf("EUR", "JPY", 30);
     CloseAndExpectNothingChanged();
     support::TestServerControl("/test/door?open=0");
+}
+
+// A kept file that is damaged, or larger than any store can be, is ignored
+// (the service out of reach shows no series from it) and replaced whole by
+// the next series.
+TEST_F(KelvixHistory, ADamagedOrOversizedKeptFileIsReplaced)
+{
+    const std::string good = "Kelvix rate history 1\nEURJPY 90 2025-06-26 18\n2025-06-25,141.89\n";
+    const struct {
+        const char* what;
+        std::string bytes;
+    } files[] = {
+        {"damaged", good.substr(0, good.size() - 3)},
+        {"oversized", good + std::string(3 * 1024 * 1024, '\n')},
+    };
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.what);
+        ASSERT_NO_FATAL_FAILURE(PrepareProfile());
+        const std::string door = support::TestServerControl("/test/door?open=0");
+        Start("http://127.0.0.1:" + door);
+        ASSERT_TRUE(support::WriteFileBytes(KeptFile(), file.bytes));
+        before = ReadFootprint();
+        OpenFromTheMenu();
+        ExpectLine("EUR/JPY: JPY per EUR, last 90 days", "The rate service cannot be reached.");
+        support::TestServerControl("/test/door?open=1");
+        ClickOnTop(retry);
+        ExpectChartOf("EUR", "JPY", 90);
+        std::string kept;
+        EXPECT_TRUE(WaitUntil([&] {
+            kept = support::ReadFileBytes(KeptFile());
+            return kept.rfind("Kelvix rate history 1\nEURJPY 90 ", 0) == 0;
+        })) << kept.substr(0, 80);
+        EXPECT_EQ(kept.find("\n2025-06-25,141.89\n"), std::string::npos) << "the damaged series was kept";
+        EXPECT_LT(kept.size(), 8192u);
+        CloseAndExpectNothingChanged(false);
+        support::TestServerControl("/test/door?open=0");
+    }
 }
 
 }  // namespace

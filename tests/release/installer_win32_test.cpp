@@ -21,6 +21,9 @@ namespace {
 
 const char* const UNINSTALL_KEY = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Kelvix";
 const char* const DATA_FILES[] = {"currency.dat", "rate.dat"};
+// An earlier Kelvix's profile also holds the rate histories kept when the
+// chart was opened.
+const char* const PROFILE_FILES[] = {"currency.dat", "rate.dat", "history.dat"};
 const char* const SETTING_NAMES[] = {"DecimalPlace", "DomesticCurrency", "LastDomesticCurrency", "LastForeignCurrency",
                                      "CurrencyPair"};
 // Installing and uninstalling take a few seconds under Wine; allow many.
@@ -185,7 +188,7 @@ void WriteProfile()
 {
     CreateDirectoryA((Folder(CSIDL_APPDATA) + "\\Morvane").c_str(), nullptr);
     CreateDirectoryA(DataFolder().c_str(), nullptr);
-    for (const char* name : DATA_FILES) {
+    for (const char* name : PROFILE_FILES) {
         HANDLE file =
             CreateFileA((DataFolder() + "\\" + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
         ASSERT_NE(file, INVALID_HANDLE_VALUE) << name;

@@ -80,14 +80,19 @@ def canned_quotes(query):
 HISTORY_NEWEST = datetime.date(2025, 6, 25)  # the seed's day
 
 
-def history_series(pair, days, anchor=None):
+SHORT_DAYS = 40  # the days a short history holds
+
+
+def history_series(pair, days, anchor=None, shape=""):
     """The made-up history of a pair: one line per weekday of the days up to
-    HISTORY_NEWEST, oldest first, each rate a wave around a level (the codes
-    give it, or the series ends on anchor), written with seven significant
-    digits."""
+    HISTORY_NEWEST (today's date for the shape "recent"; only the newest
+    SHORT_DAYS for "short"), oldest first, each rate a wave around a level
+    (the codes give it, or the series ends on anchor), written with seven
+    significant digits."""
+    newest = datetime.date.today() if shape == "recent" else HISTORY_NEWEST
     days_shown = []
-    for back in range(days - 1, -1, -1):
-        day = HISTORY_NEWEST - datetime.timedelta(days=back)
+    for back in range(min(days, SHORT_DAYS) if shape == "short" else days, -1, -1)[1:]:
+        day = newest - datetime.timedelta(days=back)
         if day.weekday() < 5:
             i = days - back
             days_shown.append((day, 1 + 0.04 * math.sin(i / 6.0) + 0.015 * math.sin(i / 2.3 + len(days_shown) % 3)))
@@ -127,15 +132,15 @@ def history_reply(state, query):
         fault = state.history_fault
     if fault in ("delay", "hold"):
         time.sleep(DELAY if fault == "delay" else HOLD)
-    if fault == "notfound":
-        return response(404, b"unknown currency code\n", "text/plain")
+    if fault == "notfound":  # as the rate service words it, naming the foreign currency
+        return response(404, ("No rate history of %s.\n" % pair[3:]).encode("latin-1"), "text/plain")
     if fault == "error":
         return response(500, b"<html><body><h1>500 Internal Server Error</h1></body></html>")
     if fault == "garbage":
         return response(200, b"<html><body>Rates are moving house.</body></html>\n")
     if fault == "empty":
         return response(200, b"", "text/csv")
-    return response(200, history_series(pair, int(days), anchor_rate(state, pair)), "text/csv")
+    return response(200, history_series(pair, int(days), anchor_rate(state, pair), fault), "text/csv")
 
 
 def response(status, body, content_type="text/html"):
@@ -215,7 +220,10 @@ def control(state, path, query):
         return response(200, b"ok", "text/plain")
     if path == "/test/series":  # the series a history request gets, without a log entry
         pair = params.get("s", "")
-        return response(200, history_series(pair, int(params.get("d", "90")), anchor_rate(state, pair)), "text/csv")
+        with state.lock:
+            shape = state.history_fault
+        return response(200, history_series(pair, int(params.get("d", "90")), anchor_rate(state, pair), shape),
+                        "text/csv")
     if path == "/test/door":  # open=1 listens, open=0 refuses again; answers the door's port
         return response(200, door(state, params.get("open", "")), "text/plain")
     if path == "/test/body":

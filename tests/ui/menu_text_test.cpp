@@ -65,28 +65,4 @@ TEST(CenteredPosition, CentresClampsAndKeepsOversizedWindowsAtTheEdge)
             << c.what;
 }
 
-// The history window opens beside the main window on its monitor's work
-// area (here 0 to 1024): right of it, else left, else against the far edge.
-TEST(PositionBeside, AfterThenBeforeThenAgainstTheEdge)
-{
-    struct Case {
-        const char* what;
-        int32_t referenceStart, referenceEnd, windowSize, expected;
-    };
-    const Case cases[] = {
-        {"room on the right", 100, 570, 400, 570},
-        {"exactly room on the right", 100, 624, 400, 624},
-        {"no room right, room left", 450, 920, 400, 50},
-        {"room on neither side: against the far edge", 300, 770, 400, 624},
-        {"wider than the area: at its start", 300, 770, 1500, 0},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(ui::PositionBeside(c.referenceStart, c.referenceEnd, c.windowSize, 0, 1024), c.expected) << c.what;
-
-    EXPECT_EQ(ui::PositionLevel(100, 380, 0, 768), 100);
-    EXPECT_EQ(ui::PositionLevel(600, 380, 0, 768), 388);   // moved up into the area
-    EXPECT_EQ(ui::PositionLevel(-50, 380, 0, 768), 0);     // moved down into it
-    EXPECT_EQ(ui::PositionLevel(100, 1000, 40, 768), 40);  // taller than the area: its top
-}
-
 }  // namespace

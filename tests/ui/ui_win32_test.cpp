@@ -22,6 +22,7 @@
 #include "tests/ui/control_table.h"
 #include "ui/board/board_win32.h"
 #include "ui/dpi_win32.h"
+#include "ui/focus_win32.h"
 #include "ui/font_win32.h"
 #include "ui/handles_win32.h"
 #include "ui/history/history_win32.h"
@@ -519,7 +520,7 @@ TEST_F(UiWindow, HistoryWindowIsLaidOutForItsDpi)
     HWND chart = GetDlgItem(history, IDC_CHART);
     char text[256] = {};
     GetWindowTextA(chart, text, sizeof text);
-    EXPECT_STREQ(text, "EUR/GBP, last 90 days\r\nLoading the rate history...");
+    EXPECT_STREQ(text, "EUR/GBP: GBP per EUR, last 90 days\r\nLoading the rate history...");
 
     for (UINT at : {dpi, dpi == 144 ? 96u : 144u}) {
         SCOPED_TRACE(at);
@@ -534,19 +535,41 @@ TEST_F(UiWindow, HistoryWindowIsLaidOutForItsDpi)
         RECT client;
         GetClientRect(history, &client);
         const int margin = ui::ScaleForDpi(10, at);
+        auto place = [&](HWND control) {
+            RECT box;
+            GetWindowRect(control, &box);
+            MapWindowPoints(nullptr, history, reinterpret_cast<POINT*>(&box), 2);
+            return box;
+        };
+        // The ranges in a row from the margin, alike and each label whole;
+        // Try Again at the right, clear of them.
         int x = margin;
-        for (int id : {IDC_RANGE_30, IDC_RANGE_90, IDC_RANGE_365}) {
-            RECT button;
-            GetWindowRect(GetDlgItem(history, id), &button);
-            MapWindowPoints(nullptr, history, reinterpret_cast<POINT*>(&button), 2);
-            EXPECT_EQ(Show(button), Show({x, margin, x + ui::ScaleForDpi(72, at), margin + ui::ScaleForDpi(24, at)}))
-                << id;
-            x = button.right + ui::ScaleForDpi(6, at);
+        const RECT first = place(GetDlgItem(history, IDC_RANGE_30));
+        HDC dc = GetDC(history);
+        HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(history, WM_GETFONT, 0, 0)));
+        for (int id : {IDC_RANGE_30, IDC_RANGE_90, IDC_RANGE_365, IDC_RANGE_1825, IDC_RANGE_3650, IDC_RETRY}) {
+            HWND button = GetDlgItem(history, id);
+            const RECT box = place(button);
+            EXPECT_EQ(box.top, margin) << id;
+            EXPECT_EQ(box.bottom - box.top, ui::ScaleForDpi(24, at)) << id;
+            char label[32];
+            GetWindowTextA(button, label, sizeof label);
+            SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(button, WM_GETFONT, 0, 0)));
+            SIZE text = {};
+            GetTextExtentPoint32A(dc, label, lstrlenA(label), &text);
+            EXPECT_GE(box.right - box.left, text.cx + ui::ScaleForDpi(8, at)) << label;
+            if (id == IDC_RETRY) {
+                EXPECT_EQ(box.right, client.right - margin);
+                EXPECT_GT(box.left, x) << "Try Again over a range";
+                continue;
+            }
+            EXPECT_EQ(box.left, x) << id;
+            EXPECT_EQ(box.right - box.left, first.right - first.left) << id;
+            x = box.right + ui::ScaleForDpi(4, at);
         }
-        RECT area;
-        GetWindowRect(chart, &area);
-        MapWindowPoints(nullptr, history, reinterpret_cast<POINT*>(&area), 2);
-        EXPECT_EQ(Show(area),
+        SelectObject(dc, previous);
+        ReleaseDC(history, dc);
+        EXPECT_EQ(Show(place(chart)),
                   Show({margin, margin + ui::ScaleForDpi(24, at) + ui::ScaleForDpi(6, at), client.right - margin,
                         client.bottom - margin}));
         LOGFONTA made = {};

@@ -2,17 +2,15 @@
 // overrun (a piece that does not fit is cut).
 #include "ui/history/chart_texts.h"
 
-#include <cstring>
-
-#include "numtext/numtext.h"
+#include "ui/history/chart_numbers.h"
 
 namespace ui {
 namespace {
 
-constexpr uint32_t SIGNIFICANT_DIGITS = 6;
-constexpr uint32_t MOST_DECIMALS = 15;
-constexpr uint32_t REAL_FLAGS = RTT_SOURCE_VALUE | RTT_DECIMALS_BY_VALUE;
 constexpr char LINE_END[] = "\r\n";
+// The service writes its rates with ten significant digits.
+constexpr uint32_t COPY_DIGITS = 10;
+constexpr uint32_t PER_CENT_DECIMALS = 2;
 
 // Appends pieces to a text of `capacity` bytes, always NUL-terminated.
 struct Writer {
@@ -20,11 +18,11 @@ struct Writer {
     size_t capacity;
     size_t length = 0;
 
+    Writer(char* into, size_t size) : text(into), capacity(size) { text[0] = '\0'; }
+
     template <size_t N>
-    explicit Writer(char (&into)[N]) : text(into), capacity(N)
-    {
-        text[0] = '\0';
-    }
+    explicit Writer(char (&into)[N]) : Writer(into, N)
+    { }
 
     Writer& operator<<(const char* piece)
     {
@@ -45,74 +43,101 @@ struct Writer {
         } while (number > 0);
         return *this << piece + start;
     }
+
+    bool Full() const { return length + 1 >= capacity; }
 };
+
+struct Codes {
+    char domestic[5];
+    char foreign[5];
+};
+
+Codes CodesOf(const HistoryPair& pair)
+{
+    Codes codes;
+    CurrencyCodeToText(pair.domestic, codes.domestic);
+    CurrencyCodeToText(pair.foreign, codes.foreign);
+    return codes;
+}
 
 // "EUR/JPY".
 void AppendPair(Writer& line, const HistoryPair& pair)
 {
-    char domestic[5];
-    char foreign[5];
-    CurrencyCodeToText(pair.domestic, domestic);
-    CurrencyCodeToText(pair.foreign, foreign);
-    line << domestic << "/" << foreign;
+    const Codes codes = CodesOf(pair);
+    line << codes.domestic << "/" << codes.foreign;
 }
 
+struct Date {
+    char text[DATE_TEXT_CAPACITY];
+    explicit Date(int32_t day) { ComposeDateText(day, text); }
+};
+
+struct Rate {
+    NumberText text;
+    explicit Rate(double rate) { ComposeSignificant(rate, RATE_DIGITS, false, text); }
+};
+
 // "<what> <rate> on <date>".
-void ComposeMark(const char* what, const HistoryPoint& point, uint32_t decimals, char (&text)[CHART_LINE_CAPACITY])
+void ComposeMark(const char* what, const HistoryPoint& point, ChartLine& text)
 {
-    char rate[CHART_LINE_CAPACITY];
-    char date[DATE_TEXT_CAPACITY];
-    ComposeRateText(point.rate, decimals, rate);
-    ComposeDateText(point.day, date);
-    Writer(text) << what << " " << rate << " on " << date;
+    Writer(text) << what << " " << Rate(point.rate).text << " on " << Date(point.day).text;
+}
+
+// A signed text: "+" before one that has no "-".
+void AppendSigned(Writer& line, const NumberText& number)
+{
+    if (number[0] != '-')
+        line << "+";
+    line << number;
 }
 
 }  // namespace
 
-uint32_t RateDecimals(double highest)
-{
-    char text[REAL_TEXT_CAPACITY + 8] = "";
-    if (!(highest > 0))
-        return SIGNIFICANT_DIGITS;
-    if (highest >= 1) {
-        if (!RealToText(highest, 0, text, REAL_FLAGS) || std::strpbrk(text, "eE"))
-            return 0;
-        uint32_t digits = 0;
-        for (const char* c = text; *c; ++c)
-            digits += static_cast<unsigned char>(*c - '0') <= 9;
-        return digits >= SIGNIFICANT_DIGITS ? 0 : SIGNIFICANT_DIGITS - digits;
-    }
-    if (!RealToText(highest, MOST_DECIMALS, text, REAL_FLAGS))
-        return MOST_DECIMALS;
-    const char* point = std::strchr(text, '.');
-    uint32_t zeros = 0;
-    while (point && point[1 + zeros] == '0')
-        ++zeros;
-    return zeros + SIGNIFICANT_DIGITS < MOST_DECIMALS ? zeros + SIGNIFICANT_DIGITS : MOST_DECIMALS;
-}
-
-void ComposeRateText(double rate, uint32_t decimals, char (&text)[CHART_LINE_CAPACITY])
-{
-    char real[REAL_TEXT_CAPACITY + 8] = "";
-    const int32_t count = static_cast<int32_t>(decimals < MOST_DECIMALS ? decimals : MOST_DECIMALS);
-    if (!RealToText(rate, count, real, REAL_FLAGS))
-        real[0] = '\0';
-    const char* digits = real;
-    while (*digits == ' ')
-        ++digits;
-    Writer(text) << digits;
-}
-
-void ComposeChartTitle(const HistoryView& view, char (&text)[CHART_LINE_CAPACITY])
+void ComposeRangeName(uint32_t days, ChartLine& text)
 {
     Writer line(text);
-    if (IsHistoryPair(view.pair)) {
-        AppendPair(line, view.pair);
-        line << ", last " << view.days << " days";
+    if (days % 365 == 0) {
+        line << days / 365 << (days == 365 ? " year" : " years");
+        return;
     }
+    line << days << " days";
 }
 
-void ComposeStatusLine(const HistoryView& view, char (&text)[CHART_LINE_CAPACITY])
+void ComposeChartTitle(const HistoryView& view, ChartLine& text)
+{
+    Writer line(text);
+    if (!IsHistoryPair(view.pair))
+        return;
+    const Codes codes = CodesOf(view.pair);
+    line << codes.domestic << "/" << codes.foreign << ": " << codes.foreign << " per " << codes.domestic << ", ";
+    if (ContentOf(view) == ChartContent::SERIES) {
+        line << Date(view.points[0].day).text << " to " << Date(view.points[view.count - 1].day).text;
+        return;
+    }
+    ChartLine range;
+    ComposeRangeName(view.days, range);
+    line << "last " << (view.days == 365 ? "year" : range);
+}
+
+Notices ComposeNotices(const HistoryView& view)
+{
+    Notices notices;
+    if (ContentOf(view) != ChartContent::SERIES)
+        return notices;
+    if (view.kept) {
+        Writer(notices.lines[notices.count++])
+            << "Saved on " << Date(view.savedDay).text << "; the rate service "
+            << (view.outcome == HistoryOutcome::NO_ANSWER ? "did not answer." : "cannot be reached.");
+    }
+    if (IsOld(view))
+        Writer(notices.lines[notices.count++])
+            << "The newest rate here is from " << Date(view.points[view.count - 1].day).text << ".";
+    if (IsShort(view))
+        Writer(notices.lines[notices.count++]) << "History from " << Date(view.points[0].day).text << " only.";
+    return notices;
+}
+
+void ComposeStatusLine(const HistoryView& view, ChartLine& text)
 {
     Writer line(text);
     if (!IsHistoryPair(view.pair)) {
@@ -123,15 +148,26 @@ void ComposeStatusLine(const HistoryView& view, char (&text)[CHART_LINE_CAPACITY
         line << "Loading the rate history...";
         return;
     }
+    ChartLine range;
     switch (view.outcome) {
     case HistoryOutcome::SERIES: break;
     case HistoryOutcome::EMPTY:
+        ComposeRangeName(view.days, range);
         line << "The rate service has no rates for ";
         AppendPair(line, view.pair);
-        line << " in the last " << view.days << " days.";
+        line << " in the last " << (view.days == 365 ? "year" : range) << ".";
         break;
     case HistoryOutcome::UNREACHABLE: line << "The rate service cannot be reached."; break;
+    case HistoryOutcome::NO_ANSWER:
+        line << "The rate service did not answer within " << HISTORY_REQUEST_DEADLINE_MS / 1000 << " seconds.";
+        break;
     case HistoryOutcome::NOT_FOUND:
+        if (view.missing) {
+            char code[5];
+            CurrencyCodeToText(view.missing, code);
+            line << "The rate service has no rate history of " << code << ".";
+            break;
+        }
         line << "The rate service has no history for ";
         AppendPair(line, view.pair);
         line << ".";
@@ -146,27 +182,60 @@ void ComposeStatusLine(const HistoryView& view, char (&text)[CHART_LINE_CAPACITY
 ChartLabels ComposeChartLabels(const HistoryView& view)
 {
     ChartLabels labels;
-    const uint32_t count = view.count < HISTORY_POINT_CAPACITY ? view.count : HISTORY_POINT_CAPACITY;
-    if (count == 0)
+    if (ContentOf(view) != ChartContent::SERIES)
         return labels;
+    const uint32_t count = view.count < HISTORY_POINT_CAPACITY ? view.count : HISTORY_POINT_CAPACITY;
     for (uint32_t i = 1; i < count; ++i) {
         if (view.points[i].rate < view.points[labels.lowest].rate)
             labels.lowest = i;
         if (view.points[i].rate > view.points[labels.highest].rate)
             labels.highest = i;
     }
-    const uint32_t decimals = RateDecimals(view.points[labels.highest].rate);
-    ComposeMark("Latest", view.points[count - 1], decimals, labels.latest);
-    ComposeMark("High", view.points[labels.highest], decimals, labels.high);
-    ComposeMark("Low", view.points[labels.lowest], decimals, labels.low);
-    ComposeDateText(view.points[0].day, labels.firstDate);
-    ComposeDateText(view.points[count - 1].day, labels.lastDate);
+    ComposeMark("Latest", view.points[count - 1], labels.latest);
+    ComposeMark("High", view.points[labels.highest], labels.high);
+    ComposeMark("Low", view.points[labels.lowest], labels.low);
     return labels;
+}
+
+Readout ComposeReadout(const HistoryView& view)
+{
+    Readout readout;
+    if (ContentOf(view) != ChartContent::SERIES || view.marked < 0 || static_cast<uint32_t>(view.marked) >= view.count)
+        return readout;
+    const HistoryPoint& point = view.points[view.marked];
+    const HistoryPoint& first = view.points[0];
+    const Codes codes = CodesOf(view.pair);
+    const Date date(point.day);
+    Writer(readout.lines[readout.count++]) << date.text;
+    Writer(readout.lines[readout.count++])
+        << "1 " << codes.domestic << " = " << Rate(point.rate).text << " " << codes.foreign;
+
+    const long double rate = point.rate;
+    NumberText change;
+    NumberText perCent;
+    ComposeRounded(rate - first.rate, SignificantDecimals(rate, RATE_DIGITS), change);
+    ComposeRounded((rate / first.rate - 1) * 100, PER_CENT_DECIMALS, perCent);
+    Writer line(readout.lines[readout.count++]);
+    line << "Change since " << Date(first.day).text << ": ";
+    AppendSigned(line, change);
+    line << " (";
+    AppendSigned(line, perCent);
+    line << "%)";
+
+    if (view.subject.amountHeld) {
+        NumberText amount;
+        NumberText converted;
+        ComposeAmount(view.subject.amount, 0, true, amount);
+        ComposeAmount(static_cast<long double>(view.subject.amount) * rate, view.subject.decimals, false, converted);
+        Writer(readout.lines[readout.count++])
+            << amount << " " << codes.domestic << " = " << converted << " " << codes.foreign << " on " << date.text;
+    }
+    return readout;
 }
 
 void ComposeChartSummary(const HistoryView& view, char (&text)[CHART_SUMMARY_CAPACITY])
 {
-    char line[CHART_LINE_CAPACITY];
+    ChartLine line;
     Writer summary(text);
     ComposeChartTitle(view, line);
     if (line[0])
@@ -176,9 +245,32 @@ void ComposeChartSummary(const HistoryView& view, char (&text)[CHART_SUMMARY_CAP
         summary << line;
         return;
     }
+    const Notices notices = ComposeNotices(view);
+    for (uint32_t i = 0; i < notices.count; ++i)
+        summary << notices.lines[i] << LINE_END;
     const ChartLabels labels = ComposeChartLabels(view);
-    summary << labels.latest << LINE_END << labels.high << LINE_END << labels.low << LINE_END << labels.firstDate
-            << LINE_END << labels.lastDate;
+    summary << labels.latest << LINE_END << labels.high << LINE_END << labels.low;
+    const Readout readout = ComposeReadout(view);
+    for (uint32_t i = 0; i < readout.count; ++i)
+        summary << LINE_END << readout.lines[i];
+}
+
+uint32_t ComposeSeriesCopy(const HistoryView& view, char* text, uint32_t capacity)
+{
+    if (capacity == 0 || ContentOf(view) != ChartContent::SERIES)
+        return 0;
+    Writer copy(text, capacity);
+    copy << "date,rate" << LINE_END;
+    for (uint32_t i = 0; i < view.count && !copy.Full(); ++i) {
+        NumberText rate;
+        ComposeSignificant(view.points[i].rate, COPY_DIGITS, true, rate);
+        copy << Date(view.points[i].day).text << "," << rate << LINE_END;
+    }
+    if (copy.Full()) {
+        text[0] = '\0';
+        return 0;
+    }
+    return static_cast<uint32_t>(copy.length);
 }
 
 }  // namespace ui

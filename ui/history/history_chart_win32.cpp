@@ -1,225 +1,228 @@
-// The chart of the rate history window, drawn with GDI into a bitmap the size
-// of the control and copied in one piece, so resizing or uncovering it never
-// flickers. Colours are the system's: the window's background and text, the
-// selection colour for the line and its marked points, and grid lines mixed
-// from the first two. Every size follows the window's DPI.
+// The chart control of the rate history window. The series, its axes and
+// labels are drawn once into an image the size of the control, kept until
+// the view, the size or the font changes; each paint copies it into a
+// frame, draws the readout of the marked day over it and copies the frame
+// in one piece, so moving the readout costs no redrawing of the series and
+// nothing flickers. The mouse and the keys mark the day.
+#include "ui/history/history_chart_win32.h"
+
 #include <initializer_list>
 
-#include "ui/history/chart_axis.h"
 #include "ui/history/chart_texts.h"
-#include "ui/history/history_window_win32.h"
-#include "ui/layout.h"
+#include "ui/history/history_drawing_win32.h"
 
 namespace {
 
-// At 96 DPI.
-constexpr int32_t PADDING = 8;
-constexpr int32_t GAP = 4;
-constexpr int32_t LINE_WIDTH = 2;
-constexpr int32_t MARK_RADIUS = 3;
-// A grid line at most every this many text lines.
-constexpr int32_t LINES_PER_INTERVAL = 3;
+// A memory device context with a bitmap and the window's font selected.
+struct Surface {
+    HDC dc = nullptr;
+    HGDIOBJ previousBitmap = nullptr;
+    HGDIOBJ previousFont = nullptr;
 
-int32_t Scaled(int32_t value)
-{
-    return ui::ScaleForDpi(value, HistoryDpi);
-}
-
-COLORREF Mix(COLORREF background, COLORREF ink, int inkQuarters)
-{
-    auto part = [&](int shift) {
-        const int b = (background >> shift) & 0xFF;
-        const int i = (ink >> shift) & 0xFF;
-        return static_cast<COLORREF>((b * (4 - inkQuarters) + i * inkQuarters) / 4) << shift;
-    };
-    return part(0) | part(8) | part(16);
-}
-
-// The drawing surface of one paint and what it is drawn with.
-struct Canvas {
-    HDC dc;
-    RECT area;  // inside the padding
-    int32_t lineHeight;
-    COLORREF text, background, highlight;
+    Surface(HDC screen, HBITMAP bitmap, HFONT font) : dc(bitmap ? CreateCompatibleDC(screen) : nullptr)
+    {
+        if (!dc)
+            return;
+        previousBitmap = SelectObject(dc, bitmap);
+        previousFont = SelectObject(dc, font);
+    }
+    ~Surface()
+    {
+        if (!dc)
+            return;
+        SelectObject(dc, previousFont);
+        SelectObject(dc, previousBitmap);
+        DeleteDC(dc);
+    }
 };
 
-void Text(const Canvas& canvas, const char* text, RECT box, UINT format)
+// After a change of size: both bitmaps are made again.
+void DropBitmaps(HistoryWindowRecord& record)
 {
-    DrawTextA(canvas.dc, text, -1, &box, format | DT_SINGLELINE | DT_NOPREFIX);
-}
-
-int32_t TextWidth(const Canvas& canvas, const char* text)
-{
-    SIZE size = {};
-    GetTextExtentPoint32A(canvas.dc, text, lstrlenA(text), &size);
-    return size.cx;
-}
-
-// A marked point's label, centred over x but kept between left and right,
-// its top at y, on the window's background so the line does not cross it.
-void MarkLabel(const Canvas& canvas, const char* text, int32_t x, int32_t y, int32_t left, int32_t right)
-{
-    const int32_t width = TextWidth(canvas, text);
-    int32_t start = x - width / 2;
-    if (start + width > right)
-        start = right - width;
-    if (start < left)
-        start = left;
-    SetBkMode(canvas.dc, OPAQUE);
-    Text(canvas, text, RECT{start, y, start + width, y + canvas.lineHeight}, DT_LEFT);
-    SetBkMode(canvas.dc, TRANSPARENT);
-}
-
-void Mark(const Canvas& canvas, POINT at)
-{
-    const int32_t radius = Scaled(MARK_RADIUS);
-    Ellipse(canvas.dc, at.x - radius, at.y - radius, at.x + radius + 1, at.y + radius + 1);
-}
-
-// The grid lines with their rates at the left; returns the plot's left edge.
-int32_t DrawGrid(const Canvas& canvas, const ui::RateAxis& axis, int32_t top, int32_t bottom)
-{
-    int32_t widest = 0;
-    for (uint32_t i = 0; i < axis.count; ++i) {
-        const int32_t width = TextWidth(canvas, axis.labels[i]);
-        widest = width > widest ? width : widest;
+    for (HBITMAP* bitmap : {&record.chartImage, &record.frameImage}) {
+        if (*bitmap)
+            DeleteObject(*bitmap);
+        *bitmap = nullptr;
     }
-    const int32_t left = canvas.area.left + widest + Scaled(GAP);
-    HPEN pen = CreatePen(PS_SOLID, 1, Mix(canvas.background, canvas.text, 1));
-    HGDIOBJ previous = SelectObject(canvas.dc, pen);
-    for (uint32_t i = 0; i < axis.count; ++i) {
-        const int32_t y = ui::RateToY(axis.values[i], axis, top, bottom);
-        MoveToEx(canvas.dc, left, y, nullptr);
-        LineTo(canvas.dc, canvas.area.right, y);
-        const int32_t labelTop = y - canvas.lineHeight / 2;
-        Text(canvas, axis.labels[i], RECT{canvas.area.left, labelTop, left - Scaled(GAP), labelTop + canvas.lineHeight},
-             DT_RIGHT);
-    }
-    SelectObject(canvas.dc, previous);
-    DeleteObject(pen);
-    return left;
+    record.imageDrawn = false;
+    record.plot.drawn = false;
 }
 
-void DrawSeries(const Canvas& canvas)
+// A bitmap of 32-bit pixels the size of the client area, rows from the top.
+HBITMAP MakeImage(HDC screen, const RECT& client, uint32_t** pixels)
 {
-    const ui::HistoryView& view = HistoryState;
-    const ui::ChartLabels labels = ui::ComposeChartLabels(view);
-    const RECT& area = canvas.area;
-    Text(canvas, labels.latest, area, DT_RIGHT | DT_TOP);
-
-    // The plot: below the title line (and the top grid line's label, which
-    // stands half a line above it), above the dates, with room for the
-    // highest point's label above it and the lowest point's below it.
-    const int32_t top = area.top + canvas.lineHeight * 3 / 2 + Scaled(GAP);
-    const int32_t bottom = area.bottom - canvas.lineHeight - Scaled(GAP);
-    const int32_t room = canvas.lineHeight + Scaled(MARK_RADIUS + GAP);
-    double low = view.points[labels.lowest].rate;
-    double high = view.points[labels.highest].rate;
-    ui::WidenForLabels(&low, &high, bottom - top, room);
-    const uint32_t intervals = static_cast<uint32_t>((bottom - top) / (LINES_PER_INTERVAL * canvas.lineHeight));
-    const ui::RateAxis axis = ui::ChooseRateAxis(low, high, intervals);
-    const int32_t left = DrawGrid(canvas, axis, top, bottom);
-    const int32_t right = area.right;
-
-    POINT points[ui::HISTORY_POINT_CAPACITY];
-    const int32_t firstDay = view.points[0].day;
-    const int32_t lastDay = view.points[view.count - 1].day;
-    for (uint32_t i = 0; i < view.count; ++i)
-        points[i] = POINT{ui::DayToX(view.points[i].day, firstDay, lastDay, left, right),
-                          ui::RateToY(view.points[i].rate, axis, top, bottom)};
-    HPEN pen = CreatePen(PS_SOLID, Scaled(LINE_WIDTH), canvas.highlight);
-    HBRUSH brush = CreateSolidBrush(canvas.highlight);
-    HGDIOBJ previousPen = SelectObject(canvas.dc, pen);
-    HGDIOBJ previousBrush = SelectObject(canvas.dc, brush);
-    if (view.count > 1)
-        Polyline(canvas.dc, points, static_cast<int>(view.count));
-    for (uint32_t i : {labels.lowest, labels.highest, view.count - 1})
-        Mark(canvas, points[i]);
-    SelectObject(canvas.dc, previousBrush);
-    SelectObject(canvas.dc, previousPen);
-    DeleteObject(brush);
-    DeleteObject(pen);
-
-    const POINT highest = points[labels.highest];
-    const POINT lowest = points[labels.lowest];
-    const int32_t offset = Scaled(MARK_RADIUS + GAP);
-    MarkLabel(canvas, labels.high, highest.x, highest.y - offset - canvas.lineHeight, left, right);
-    MarkLabel(canvas, labels.low, lowest.x, lowest.y + offset, left, right);
-    const RECT dates = {left, bottom + Scaled(GAP), right, area.bottom};
-    Text(canvas, labels.firstDate, dates, DT_LEFT);
-    Text(canvas, labels.lastDate, dates, DT_RIGHT);
+    BITMAPINFO format = {};
+    format.bmiHeader.biSize = sizeof format.bmiHeader;
+    format.bmiHeader.biWidth = client.right;
+    format.bmiHeader.biHeight = -client.bottom;
+    format.bmiHeader.biPlanes = 1;
+    format.bmiHeader.biBitCount = 32;
+    format.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(screen, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
+    *pixels = bitmap ? static_cast<uint32_t*>(bits) : nullptr;
+    return bitmap;
 }
 
-void Draw(HDC dc, const RECT& client)
+// The bitmaps made when there are none, and the image drawn when it is not
+// yet; false without memory for them.
+bool EnsureImage(HDC screen, const RECT& client, HistoryWindowRecord& record)
 {
-    const int32_t padding = Scaled(PADDING);
-    TEXTMETRICA metrics = {};
-    GetTextMetricsA(dc, &metrics);
-    const Canvas canvas = {
-        dc,
-        RECT{client.left + padding, client.top + padding, client.right - padding, client.bottom - padding},
-        metrics.tmHeight,
-        GetSysColor(COLOR_WINDOWTEXT),
-        GetSysColor(COLOR_WINDOW),
-        GetSysColor(COLOR_HIGHLIGHT)};
-    FillRect(dc, &client, GetSysColorBrush(COLOR_WINDOW));
-    SetTextColor(dc, canvas.text);
-    SetBkColor(dc, canvas.background);
-    SetBkMode(dc, TRANSPARENT);
-
-    char title[ui::CHART_LINE_CAPACITY];
-    ui::ComposeChartTitle(HistoryState, title);
-    Text(canvas, title, canvas.area, DT_LEFT | DT_TOP);
-    if (ui::ContentOf(HistoryState) == ui::ChartContent::SERIES) {
-        DrawSeries(canvas);
-        return;
+    if (!record.frameImage)
+        record.frameImage = CreateCompatibleBitmap(screen, client.right, client.bottom);
+    if (!record.chartImage)
+        record.chartImage = MakeImage(screen, client, &record.imagePixels);
+    if (!record.frameImage || !record.chartImage) {
+        DropBitmaps(record);
+        return false;
     }
-    char line[ui::CHART_LINE_CAPACITY];
-    ui::ComposeStatusLine(HistoryState, line);
-    Text(canvas, line, canvas.area, DT_CENTER | DT_VCENTER);
+    if (record.imageDrawn)
+        return true;
+    Surface image(screen, record.chartImage, record.font);
+    if (!image.dc)
+        return false;
+    DrawImage(CanvasOf(image.dc, client, record, record.imagePixels), client, record);
+    GdiFlush();
+    record.imageDrawn = true;
+    return true;
 }
 
-// The whole control drawn off screen, then copied; without memory for the
-// bitmap, drawn straight onto the screen instead.
-LRESULT OnPaint(HWND chart)
+// The image and the readout composed in a frame and copied in one piece;
+// without memory for them, drawn straight onto the screen instead.
+LRESULT OnPaint(HWND chart, HistoryWindowRecord& record)
 {
     PAINTSTRUCT paint;
     HDC screen = BeginPaint(chart, &paint);
     RECT client;
     GetClientRect(chart, &client);
-    HDC memory = CreateCompatibleDC(screen);
-    HBITMAP bitmap = memory ? CreateCompatibleBitmap(screen, client.right, client.bottom) : nullptr;
-    HDC target = bitmap ? memory : screen;
-    HGDIOBJ previousBitmap = bitmap ? SelectObject(memory, bitmap) : nullptr;
-    HGDIOBJ previousFont = SelectObject(target, HistoryFont);
-    Draw(target, client);
-    SelectObject(target, previousFont);
-    if (bitmap) {
-        BitBlt(screen, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
-        SelectObject(memory, previousBitmap);
-        DeleteObject(bitmap);
+    const bool ready = client.right > 0 && client.bottom > 0 && EnsureImage(screen, client, record);
+    {
+        Surface frame(screen, ready ? record.frameImage : nullptr, record.font);
+        Surface image(screen, record.chartImage, record.font);
+        if (frame.dc && image.dc) {
+            BitBlt(frame.dc, 0, 0, client.right, client.bottom, image.dc, 0, 0, SRCCOPY);
+            DrawReadout(CanvasOf(frame.dc, client, record), record);
+            if (GetFocus() == chart)
+                DrawFocusRect(frame.dc, &client);
+            BitBlt(screen, 0, 0, client.right, client.bottom, frame.dc, 0, 0, SRCCOPY);
+        } else {
+            HGDIOBJ previousFont = SelectObject(screen, record.font);
+            const Canvas canvas = CanvasOf(screen, client, record);
+            DrawImage(canvas, client, record);
+            DrawReadout(canvas, record);
+            SelectObject(screen, previousFont);
+        }
     }
-    if (memory)
-        DeleteDC(memory);
     EndPaint(chart, &paint);
     return 0;
 }
 
-// While the answer is awaited the pointer shows that work goes on.
-LRESULT OnSetCursor(HWND chart, UINT message, WPARAM wParam, LPARAM lParam)
+// The marked day changed: the summary says which, the readout moves.
+void Mark(HistoryWindowRecord& record, int32_t marked)
 {
-    if (!HistoryState.loading || LOWORD(lParam) != HTCLIENT)
-        return DefWindowProcA(chart, message, wParam, lParam);
+    if (marked < 0 || marked == record.view.marked)
+        return;
+    record.view.marked = marked;
+    ShowReadout(record);
+}
+
+// The day under the pointer is marked. A move to where the pointer already
+// was (Windows sends one when what is under it changes) marks nothing, so a
+// day marked by the keys stays until the mouse really moves.
+LRESULT OnMouseMove(HistoryWindowRecord& record, LPARAM lParam)
+{
+    if (lParam == record.pointer)
+        return 0;
+    record.pointer = lParam;
+    const PlotPlace& plot = record.plot;
+    const ui::HistoryView& view = record.view;
+    const int32_t x = static_cast<int16_t>(LOWORD(lParam));
+    if (!plot.drawn || x < plot.left || x > plot.right)
+        return 0;
+    const int32_t day = ui::XToDay(x, view.points[0].day, view.points[view.count - 1].day, plot.left, plot.right);
+    Mark(record, static_cast<int32_t>(ui::PointNearestDay(view.points, view.count, day)));
+    return 0;
+}
+
+LRESULT OnButtonDown(HistoryWindowRecord& record, LPARAM lParam)
+{
+    SetFocus(record.chart);
+    record.pointer = -1;
+    return OnMouseMove(record, lParam);
+}
+
+LRESULT OnKeyDown(HistoryWindowRecord& record, WPARAM key)
+{
+    ui::MarkMove move;
+    switch (key) {
+    case VK_LEFT: move = ui::MarkMove::EARLIER_DAY; break;
+    case VK_RIGHT: move = ui::MarkMove::LATER_DAY; break;
+    case VK_PRIOR: move = ui::MarkMove::EARLIER_MONTH; break;
+    case VK_NEXT: move = ui::MarkMove::LATER_MONTH; break;
+    case VK_HOME: move = ui::MarkMove::FIRST_DAY; break;
+    case VK_END: move = ui::MarkMove::LAST_DAY; break;
+    default: return 0;
+    }
+    Mark(record, ui::MovedMark(record.view, move));
+    return 0;
+}
+
+// While the answer is awaited the pointer shows that work goes on.
+LRESULT OnSetCursor(HWND chart, const HistoryWindowRecord& record, WPARAM wParam, LPARAM lParam)
+{
+    if (!record.view.loading || LOWORD(lParam) != HTCLIENT)
+        return DefWindowProcA(chart, WM_SETCURSOR, wParam, lParam);
     SetCursor(LoadCursorA(nullptr, IDC_APPSTARTING));
     return TRUE;
 }
 
+LRESULT OnSize(HistoryWindowRecord& record)
+{
+    DropBitmaps(record);
+    InvalidateRect(record.chart, nullptr, FALSE);
+    return 0;
+}
+
+LRESULT OnFocus(HWND chart)
+{
+    InvalidateRect(chart, nullptr, FALSE);
+    return 0;
+}
+
+// The record comes with WM_NCCREATE; nothing before it needs one.
+LRESULT OnNcCreate(HWND chart, WPARAM wParam, LPARAM lParam)
+{
+    auto* record = static_cast<HistoryWindowRecord*>(reinterpret_cast<const CREATESTRUCTA*>(lParam)->lpCreateParams);
+    record->chart = chart;
+    SetWindowLongPtrA(chart, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(record));
+    return DefWindowProcA(chart, WM_NCCREATE, wParam, lParam);
+}
+
+LRESULT OnDestroy(HistoryWindowRecord& record)
+{
+    DropBitmaps(record);
+    return 0;
+}
+
 LRESULT CALLBACK HistoryChartProc(HWND chart, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == WM_NCCREATE)
+        return OnNcCreate(chart, wParam, lParam);
+    auto* record = reinterpret_cast<HistoryWindowRecord*>(GetWindowLongPtrA(chart, GWLP_USERDATA));
+    if (!record)
+        return DefWindowProcA(chart, message, wParam, lParam);
     switch (message) {
-    case WM_PAINT: return OnPaint(chart);
+    case WM_PAINT: return OnPaint(chart, *record);
     case WM_ERASEBKGND: return 1;  // the paint covers every pixel
-    case WM_SETCURSOR: return OnSetCursor(chart, message, wParam, lParam);
+    case WM_SIZE: return OnSize(*record);
+    case WM_SETCURSOR: return OnSetCursor(chart, *record, wParam, lParam);
+    case WM_MOUSEMOVE: return OnMouseMove(*record, lParam);
+    case WM_LBUTTONDOWN: return OnButtonDown(*record, lParam);
+    case WM_KEYDOWN: return OnKeyDown(*record, wParam);
+    case WM_GETDLGCODE: return DLGC_WANTARROWS;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS: return OnFocus(chart);
+    case WM_DESTROY: return OnDestroy(*record);
     }
     return DefWindowProcA(chart, message, wParam, lParam);
 }
@@ -230,10 +233,24 @@ void RegisterHistoryChart(HINSTANCE instance)
 {
     WNDCLASSEXA chartClass = {};
     chartClass.cbSize = sizeof chartClass;
-    chartClass.style = CS_HREDRAW | CS_VREDRAW;
     chartClass.lpfnWndProc = HistoryChartProc;
     chartClass.hInstance = instance;
     chartClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
     chartClass.lpszClassName = HISTORY_CHART_CLASS;
     RegisterClassExA(&chartClass);
+}
+
+void ShowReadout(HistoryWindowRecord& record)
+{
+    char summary[ui::CHART_SUMMARY_CAPACITY];
+    ui::ComposeChartSummary(record.view, summary);
+    SetWindowTextA(record.chart, summary);
+    InvalidateRect(record.chart, nullptr, FALSE);
+}
+
+void ShowChart(HistoryWindowRecord& record)
+{
+    record.imageDrawn = false;
+    record.plot.drawn = false;
+    ShowReadout(record);
 }

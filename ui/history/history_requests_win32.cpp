@@ -1,96 +1,101 @@
-// The history window's requests and the pair it follows. One request runs at
-// a time, on its own thread (history_fetch_win32.h); one asked for meanwhile
-// waits for it and then goes out alone, for the newest pair and range only,
-// so quick changes in the main window never pile up threads or connections.
-// Nothing is written anywhere: the answer lives in HistoryState.
-#include "conversion/conversion.h"
-#include "ratedata/history/history_fetch_win32.h"
-#include "resources/resource.h"
-#include "ui/handles_win32.h"
+// The history window's requests: the newest pair and range only, one at a
+// time (ui/history/request_sequence.h), so quick changes in the main window
+// never pile up threads or connections. Each series that comes is kept on
+// disk for the pair (ratedata/history/history_store.h); when the service
+// cannot be reached or does not answer, the series kept is shown instead.
+#include "ui/history/history_requests_win32.h"
+
+#include <cstring>
+
+#include "ratedata/history/history_date.h"
+#include "ratedata/history/history_store_win32.h"
 #include "ui/history/history_win32.h"
-#include "ui/history/history_window_win32.h"
 
 namespace {
 
-uint32_t LastSerial = 0;  // the newest request's number
-bool Running = false;     // a request's thread has not answered yet
-
-// Sends the newest request; a request that cannot even start is shown as a
-// service that cannot be reached.
-void Launch()
+// Sends the newest request; a request that cannot even start ends at once as
+// a service that cannot be reached.
+void Send(HistoryWindowRecord& record)
 {
     char url[HISTORY_URL_CAPACITY];
-    if (ComposeHistoryUrl(HistoryState.pair, HistoryState.days, url) &&
-        StartHistoryFetch(url, LastSerial, MainWindow, WM_HISTORY_FETCHED)) {
-        Running = true;
+    if (ComposeHistoryUrl(record.view.pair, record.view.days, url) &&
+        StartHistoryFetch(url, record.requests.newest, record.window, record.owner, WM_HISTORY_FETCHED))
         return;
-    }
-    HistoryState.loading = false;
-    HistoryState.outcome = HistoryOutcome::UNREACHABLE;
-    ShowHistoryState();
+    ui::EndRequest(record.requests, record.requests.newest);
+    record.view.loading = false;
+    record.view.outcome = HistoryOutcome::UNREACHABLE;
+}
+
+// The computer's date.
+int32_t Today()
+{
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    int32_t day = 0;
+    return DayOfCivilDate(CivilDate{now.wYear, now.wMonth, now.wDay}, &day) ? day : 0;
+}
+
+// The series kept for the view's pair, its newest days of the view's range.
+void ShowKeptSeries(ui::HistoryView& view)
+{
+    uint32_t count = 0;
+    uint32_t days = 0;
+    int32_t saved = 0;
+    if (!ReadKeptSeries(view.pair, view.points, ui::HISTORY_POINT_CAPACITY, &count, &days, &saved))
+        return;
+    const uint32_t first = ui::FirstWithinDays(view.points, count, view.days);
+    std::memmove(view.points, view.points + first, (count - first) * sizeof(HistoryPoint));
+    view.count = count - first;
+    view.kept = true;
+    view.savedDay = saved;
 }
 
 }  // namespace
 
-bool HistoryPairCheckPosted = false;
-
-HistoryPair SelectedHistoryPair()
+void RequestHistory(HistoryWindowRecord& record)
 {
-    const ConversionStateRecord& state = ConversionState;
-    const HistoryPair pair{state.DomesticCodeRef, state.ForeignCodeRef};
-    if (state.DomesticIndex < 0 || state.ForeignIndex < 0 || state.CurrentRate == 0 || !IsHistoryPair(pair))
-        return HistoryPair{};
-    return pair;
+    record.view.loading = true;
+    record.view.count = 0;
+    record.view.kept = false;
+    record.view.marked = -1;
+    if (ui::AskRequest(record.requests))
+        Send(record);
 }
 
-void RequestHistory()
+void DropHistoryRequests(HistoryWindowRecord& record)
 {
-    ++LastSerial;
-    HistoryState.loading = true;
-    HistoryState.count = 0;
-    ShowHistoryState();
-    if (!Running)
-        Launch();
+    ui::DropRequests(record.requests);
+    record.view.loading = false;
 }
 
-LRESULT OnHistoryFetched(LPARAM parameter)
+void TakeHistoryAnswer(HistoryWindowRecord& record, HistoryJob* job)
 {
-    auto* job = reinterpret_cast<HistoryJob*>(parameter);
-    Running = false;
-    if (HistoryWindow && HistoryState.loading && job->serial == LastSerial) {
-        const uint32_t capacity =
-            HistoryState.days < ui::HISTORY_POINT_CAPACITY ? HistoryState.days : ui::HISTORY_POINT_CAPACITY;
-        HistoryState.outcome = ReadHistoryAnswer(job->reached, job->status, job->body, job->size, HistoryState.points,
-                                                 capacity, &HistoryState.count);
-        HistoryState.status = job->status;
-        HistoryState.loading = false;
-        ShowHistoryState();
+    const ui::RequestEnd end = ui::EndRequest(record.requests, job->serial);
+    ui::HistoryView& view = record.view;
+    if (end.show) {
+        const uint32_t capacity = view.days < ui::HISTORY_POINT_CAPACITY ? view.days : ui::HISTORY_POINT_CAPACITY;
+        view.today = Today();
+        view.outcome = job->reached
+            ? ReadHistoryAnswer(job->reached, job->status, job->body, job->size, view.points, capacity, &view.count)
+            : job->failure == FetchFailure::NO_ANSWER ? HistoryOutcome::NO_ANSWER
+                                                      : HistoryOutcome::UNREACHABLE;
+        view.status = job->status;
+        view.missing =
+            view.outcome == HistoryOutcome::NOT_FOUND ? MissingHistoryCode(job->body, job->size, view.pair) : 0;
+        view.loading = false;
+        if (view.outcome == HistoryOutcome::SERIES) {
+            KeptSeries fresh;
+            fresh.pair = view.pair;
+            fresh.days = view.days;
+            fresh.savedDay = view.today;
+            fresh.body = job->body;
+            fresh.size = job->size;
+            KeepFetchedSeries(fresh);
+        } else if (view.outcome == HistoryOutcome::UNREACHABLE || view.outcome == HistoryOutcome::NO_ANSWER) {
+            ShowKeptSeries(view);
+        }
     }
     EndHistoryJob(job);
-    if (HistoryWindow && HistoryState.loading)
-        Launch();  // a newer request waited for this one
-    return 0;
-}
-
-void OnSelectedPairChanged()
-{
-    const bool available = IsHistoryPair(SelectedHistoryPair());
-    EnableMenuItem(GetMenu(MainWindow), IDM_RATE_HISTORY, MF_BYCOMMAND | (available ? MF_ENABLED : MF_GRAYED));
-    if (HistoryWindow && !HistoryPairCheckPosted)
-        HistoryPairCheckPosted = PostMessageA(HistoryWindow, WM_HISTORY_PAIR, 0, 0) != 0;
-}
-
-void FollowSelectedPair()
-{
-    HistoryPairCheckPosted = false;
-    const HistoryPair pair = SelectedHistoryPair();
-    if (pair == HistoryState.pair)
-        return;
-    HistoryState.pair = pair;
-    if (IsHistoryPair(pair)) {
-        RequestHistory();
-        return;
-    }
-    HistoryState.loading = false;
-    ShowHistoryState();
+    if (end.sendNewest)
+        Send(record);
 }

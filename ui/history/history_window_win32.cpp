@@ -1,43 +1,48 @@
 // The rate history window: owned by the main window and opened beside it,
-// resizable, with the range buttons (30, 90 and 365 days) and Try Again
-// above the chart. Laid out for its monitor's DPI like the main window, and
-// again on WM_DPICHANGED. Escape and the close box close it; the main window
-// stays usable meanwhile.
+// resizable, with the range buttons (30 and 90 days, 1, 5 and 10 years) and
+// Try Again above the chart. Laid out for its monitor's DPI like the main
+// window, and again on WM_DPICHANGED. F5 asks again, Ctrl+C copies the
+// series shown; Escape and the close box close it; the main window stays
+// usable meanwhile. Its state is one record, kept with the window; the range
+// last chosen is kept with the main window while Kelvix runs.
+#include <new>
+
 #include "resources/resource.h"
 #include "ui/dpi_win32.h"
 #include "ui/focus_win32.h"
 #include "ui/font_win32.h"
-#include "ui/handles_win32.h"
-#include "ui/history/history_win32.h"
-#include "ui/history/history_window_win32.h"
 #include "ui/history/chart_texts.h"
+#include "ui/history/history_chart_win32.h"
+#include "ui/history/history_placement.h"
+#include "ui/history/history_requests_win32.h"
+#include "ui/history/history_win32.h"
 #include "ui/layout.h"
-#include "ui/placement.h"
-
-HWND HistoryWindow = nullptr;
-HWND HistoryChart = nullptr;
-HWND RetryButton = nullptr;
-HFONT HistoryFont = nullptr;
-UINT HistoryDpi = USER_DEFAULT_SCREEN_DPI;
-ui::HistoryView HistoryState;
 
 namespace {
 
 constexpr char WINDOW_CLASS[] = "KelvixHistoryClass";
 constexpr char CAPTION[] = "Rate History";
 constexpr DWORD WINDOW_STYLE = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+// The owner's properties: its open history window, and the range last chosen.
+constexpr char WINDOW_PROPERTY[] = "KelvixHistoryWindow";
+constexpr char RANGE_PROPERTY[] = "KelvixHistoryRange";
+
+// Posted to the window after the main window's pair changed, once for any
+// number of changes in one go (an update's reload empties and refills the
+// lists, and the same pair comes back: nothing is asked again then).
+constexpr UINT WM_HISTORY_SUBJECT = WM_APP + 2;
 
 // The geometry at 96 DPI: the window, the smallest it may be made, and the
 // row of buttons above the chart.
 constexpr int32_t WINDOW_WIDTH = 560;
 constexpr int32_t WINDOW_HEIGHT = 380;
-constexpr int32_t SMALLEST_WIDTH = 380;
+constexpr int32_t SMALLEST_WIDTH = 400;
 constexpr int32_t SMALLEST_HEIGHT = 260;
 constexpr int32_t MARGIN = 10;
 constexpr int32_t BUTTON_HEIGHT = 24;
-constexpr int32_t BUTTON_GAP = 6;
-constexpr int32_t RANGE_WIDTH = 72;
-constexpr int32_t RETRY_WIDTH = 80;
+constexpr int32_t BUTTON_GAP = 4;
+constexpr int32_t BUTTON_PADDING = 8;  // each side of a button's label
+constexpr int32_t ROW_GAP = 6;         // between the buttons and the chart
 
 struct RangeButton {
     int id;
@@ -45,158 +50,294 @@ struct RangeButton {
     const char* label;
 };
 constexpr RangeButton RANGES[] = {
-    {IDC_RANGE_30, 30, "30 Days"},
-    {IDC_RANGE_90, 90, "90 Days"},
-    {IDC_RANGE_365, 365, "365 Days"},
+    {IDC_RANGE_30, 30, "30 Days"},     {IDC_RANGE_90, 90, "90 Days"},      {IDC_RANGE_365, 365, "1 Year"},
+    {IDC_RANGE_1825, 1825, "5 Years"}, {IDC_RANGE_3650, 3650, "10 Years"},
 };
-static_assert(RANGES[2].days == ui::HISTORY_POINT_CAPACITY && RANGES[1].days == ui::HISTORY_DEFAULT_DAYS);
+static_assert(RANGES[4].days == ui::HISTORY_POINT_CAPACITY && RANGES[1].days == ui::HISTORY_DEFAULT_DAYS);
+constexpr char RETRY_LABEL[] = "&Try Again";
 
-// The control that had the focus when the window was last deactivated.
-HWND ReturnFocusTo = nullptr;
-bool ClassesRegistered = false;
-
-int32_t Scaled(int32_t value)
+HistoryWindowRecord& Record(HWND window)
 {
-    return ui::ScaleForDpi(value, HistoryDpi);
+    return *reinterpret_cast<HistoryWindowRecord*>(GetWindowLongPtrA(window, GWLP_USERDATA));
 }
 
-HWND CreateChild(HWND window, const char* className, const char* text, DWORD style, int id, DWORD extendedStyle = 0)
+int32_t Scaled(const HistoryWindowRecord& record, int32_t value)
+{
+    return ui::ScaleForDpi(value, record.dpi);
+}
+
+HWND CreateChild(HWND window, const char* className, const char* text, DWORD style, int id, DWORD extendedStyle = 0,
+                 void* parameter = nullptr)
 {
     return CreateWindowExA(extendedStyle, className, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, window,
-                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), ModuleInstance, nullptr);
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                           reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(window, GWLP_HINSTANCE)), parameter);
 }
 
-HWND RangeButtonOf(uint32_t days)
+HWND RangeButtonOf(const HistoryWindowRecord& record)
 {
     for (const RangeButton& range : RANGES)
-        if (range.days == days)
-            return GetDlgItem(HistoryWindow, range.id);
+        if (range.days == record.view.days)
+            return GetDlgItem(record.window, range.id);
     return nullptr;
 }
 
-void LayOut(HWND window)
+// The range last chosen while Kelvix runs; the default range before.
+uint32_t KeptRange(HWND owner)
 {
-    RECT client;
-    GetClientRect(window, &client);
-    const int32_t margin = Scaled(MARGIN);
-    const int32_t height = Scaled(BUTTON_HEIGHT);
-    int32_t x = margin;
-    for (const RangeButton& range : RANGES) {
-        SetWindowPos(GetDlgItem(window, range.id), nullptr, x, margin, Scaled(RANGE_WIDTH), height,
-                     SWP_NOZORDER | SWP_NOACTIVATE);
-        x += Scaled(RANGE_WIDTH) + Scaled(BUTTON_GAP);
-    }
-    SetWindowPos(RetryButton, nullptr, client.right - margin - Scaled(RETRY_WIDTH), margin, Scaled(RETRY_WIDTH), height,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
-    const int32_t top = margin + height + Scaled(BUTTON_GAP);
-    SetWindowPos(HistoryChart, nullptr, margin, top, client.right - 2 * margin, client.bottom - top - margin,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+    const auto days = static_cast<uint32_t>(reinterpret_cast<UINT_PTR>(GetPropA(owner, RANGE_PROPERTY)));
+    for (const RangeButton& range : RANGES)
+        if (range.days == days)
+            return days;
+    return ui::HISTORY_DEFAULT_DAYS;
 }
 
-void SetFont(HWND window, HFONT font)
+// The chart, its summary text and the Try Again button after any change of
+// the view.
+void ShowView(HistoryWindowRecord& record)
 {
-    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
-        SendMessageA(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    ShowChart(record);
+    const bool retry = ui::OffersRetry(record.view);
+    if (!retry && GetFocus() == record.retry)
+        SetFocus(RangeButtonOf(record));
+    ShowWindow(record.retry, retry ? SW_SHOWNA : SW_HIDE);
+}
+
+void Request(HistoryWindowRecord& record)
+{
+    RequestHistory(record);
+    ShowView(record);
+}
+
+// The buttons' widths for their labels in the window's font (the ranges
+// alike, as wide as the widest), and the row's, which the window is never
+// made narrower than.
+struct ButtonWidths {
+    int32_t range = 0, retry = 0;
+};
+
+ButtonWidths MeasureButtons(HistoryWindowRecord& record)
+{
+    ButtonWidths widths;
+    HDC dc = GetDC(record.window);
+    if (!dc)
+        return widths;
+    HGDIOBJ previous = SelectObject(dc, record.font);
+    auto width = [&](const char* label) {
+        SIZE size = {};
+        GetTextExtentPoint32A(dc, label, lstrlenA(label), &size);
+        return static_cast<int32_t>(size.cx) + 2 * Scaled(record, BUTTON_PADDING);
+    };
+    for (const RangeButton& range : RANGES)
+        widths.range = width(range.label) > widths.range ? width(range.label) : widths.range;
+    widths.retry = width(RETRY_LABEL + 1);  // without its mnemonic's "&"
+    SelectObject(dc, previous);
+    ReleaseDC(record.window, dc);
+    const int32_t ranges = static_cast<int32_t>(sizeof RANGES / sizeof RANGES[0]);
+    record.buttonsWidth = 2 * Scaled(record, MARGIN) + ranges * (widths.range + Scaled(record, BUTTON_GAP)) +
+        Scaled(record, ROW_GAP) + widths.retry;
+    return widths;
+}
+
+LRESULT LayOut(HistoryWindowRecord& record)
+{
+    RECT client;
+    GetClientRect(record.window, &client);
+    const int32_t margin = Scaled(record, MARGIN);
+    const int32_t height = Scaled(record, BUTTON_HEIGHT);
+    const int32_t gap = Scaled(record, BUTTON_GAP);
+    const ButtonWidths widths = MeasureButtons(record);
+    int32_t x = margin;
+    for (const RangeButton& range : RANGES) {
+        SetWindowPos(GetDlgItem(record.window, range.id), nullptr, x, margin, widths.range, height,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        x += widths.range + gap;
+    }
+    SetWindowPos(record.retry, nullptr, client.right - margin - widths.retry, margin, widths.retry, height,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    const int32_t top = margin + height + Scaled(record, ROW_GAP);
+    SetWindowPos(record.chart, nullptr, margin, top, client.right - 2 * margin, client.bottom - top - margin,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    return 0;
+}
+
+// The record comes with WM_NCCREATE and is kept with the window.
+LRESULT OnNcCreate(HWND window, WPARAM wParam, LPARAM lParam)
+{
+    auto* record = static_cast<HistoryWindowRecord*>(reinterpret_cast<const CREATESTRUCTA*>(lParam)->lpCreateParams);
+    record->window = window;
+    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(record));
+    return DefWindowProcA(window, WM_NCCREATE, wParam, lParam);
 }
 
 // The ranges are one group of push-like radio buttons (the arrow keys move
-// between them and choose), then Try Again, then the chart, which takes no
-// focus.
-LRESULT OnCreate(HWND window)
+// between them and choose), then Try Again, then the chart.
+LRESULT OnCreate(HistoryWindowRecord& record)
 {
-    HistoryWindow = window;
-    HistoryDpi = WindowDpi(window);
+    HWND window = record.window;
+    record.dpi = WindowDpi(window);
     DWORD group = WS_GROUP | WS_TABSTOP;
     for (const RangeButton& range : RANGES) {
         CreateChild(window, "BUTTON", range.label, BS_AUTORADIOBUTTON | BS_PUSHLIKE | group, range.id);
         group = 0;
     }
-    RetryButton = CreateChild(window, "BUTTON", "&Try Again", BS_PUSHBUTTON | WS_GROUP | WS_TABSTOP, IDC_RETRY);
-    HistoryChart = CreateChild(window, HISTORY_CHART_CLASS, "", WS_GROUP, IDC_CHART, WS_EX_CLIENTEDGE);
-    HistoryFont = CreateUiFont(HistoryDpi);
-    SetFont(window, HistoryFont);
-    CheckRadioButton(window, IDC_RANGE_30, IDC_RANGE_365, GetDlgCtrlID(RangeButtonOf(HistoryState.days)));
-    LayOut(window);
+    record.retry = CreateChild(window, "BUTTON", RETRY_LABEL, BS_PUSHBUTTON | WS_GROUP | WS_TABSTOP, IDC_RETRY);
+    CreateChild(window, HISTORY_CHART_CLASS, "", WS_GROUP | WS_TABSTOP, IDC_CHART, WS_EX_CLIENTEDGE, &record);
+    record.font = CreateUiFont(record.dpi);
+    ApplyFontToControls(window, record.font);
+    CheckRadioButton(window, IDC_RANGE_30, IDC_RANGE_3650, GetDlgCtrlID(RangeButtonOf(record)));
+    SetPropA(record.owner, WINDOW_PROPERTY, window);
+    return LayOut(record);
+}
+
+// The answer of a request still out is dropped at the owner (the window is
+// no longer its owner's property).
+LRESULT OnDestroy(HistoryWindowRecord& record)
+{
+    RemovePropA(record.owner, WINDOW_PROPERTY);
+    DeleteObject(record.font);
+    record.font = nullptr;
     return 0;
 }
 
-LRESULT OnDestroy()
+LRESULT OnNcDestroy(HWND window, WPARAM wParam, LPARAM lParam)
 {
-    HistoryWindow = HistoryChart = RetryButton = ReturnFocusTo = nullptr;
-    HistoryPairCheckPosted = false;
-    DeleteObject(HistoryFont);
-    HistoryFont = nullptr;
-    VirtualFree(HistoryState.points, 0, MEM_RELEASE);
-    HistoryState.points = nullptr;
-    HistoryState.count = 0;
-    return 0;
+    HistoryWindowRecord* record = &Record(window);
+    SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+    record->~HistoryWindowRecord();
+    VirtualFree(record, 0, MEM_RELEASE);
+    return DefWindowProcA(window, WM_NCDESTROY, wParam, lParam);
 }
 
-LRESULT OnDpiChanged(HWND window, WPARAM wParam, LPARAM lParam)
+LRESULT OnDpiChanged(HistoryWindowRecord& record, WPARAM wParam, LPARAM lParam)
 {
-    HistoryDpi = HIWORD(wParam);
-    HFONT font = CreateUiFont(HistoryDpi);
-    SetFont(window, font);
-    DeleteObject(HistoryFont);
-    HistoryFont = font;
+    record.dpi = HIWORD(wParam);
+    HFONT font = CreateUiFont(record.dpi);
+    ApplyFontToControls(record.window, font);
+    DeleteObject(record.font);
+    record.font = font;
+    MeasureButtons(record);
     const RECT& suggested = *reinterpret_cast<const RECT*>(lParam);
-    SetWindowPos(window, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+    SetWindowPos(record.window, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                  suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
-    LayOut(window);
+    LayOut(record);
+    ShowChart(record);
     return 0;
 }
 
-LRESULT OnGetMinMaxInfo(LPARAM lParam)
+// Never narrower than its row of buttons.
+LRESULT OnGetMinMaxInfo(const HistoryWindowRecord& record, LPARAM lParam)
 {
     auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
-    info->ptMinTrackSize.x = Scaled(SMALLEST_WIDTH);
-    info->ptMinTrackSize.y = Scaled(SMALLEST_HEIGHT);
+    RECT frame = {};
+    RECT client = {};
+    GetWindowRect(record.window, &frame);
+    GetClientRect(record.window, &client);
+    const int32_t row = record.buttonsWidth + (frame.right - frame.left) - client.right;
+    const int32_t smallest = Scaled(record, SMALLEST_WIDTH);
+    info->ptMinTrackSize.x = row > smallest ? row : smallest;
+    info->ptMinTrackSize.y = Scaled(record, SMALLEST_HEIGHT);
     return 0;
 }
 
 // The focus goes back where it was, or to the chosen range.
-LRESULT OnActivate(HWND window, WPARAM wParam)
+LRESULT OnActivate(HistoryWindowRecord& record, WPARAM wParam)
 {
-    KeepFocusAcrossActivation(window, wParam, &ReturnFocusTo, RangeButtonOf(HistoryState.days));
+    KeepFocusAcrossActivation(record.window, wParam, &record.returnFocusTo, RangeButtonOf(record));
     return 0;
 }
 
 // A click on a range button; the range shown already asks nothing again.
-void ChooseRange(WORD id, WORD notification)
+void ChooseRange(HistoryWindowRecord& record, WORD id, WORD notification)
 {
     for (const RangeButton& range : RANGES) {
-        if (range.id != id || notification != BN_CLICKED || range.days == HistoryState.days)
+        if (range.id != id || notification != BN_CLICKED || range.days == record.view.days)
             continue;
-        HistoryState.days = range.days;
-        if (IsHistoryPair(HistoryState.pair))
-            RequestHistory();
+        record.view.days = range.days;
+        SetPropA(record.owner, RANGE_PROPERTY, reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(range.days)));
+        if (IsHistoryPair(record.view.pair))
+            Request(record);
     }
 }
 
+// Ctrl+C: the series shown, as text for a spreadsheet.
+void CopySeries(const HistoryWindowRecord& record)
+{
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, ui::SERIES_COPY_LIMIT);
+    auto* text = memory ? static_cast<char*>(GlobalLock(memory)) : nullptr;
+    const uint32_t length = text ? ui::ComposeSeriesCopy(record.view, text, ui::SERIES_COPY_LIMIT) : 0;
+    if (text)
+        GlobalUnlock(memory);
+    if (length == 0 || !OpenClipboard(record.window)) {
+        if (memory)
+            GlobalFree(memory);
+        return;
+    }
+    HGLOBAL fitted = GlobalReAlloc(memory, length + 1, GMEM_MOVEABLE);
+    memory = fitted ? fitted : memory;
+    EmptyClipboard();
+    if (!SetClipboardData(CF_TEXT, memory))
+        GlobalFree(memory);  // the clipboard owns it only once it took it
+    CloseClipboard();
+}
+
 // Escape comes from IsDialogMessageA as IDCANCEL; Enter (IDOK) does nothing.
-LRESULT OnCommand(HWND window, WPARAM wParam)
+LRESULT OnCommand(HistoryWindowRecord& record, WPARAM wParam)
 {
     switch (LOWORD(wParam)) {
-    case IDCANCEL: DestroyWindow(window); break;
-    case IDC_RETRY: RequestHistory(); break;
+    case IDCANCEL: DestroyWindow(record.window); break;
+    case IDC_RETRY: Request(record); break;
     case IDC_RANGE_30:
     case IDC_RANGE_90:
-    case IDC_RANGE_365: ChooseRange(LOWORD(wParam), HIWORD(wParam)); break;
+    case IDC_RANGE_365:
+    case IDC_RANGE_1825:
+    case IDC_RANGE_3650: ChooseRange(record, LOWORD(wParam), HIWORD(wParam)); break;
     }
+    return 0;
+}
+
+// WM_HISTORY_SUBJECT: the window turns to the main window's pair, if it is
+// another.
+LRESULT OnSubject(HistoryWindowRecord& record)
+{
+    record.subjectCheckPosted = false;
+    const HistoryPair pair = record.view.subject.pair;
+    if (pair == record.view.pair)
+        return 0;
+    record.view.pair = pair;
+    if (IsHistoryPair(pair))
+        RequestHistory(record);
+    else
+        DropHistoryRequests(record);
+    ShowView(record);
+    return 0;
+}
+
+LRESULT OnAnswer(HistoryWindowRecord& record, LPARAM job)
+{
+    TakeHistoryAnswer(record, reinterpret_cast<HistoryJob*>(job));
+    ShowView(record);
     return 0;
 }
 
 LRESULT CALLBACK HistoryWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == WM_NCCREATE)
+        return OnNcCreate(window, wParam, lParam);
+    if (!GetWindowLongPtrA(window, GWLP_USERDATA))  // before WM_NCCREATE
+        return DefWindowProcA(window, message, wParam, lParam);
+    HistoryWindowRecord& record = Record(window);
     switch (message) {
-    case WM_CREATE: return OnCreate(window);
-    case WM_DESTROY: return OnDestroy();
-    case WM_SIZE: LayOut(window); return 0;
-    case WM_GETMINMAXINFO: return OnGetMinMaxInfo(lParam);
-    case WM_DPICHANGED: return OnDpiChanged(window, wParam, lParam);
-    case WM_ACTIVATE: return OnActivate(window, wParam);
-    case WM_COMMAND: return OnCommand(window, wParam);
-    case WM_HISTORY_PAIR: FollowSelectedPair(); return 0;
+    case WM_CREATE: return OnCreate(record);
+    case WM_DESTROY: return OnDestroy(record);
+    case WM_NCDESTROY: return OnNcDestroy(window, wParam, lParam);
+    case WM_SIZE: return LayOut(record);
+    case WM_GETMINMAXINFO: return OnGetMinMaxInfo(record, lParam);
+    case WM_DPICHANGED: return OnDpiChanged(record, wParam, lParam);
+    case WM_ACTIVATE: return OnActivate(record, wParam);
+    case WM_COMMAND: return OnCommand(record, wParam);
+    case WM_HISTORY_SUBJECT: return OnSubject(record);
+    case WM_HISTORY_ANSWER: return OnAnswer(record, lParam);
     }
     return DefWindowProcA(window, message, wParam, lParam);
 }
@@ -215,86 +356,152 @@ void RegisterHistoryWindow(HINSTANCE instance)
     RegisterClassExA(&windowClass);
 }
 
-// Beside the owner on its monitor's work area, right of it if there is
-// room, else left, else as far right as it goes.
-POINT PlaceBeside(HWND owner, SIZE size)
+// Both classes, the first time a window opens.
+void RegisterClasses(HINSTANCE instance)
 {
-    RECT around = {};
-    GetWindowRect(owner, &around);
+    WNDCLASSEXA known = {};
+    known.cbSize = sizeof known;
+    if (GetClassInfoExA(instance, WINDOW_CLASS, &known))
+        return;
+    RegisterHistoryWindow(instance);
+    RegisterHistoryChart(instance);
+}
+
+ui::Box BoxOf(const RECT& rect)
+{
+    return ui::Box{rect.left, rect.top, rect.right, rect.bottom};
+}
+
+// Beside the owner on its monitor's work area, clear of keep (the owner's
+// amount boxes, on the screen).
+ui::Box PlaceBeside(HWND owner, const RECT& keep, UINT dpi)
+{
+    RECT converter = {};
+    GetWindowRect(owner, &converter);
     MONITORINFO monitor = {};
     monitor.cbSize = sizeof monitor;
     if (!GetMonitorInfoA(MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST), &monitor))
         SystemParametersInfoA(SPI_GETWORKAREA, 0, &monitor.rcWork, 0);
-    const RECT& area = monitor.rcWork;
-    return POINT{ui::PositionBeside(around.left, around.right, size.cx, area.left, area.right),
-                 ui::PositionLevel(around.top, size.cy, area.top, area.bottom)};
+    const ui::WindowSizes sizes = {ui::ScaleForDpi(WINDOW_WIDTH, dpi), ui::ScaleForDpi(WINDOW_HEIGHT, dpi),
+                                   ui::ScaleForDpi(SMALLEST_WIDTH, dpi), ui::ScaleForDpi(SMALLEST_HEIGHT, dpi)};
+    return ui::PlaceHistoryWindow(BoxOf(converter), BoxOf(keep), sizes, BoxOf(monitor.rcWork));
 }
 
-}  // namespace
-
-bool CreateHistoryWindow(HWND owner, const HistoryPair& pair)
+// Creates the window for the subject, owned by owner, beside it, with its
+// record; false when it could not be made.
+bool CreateHistoryWindow(HWND owner, const ui::HistorySubject& subject, const RECT& keep)
 {
-    if (!ClassesRegistered) {
-        RegisterHistoryWindow(ModuleInstance);
-        RegisterHistoryChart(ModuleInstance);
-        ClassesRegistered = true;
-    }
-    // The points live as long as the window.
-    HistoryState.points = static_cast<HistoryPoint*>(
-        VirtualAlloc(nullptr, ui::HISTORY_POINT_CAPACITY * sizeof(HistoryPoint), MEM_COMMIT, PAGE_READWRITE));
-    if (!HistoryState.points)
+    const auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(owner, GWLP_HINSTANCE));
+    RegisterClasses(instance);
+    void* memory = VirtualAlloc(nullptr, sizeof(HistoryWindowRecord), MEM_COMMIT, PAGE_READWRITE);
+    if (!memory)
         return false;
-    HistoryState.pair = pair;
-    HistoryState.days = ui::HISTORY_DEFAULT_DAYS;
-    HistoryState.loading = false;
-    HistoryState.count = 0;
-    const UINT dpi = WindowDpi(owner);
-    const SIZE size = {ui::ScaleForDpi(WINDOW_WIDTH, dpi), ui::ScaleForDpi(WINDOW_HEIGHT, dpi)};
-    const POINT at = PlaceBeside(owner, size);
-    HWND window = CreateWindowExA(0, WINDOW_CLASS, CAPTION, WINDOW_STYLE, at.x, at.y, size.cx, size.cy, owner, nullptr,
-                                  ModuleInstance, nullptr);
+    auto* record = new (memory) HistoryWindowRecord;
+    record->owner = owner;
+    record->view.subject = subject;
+    record->view.pair = subject.pair;
+    record->view.days = KeptRange(owner);
+    record->view.points = record->points;
+    const ui::Box at = PlaceBeside(owner, keep, WindowDpi(owner));
+    HWND window = CreateWindowExA(0, WINDOW_CLASS, CAPTION, WINDOW_STYLE, at.left, at.top, at.right - at.left,
+                                  at.bottom - at.top, owner, nullptr, instance, record);
     if (!window) {
-        VirtualFree(HistoryState.points, 0, MEM_RELEASE);
-        HistoryState.points = nullptr;
+        if (!record->window) {  // never had the record
+            record->~HistoryWindowRecord();
+            VirtualFree(memory, 0, MEM_RELEASE);
+        }
         return false;
     }
-    RequestHistory();
+    Request(*record);
     ShowWindow(window, SW_SHOW);
     return true;
 }
 
-void ShowHistoryState()
+// The open history window of owner, if any.
+HWND HistoryWindowOf(HWND owner)
 {
-    if (!HistoryWindow)
-        return;
-    char summary[ui::CHART_SUMMARY_CAPACITY];
-    ui::ComposeChartSummary(HistoryState, summary);
-    SetWindowTextA(HistoryChart, summary);
-    const bool retry = ui::OffersRetry(HistoryState);
-    if (!retry && GetFocus() == RetryButton)
-        SetFocus(RangeButtonOf(HistoryState.days));
-    ShowWindow(RetryButton, retry ? SW_SHOWNA : SW_HIDE);
-    InvalidateRect(HistoryChart, nullptr, FALSE);
+    return static_cast<HWND>(GetPropA(owner, WINDOW_PROPERTY));
 }
 
-void OpenRateHistory(HWND owner)
+// The history window a window belongs to (itself or a control of it); null
+// for any other window.
+HWND HistoryWindowAround(HWND window)
 {
-    if (HistoryWindow) {
-        if (IsIconic(HistoryWindow))
-            ShowWindow(HistoryWindow, SW_RESTORE);
-        SetForegroundWindow(HistoryWindow);
+    HWND root = window ? GetAncestor(window, GA_ROOT) : nullptr;
+    char name[sizeof WINDOW_CLASS + 1];
+    if (!root || GetClassNameA(root, name, sizeof name) != sizeof WINDOW_CLASS - 1 || lstrcmpA(name, WINDOW_CLASS))
+        return nullptr;
+    return root;
+}
+
+// The window's own keys: F5 asks again, Ctrl+C copies (not repeated while
+// held down). True when the message was one of them.
+bool TakeKey(HistoryWindowRecord& record, const MSG& message)
+{
+    if (message.message != WM_KEYDOWN || (message.lParam & (1 << 30)))
+        return false;
+    if (message.wParam == VK_F5 && IsHistoryPair(record.view.pair)) {
+        Request(record);
+        return true;
+    }
+    if (message.wParam == 'C' && GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_MENU) >= 0) {
+        CopySeries(record);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void OpenRateHistory(HWND owner, const ui::HistorySubject& subject, const RECT& keep)
+{
+    if (HWND open = HistoryWindowOf(owner)) {
+        if (IsIconic(open))
+            ShowWindow(open, SW_RESTORE);
+        SetForegroundWindow(open);
         return;
     }
-    const HistoryPair pair = SelectedHistoryPair();
-    if (IsHistoryPair(pair))
-        CreateHistoryWindow(owner, pair);
+    if (IsHistoryPair(subject.pair))
+        CreateHistoryWindow(owner, subject, keep);
+}
+
+void HandHistorySubject(HWND owner, const ui::HistorySubject& subject)
+{
+    const bool available = IsHistoryPair(subject.pair);
+    EnableMenuItem(GetMenu(owner), IDM_RATE_HISTORY, MF_BYCOMMAND | (available ? MF_ENABLED : MF_GRAYED));
+    HWND window = HistoryWindowOf(owner);
+    if (!window)
+        return;
+    HistoryWindowRecord& record = Record(window);
+    const ui::HistorySubject before = record.view.subject;
+    record.view.subject = subject;
+    if (subject.amount != before.amount || subject.amountHeld != before.amountHeld ||
+        subject.decimals != before.decimals)
+        ShowReadout(record);  // the marked day's conversion
+    if (!record.subjectCheckPosted)
+        record.subjectCheckPosted = PostMessageA(window, WM_HISTORY_SUBJECT, 0, 0) != 0;
+}
+
+LRESULT OnHistoryFetched(LPARAM parameter)
+{
+    auto* job = reinterpret_cast<HistoryJob*>(parameter);
+    HWND window = HistoryWindowAround(job->requester);
+    if (window == job->requester && window == HistoryWindowOf(job->notify))
+        SendMessageA(window, WM_HISTORY_ANSWER, 0, parameter);
+    else
+        EndHistoryJob(job);
+    return 0;
 }
 
 bool DispatchHistoryMessage(MSG* message)
 {
-    if (!HistoryWindow || (message->hwnd != HistoryWindow && !IsChild(HistoryWindow, message->hwnd)))
+    HWND window = HistoryWindowAround(message->hwnd);
+    auto* record = window ? reinterpret_cast<HistoryWindowRecord*>(GetWindowLongPtrA(window, GWLP_USERDATA)) : nullptr;
+    if (!record)
         return false;
-    if (!IsDialogMessageA(HistoryWindow, message)) {
+    if (TakeKey(*record, *message))
+        return true;
+    if (!IsDialogMessageA(window, message)) {
         TranslateMessage(message);
         DispatchMessageA(message);
     }

@@ -72,6 +72,7 @@ void SelectDecimalPlace(HWND window, WORD id)
     ReformatAmounts(MainConversionControls());
     LeaveFocusGuard(saved);
     HandStateToBoard();
+    HandSubjectToHistory();
 }
 
 void SaveDomesticCurrency(HWND window)
@@ -101,7 +102,7 @@ LRESULT OnMenuCommand(HWND window, WORD id)
 {
     switch (id) {
     case IDM_UPDATE_RATES: UpdateExchangeRate(window); break;
-    case IDM_RATE_HISTORY: OpenRateHistory(window); break;
+    case IDM_RATE_HISTORY: OpenRateHistory(window, MainHistorySubject(), MainAmountBoxes()); break;
     case IDM_CURRENCY_BOARD: OpenBoardOfMainWindow(window); break;
     case IDM_EXIT: DestroyWindow(window); break;
     case IDM_SET_DOMESTIC: SelectDomesticDefault(); break;

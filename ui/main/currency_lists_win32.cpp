@@ -6,7 +6,6 @@
 #include <climits>
 
 #include "ui/dpi_win32.h"
-#include "ui/history/history_win32.h"
 #include "ui/layout.h"
 #include "ui/main/board_link_win32.h"
 #include "ui/main/main_handles_win32.h"
@@ -23,7 +22,7 @@ void ResetLists(void*)
     SendMessageA(DomesticList, CB_RESETCONTENT, 0, 0);
     SendMessageA(ForeignList, CB_RESETCONTENT, 0, 0);
     OnCurrencyListsRefilled(MainConversionControls());
-    OnSelectedPairChanged();
+    HandSubjectToHistory();
     HandStateToBoard();
 }
 

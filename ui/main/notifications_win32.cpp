@@ -4,8 +4,11 @@
 // conversion edge is handed the boxes and the focused id from here.
 #include "ui/main/notifications_win32.h"
 
+#include "conversion/conversion.h"
 #include "conversion/conversion_win32.h"
 #include "resources/resource.h"
+#include "settings/settings.h"
+#include "ui/handles_win32.h"
 #include "ui/history/history_win32.h"
 #include "ui/main/board_link_win32.h"
 #include "ui/main/currency_lists_win32.h"
@@ -23,7 +26,7 @@ void OnListSelection(WPARAM wParam, LPARAM lParam)
     WORD saved = EnterFocusGuard();
     OnCurrencySelected(MainConversionControls(), reinterpret_cast<HWND>(lParam), LOWORD(wParam));
     LeaveFocusGuard(saved);
-    OnSelectedPairChanged();
+    HandSubjectToHistory();
     HandStateToBoard();
 }
 
@@ -31,6 +34,7 @@ void OnAmountChange(WPARAM wParam, LPARAM lParam)
 {
     OnAmountEdited(MainConversionControls(), reinterpret_cast<HWND>(lParam), LOWORD(wParam), FocusedAmountId);
     HandStateToBoard();
+    HandSubjectToHistory();
 }
 
 // An edit box got the focus; an amount box selects its whole text.
@@ -46,6 +50,34 @@ void OnEditFocus(WPARAM wParam, LPARAM lParam)
 ConversionControls MainConversionControls()
 {
     return ConversionControls{DomesticAmountBox, ForeignAmountBox, InfoBox};
+}
+
+ui::HistorySubject MainHistorySubject()
+{
+    const ConversionStateRecord& state = ConversionState;
+    ui::HistorySubject subject;
+    if (state.DomesticIndex >= 0 && state.ForeignIndex >= 0 && state.CurrentRate != 0)
+        subject.pair = HistoryPair{state.DomesticCodeRef, state.ForeignCodeRef};
+    subject.amount = state.DomesticAmount;
+    subject.amountHeld = state.AmountsHeld && state.PendingSide == 0;
+    subject.decimals = Settings.DecimalPlace;
+    return subject;
+}
+
+RECT MainAmountBoxes()
+{
+    RECT domestic = {};
+    RECT foreign = {};
+    RECT both = {};
+    GetWindowRect(DomesticAmountBox, &domestic);
+    GetWindowRect(ForeignAmountBox, &foreign);
+    UnionRect(&both, &domestic, &foreign);
+    return both;
+}
+
+void HandSubjectToHistory()
+{
+    HandHistorySubject(MainWindow, MainHistorySubject());
 }
 
 LRESULT OnControlNotification(WPARAM wParam, LPARAM lParam)

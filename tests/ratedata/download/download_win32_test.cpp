@@ -94,9 +94,12 @@ TEST(HttpFetch, StatusReportedWithTheBody)
         char buffer[64];
         uint32_t size = sizeof buffer;
         uint32_t answered = 0;
+        FetchFailure failure = FetchFailure::UNREACHABLE;
         const std::string url = SERVICE + "/test/body?len=20&status=" + std::to_string(status);
-        ASSERT_TRUE(HttpFetchWithStatus(url.c_str(), buffer, &size, USER_AGENT, &answered)) << status;
+        ASSERT_TRUE(HttpFetchWithStatus(url.c_str(), buffer, &size, USER_AGENT, INTERNET_TIMEOUTS, &answered, &failure))
+            << status;
         EXPECT_EQ(answered, status);
+        EXPECT_EQ(failure, FetchFailure::NONE);
         EXPECT_EQ(std::string(buffer, size), "abcdefghijklmnopqrst");
     }
 }
@@ -130,6 +133,36 @@ TEST(HttpFetch, EndsAfterTheRequestDeadline)
             EXPECT_LE(spent, timeouts.deadlineMs + 1000) << "went on past its deadline";
         }
     }
+}
+
+// A server that accepts and says nothing, or not all of it by the deadline,
+// did not answer; told apart from one that cannot be reached (the run whose
+// proxy port is closed), within the deadline.
+TEST(HttpFetch, NoAnswerToldApartFromNoConnection)
+{
+    const InternetTimeouts timeouts = {2000, 2000, 2000, 3000};
+    const struct {
+        const char* what;
+        const char* scenario;  // for the one request
+        const char* path;
+    } cases[] = {
+        {"accepts and stays silent", "name=canned&fault=silent&at=0", "/d/quotes.csv?s=USDEUR=X"},
+        {"drips past the deadline", "name=canned", "/test/drip?every=500&bytes=200"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetScenario(c.scenario);
+        char buffer[512];
+        uint32_t size = sizeof buffer;
+        uint32_t status = 0;
+        FetchFailure failure = FetchFailure::NONE;
+        const DWORD start = GetTickCount();
+        EXPECT_FALSE(
+            HttpFetchWithStatus((SERVICE + c.path).c_str(), buffer, &size, USER_AGENT, timeouts, &status, &failure));
+        EXPECT_EQ(failure, FetchFailure::NO_ANSWER);
+        EXPECT_LE(GetTickCount() - start, timeouts.deadlineMs + 1000) << "went on past its deadline";
+    }
+    SetScenario("name=canned");
 }
 
 // WinINet is loaded when the first fetch needs it; a library that is missing
@@ -322,8 +355,11 @@ TEST_F(DataFolder, UnreachableFetchFailsAndUpdateKeepsNothingNew)
     EXPECT_FALSE(HttpFetch(CURRENCY_PAGE_URL, buffer, &size, USER_AGENT));
     EXPECT_EQ(size, sizeof buffer);
     uint32_t status = 12345;
-    EXPECT_FALSE(HttpFetchWithStatus(CURRENCY_PAGE_URL, buffer, &size, USER_AGENT, &status));
+    FetchFailure failure = FetchFailure::NONE;
+    EXPECT_FALSE(
+        HttpFetchWithStatus(CURRENCY_PAGE_URL, buffer, &size, USER_AGENT, INTERNET_TIMEOUTS, &status, &failure));
     EXPECT_EQ(status, 12345u);
+    EXPECT_EQ(failure, FetchFailure::UNREACHABLE);
     EXPECT_EQ(size, sizeof buffer);
     EXPECT_FALSE(Update());
     EXPECT_TRUE(NoNewFilesLeft());

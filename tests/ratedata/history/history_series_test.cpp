@@ -177,6 +177,49 @@ TEST(HistoryAnswer, WhatEachAnswerAmountsTo)
     }
 }
 
+// The longest answer the service may send, every day of the longest range on
+// a line of the longest form, is read whole.
+TEST(HistoryAnswer, TheLongestAnswerIsRead)
+{
+    std::string body;
+    int32_t first = 0;
+    ASSERT_TRUE(ReadDateText("2015-06-28", &first));
+    const std::string rate = "12345678.1234567891";
+    ASSERT_EQ(rate.size(), HISTORY_RATE_TEXT_MAX);
+    for (uint32_t i = 0; i < HISTORY_MAX_DAYS; ++i) {
+        char date[DATE_TEXT_CAPACITY];
+        ComposeDateText(first + static_cast<int32_t>(i), date);
+        body += std::string(date) + "," + rate + "\r\n";
+    }
+    ASSERT_EQ(body.size(), HISTORY_BODY_LIMIT);
+    std::vector<HistoryPoint> points(HISTORY_MAX_DAYS);
+    uint32_t count = 0;
+    EXPECT_EQ(ReadHistoryAnswer(1, 200, body.data(), static_cast<uint32_t>(body.size()), points.data(),
+                                HISTORY_MAX_DAYS, &count),
+              HistoryOutcome::SERIES);
+    EXPECT_EQ(count, HISTORY_MAX_DAYS);
+}
+
+// A 404 that names one of the pair's currencies, as the service words it.
+TEST(HistoryAnswer, TheMissingCurrencyNamedByA404)
+{
+    const HistoryPair pair{CurrencyCodeOf("GBP"), CurrencyCodeOf("ISK")};
+    const struct {
+        const char* body;
+        const char* named;  // null: none
+    } cases[] = {
+        {"No rate history of ISK.\n", "ISK"},   {"No rate history of GBP.\r\n", "GBP"},
+        {"No rate history of ISK.", "ISK"},     {"No rate history of XAU.\n", nullptr},  // not of the pair
+        {"No rate history of isk.\n", nullptr}, {"No rate history of ISKK.\n", nullptr},
+        {"No rate history of ISK\n", nullptr},  {"No rate history of ISK.\n\n", nullptr},
+        {"<html>Not Found</html>", nullptr},    {"", nullptr},
+    };
+    for (const auto& c : cases) {
+        const CurrencyCode named = MissingHistoryCode(c.body, static_cast<uint32_t>(std::string(c.body).size()), pair);
+        EXPECT_EQ(named, c.named ? CurrencyCodeFromText(c.named) : 0) << c.body;
+    }
+}
+
 TEST(HistoryRequest, AddressOnlyForThreeLetterPairsAndBoundedDays)
 {
     const std::string prefix = HISTORY_URL_PREFIX;

@@ -12,6 +12,7 @@
 #include <regex>
 
 #include "service/providers/ecb_feed.h"
+#include "ratedata/history/history_series.h"
 #include "service/history/history_import.h"
 #include "service/server/answer_validators.h"
 #include "service/history/history_csv.h"
@@ -90,6 +91,30 @@ TEST(HistoryAnswer, CrossRatesMatchTheFileWorkedOutByHand)
     }
 }
 
+// Ten years of the 2014 file's real rates (its 91 days laid end to end back
+// in time: the whole history is not among the fixtures): the longest answer,
+// larger than 64 KiB for a pair of small rates, is one Kelvix reads whole.
+TEST(HistoryAnswer, TheLongestAnswerIsOneKelvixReads)
+{
+    auto store = Store2014("kelvix-history-ten-years");
+    auto history = CurrentHistory(*store);
+    std::vector<HistoryRow> rows;
+    for (std::int32_t back = 0; back < MAX_HISTORY_DAYS; back += 91)
+        for (const auto& [code, series] : history->series)
+            for (std::size_t i = 0; i < series->days.size(); ++i)
+                rows.push_back({code, series->days[i] - back, series->rates[i], 0, "ecb"});
+    auto tenYears = HistoryWithRows(nullptr, std::move(rows));
+    int status = 0;
+    const std::string body = Answer(*tenYears, "s=IDRGBP&d=3650", status);
+    ASSERT_EQ(status, 200);
+    EXPECT_GT(body.size(), 64u * 1024);
+    EXPECT_LE(body.size(), HISTORY_BODY_LIMIT);
+    const std::vector<double> drawn = ReadHistoryWithKelvix(body);
+    ASSERT_EQ(drawn.size(), std::size_t(std::count(body.begin(), body.end(), '\n')));
+    EXPECT_GT(drawn.size(), 2400u);
+    EXPECT_EQ(drawn.back(), std::stod(body.substr(body.rfind(',') + 1)));
+}
+
 TEST(HistoryAnswer, TheQuerysBoundsAndErrors)
 {
     auto store = Store2014("kelvix-history-queries");
@@ -147,9 +172,9 @@ TEST(HistoryAnswer, EveryLineIsOneKelvixReads)
             if (domestic == foreign)
                 continue;
             int status = 0;
-            std::string body = Answer(*history, "s=" + domestic + foreign + "&d=365", status);
+            std::string body = Answer(*history, "s=" + domestic + foreign + "&d=3650", status);
             ASSERT_EQ(status, 200);
-            ASSERT_LE(body.size(), 64u * 1024);
+            ASSERT_LE(body.size(), HISTORY_BODY_LIMIT);
             const std::vector<double> drawn = ReadHistoryWithKelvix(body);
             ASSERT_EQ(drawn.size(), std::size_t(std::count(body.begin(), body.end(), '\n'))) << domestic << foreign;
             std::string previous;
