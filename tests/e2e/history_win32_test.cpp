@@ -612,24 +612,31 @@ TEST_F(KelvixHistory, RangesNoticesCopyAndAskingAgain)
     requests.push_back("/history.csv?s=EURJPY&d=3650");
     ExpectRequests(requests);
 
-    // Another pair in the main window; the same pair again asks nothing.
-    Select(controls.foreignList, "GBP");
-    ExpectChartOf("EUR", "GBP", 3650);
-    Select(controls.foreignList, "GBP");
-    EXPECT_FALSE(WaitUntil([&] { return support::TestServerLog().size() > requests.size() + 1; }, 1000));
+    // Two other pairs in the main window, one after the other; the same
+    // pair again asks nothing.
+    for (const char* foreign : {"GBP", "USD"}) {
+        Select(controls.foreignList, foreign);
+        ExpectChartOf("EUR", foreign, 3650);
+        requests.push_back(std::string("/history.csv?s=EUR") + foreign + "&d=3650");
+    }
+    Select(controls.foreignList, "USD");
+    EXPECT_FALSE(WaitUntil([&] { return support::TestServerLog().size() > requests.size(); }, 1000));
+    ExpectRequests(requests);
 
     // Escape closes it; opened again, it shows the range last chosen.
     BringToFront(history);
     PressKeys({VK_ESCAPE});
     EXPECT_TRUE(WaitUntil([&] { return !IsWindow(history); })) << "Escape did not close it";
     OpenFromTheMenu();
-    ExpectChartOf("EUR", "GBP", 3650);
+    ExpectChartOf("EUR", "USD", 3650);
     EXPECT_EQ(SendMessageA(FindChild(history, "Button", IDC_RANGE_3650), BM_GETCHECK, 0, 0), BST_CHECKED);
     CloseAndExpectNothingChanged();
 }
 
-// While the answer is awaited the chart says so; an answer that is no series
-// is one line with Try Again, which asks again.
+// While the answer is awaited the chart says so; ranges chosen meanwhile
+// end on the last one, asked for once. An answer that is no series is one
+// line with Try Again, which asks again and leaves the focus on the range,
+// where the arrow keys choose another.
 TEST_F(KelvixHistory, LoadingFailuresAndTryAgain)
 {
     Start(Proxy());
@@ -642,6 +649,15 @@ TEST_F(KelvixHistory, LoadingFailuresAndTryAgain)
     EXPECT_EQ(Text(chart), loading) << "answered before the main window was tried";
     ExpectChartOf("EUR", "JPY", 90);
     BringToFront(history);  // the user comes back to it from the main window
+
+    // 30 days asked for; 1 and 5 years chosen while its answer is held.
+    for (int range : {IDC_RANGE_30, IDC_RANGE_365, IDC_RANGE_1825})
+        ClickOnTop(FindChild(history, "Button", range));
+    const std::string held = std::string("EUR/JPY: JPY per EUR, last 5 years\r\n") + LOADING;
+    EXPECT_EQ(WaitForText(chart, held), held);
+    ExpectChartOf("EUR", "JPY", 1825);
+    EXPECT_FALSE(WaitUntil([&] { return support::TestServerLog().size() > 3; }, 1000));
+    ExpectRequests({"/history.csv?s=EURJPY&d=90", "/history.csv?s=EURJPY&d=30", "/history.csv?s=EURJPY&d=1825"});
 
     const struct {
         const char* fault;
@@ -660,7 +676,8 @@ TEST_F(KelvixHistory, LoadingFailuresAndTryAgain)
         TestServer("/test/history?fault=");
         ClickOnTop(retry);
         ExpectChartOf("EUR", "JPY", 30);
-        ClickOnTop(FindChild(history, "Button", IDC_RANGE_90));
+        ASSERT_TRUE(WaitForFocus(history, FindChild(history, "Button", IDC_RANGE_30))) << f.fault;
+        PressKeys({VK_RIGHT});
         ExpectChartOf("EUR", "JPY", 90);
     }
     // The close box closes it.

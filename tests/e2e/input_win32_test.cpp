@@ -33,6 +33,36 @@ protected:
         ASSERT_EQ(WaitForText(controls.foreignBox, " 85.76"), " 85.76");
     }
 
+    // The left button pressed at character `from` of an edit and released
+    // at character `to`, the pointer moving between them as a hand moves it.
+    static void DragAcross(HWND edit, int from, int to)
+    {
+        RECT client;
+        GetClientRect(edit, &client);
+        auto at = [&](int index) {
+            const LRESULT place = SendMessageA(edit, EM_POSFROMCHAR, index, 0);
+            POINT point = {static_cast<short>(LOWORD(place)) + 1, (client.top + client.bottom) / 2};
+            ClientToScreen(edit, &point);
+            return point;
+        };
+        const POINT start = at(from);
+        const POINT end = at(to);
+        auto send = [](POINT point, DWORD button) {
+            INPUT event = {};
+            event.type = INPUT_MOUSE;
+            event.mi.dx = MulDiv(point.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+            event.mi.dy = MulDiv(point.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+            event.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | button;
+            SendInput(1, &event, sizeof event);
+            Sleep(50);
+        };
+        send(start, 0);
+        send(start, MOUSEEVENTF_LEFTDOWN);
+        for (int step = 1; step <= 4; ++step)
+            send(POINT{start.x + (end.x - start.x) * step / 4, start.y}, 0);
+        send(end, MOUSEEVENTF_LEFTUP);
+    }
+
     void ExpectWholeTextSelected(HWND box)
     {
         const int length = static_cast<int>(Text(box).size());
@@ -78,7 +108,7 @@ TEST_F(KelvixInput, ClickIntoTheFocusedStartZeroReplacesIt)
 }
 
 // A click into a box that shows an amount selects it whole: typing replaces
-// it instead of adding to it.
+// it instead of adding to it. A drag over part of it is the user's choice.
 TEST_F(KelvixInput, ClickThenTypeReplacesTheAmount)
 {
     StartInFront();
@@ -96,6 +126,13 @@ TEST_F(KelvixInput, ClickThenTypeReplacesTheAmount)
     TypeKeys("2");
     EXPECT_EQ(WaitForText(controls.foreignBox, " 1.71"), " 1.71");
     EXPECT_EQ(Text(controls.domesticBox), "2");
+
+    // A drag over part of an amount keeps what it selected.
+    DragAcross(controls.foreignBox, 1, 3);
+    ASSERT_TRUE(WaitForFocus(kelvix.window, controls.foreignBox));
+    Sleep(300);
+    EXPECT_EQ(EditSelection(controls.foreignBox), (EditRange{1, 3}))
+        << EditSelection(controls.foreignBox).start << "-" << EditSelection(controls.foreignBox).end;
     CloseAndExpectCleanExit();
 }
 

@@ -71,6 +71,7 @@ TEST(OptionsMerge, AnOptionChangesOnlyWhatItNames)
     const char* erapiOnly = R"({"data_dir": "/srv/rates", "providers": [{"name": "erapi", "url": "http://e.test/"}]})";
     const MergeCase cases[] = {
         {"nothing given", nullptr, {"--data-dir", "/d"}, "127.0.0.1:8573 /d ecb ECB 14400;"},
+        {"the highest port", nullptr, {"--data-dir", "/d", "--listen", "[::1]:65535"}, "::1:65535 /d ecb ECB 14400;"},
         {"the file alone",
          file,
          {},
@@ -138,6 +139,10 @@ TEST(CommandLine, ErrorsAreOneLineNamingTheOptionTheFileTheKeyAndThePlace)
         {"unknown option", {"--threads", "4"}, nullptr, {"unknown argument --threads", "(see --help)"}},
         {"value missing", {"--listen"}, nullptr, {"--listen needs HOST:PORT"}},
         {"interval of 0", {"--refresh-interval", "0"}, nullptr, {"--refresh-interval needs a number of seconds"}},
+        {"interval above 9999999",
+         {"--refresh-interval", "10000000"},
+         nullptr,
+         {"--refresh-interval needs a number of seconds"}},
         {"feed not http", {"--feed-url", "file:///etc/passwd"}, nullptr, {"--feed-url needs an http or https URL"}},
         {"no such file",
          {"--config", "/nonexistent/k.json"},
@@ -147,7 +152,7 @@ TEST(CommandLine, ErrorsAreOneLineNamingTheOptionTheFileTheKeyAndThePlace)
         {"syntax error",
          {"--config", "FILE"},
          "{\n \"listen\": \"127.0.0.1:1\",\n \"offline\": tru\n}",
-         {"FILE: not JSON: syntax error at line 3, column "}},
+         {"FILE: not JSON: syntax error at line 3, column 16"}},
         {"unknown key", {"--config", "FILE"}, R"({"thread": 4})", {"FILE: ", "unknown key \"thread\""}},
         {"bad value", {"--config", "FILE"}, R"({"listen": "nowhere"})", {"FILE: \"listen\" must be HOST:PORT"}},
         {"bad provider",

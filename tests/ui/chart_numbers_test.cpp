@@ -26,6 +26,8 @@ TEST(ChartNumbers, SignificantDigitsRounded)
         {1234567.0L, 6, false, "1234570"},
         {999.9996L, 6, false, "1000.00"},  // the carry adds a place, not a digit
         {0.99999996L, 6, false, "1.00000"},
+        {1, 6, false, "1.00000"},  // exactly 1: the places of its own first digit
+        {0.1L, 6, false, "0.100000"},
         {-2.3314L, 4, false, "-2.331"},
         {0, 6, false, "0"},
         {7, 6, true, "7"},
@@ -39,6 +41,7 @@ TEST(ChartNumbers, SignificantDigitsRounded)
     EXPECT_EQ(ui::SignificantDecimals(171.339L, 6), 3u);
     EXPECT_EQ(ui::SignificantDecimals(0.00578723L, 6), 8u);
     EXPECT_EQ(ui::SignificantDecimals(999.9996L, 6), 2u);
+    EXPECT_EQ(ui::SignificantDecimals(1, 6), 5u);
     EXPECT_EQ(ui::SignificantDecimals(1234567.0L, 6), 0u);
 }
 

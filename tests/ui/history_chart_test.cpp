@@ -93,6 +93,8 @@ TEST(PlotPixels, RatesAndDaysInsideThePlot)
     EXPECT_EQ(ui::RateToY(150, axis, 10, 110), 10);
     EXPECT_EQ(ui::RateToY(145, axis, 10, 110), 60);
     EXPECT_EQ(ui::RateToY(145.005, axis, 10, 110), 60);  // rounded
+    EXPECT_EQ(ui::RateToY(145.07, axis, 10, 110), 59);   // 50.7 rows up: the nearer row, not the one below
+    EXPECT_EQ(ui::RateToY(145.03, axis, 10, 110), 60);   // 50.3 rows up
     EXPECT_EQ(ui::RateToY(100, axis, 10, 110), 110);     // kept inside
     EXPECT_EQ(ui::RateToY(200, axis, 10, 110), 10);
 
@@ -199,6 +201,15 @@ TEST(ChartTexts, SeriesTitleLabelsAndSummary)
               "Latest 141.235 on 2014-05-06\r\n"  // rounded, not cut
               "High 143.000 on 2014-05-04\r\n"
               "Low 139.560 on 2014-05-03");
+
+    // Equal highest rates, here of exactly 1: the first is marked, with a
+    // rate of 1's six digits.
+    HistoryPoint near1[] = {{16196 - 4, 0.985}, {16196 - 3, 1.0}, {16196 - 2, 0.99}, {16196 - 1, 1.0}, {16196, 0.9}};
+    ui::HistoryView tied = view;
+    tied.points = near1;
+    const ui::ChartLabels tiedLabels = ui::ComposeChartLabels(tied);
+    EXPECT_EQ(tiedLabels.highest, 1u);
+    EXPECT_STREQ(tiedLabels.high, "High 1.00000 on 2014-05-03");
 }
 
 // The lines under the title: the kept series and why, an old newest rate,

@@ -569,6 +569,17 @@ TEST_F(UiWindow, HistoryWindowIsLaidOutForItsDpi)
         }
         SelectObject(dc, previous);
         ReleaseDC(history, dc);
+        // Never made smaller than the smallest size at 96 DPI (400 x 260)
+        // scaled, nor narrower than its row of buttons.
+        const RECT retry = place(GetDlgItem(history, IDC_RETRY));
+        const int row = x + ui::ScaleForDpi(6, at) + (retry.right - retry.left) + margin;
+        RECT frame;
+        GetWindowRect(history, &frame);
+        MINMAXINFO limits = {};
+        SendMessageA(history, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+        EXPECT_EQ(limits.ptMinTrackSize.x,
+                  std::max<LONG>(ui::ScaleForDpi(400, at), row + (frame.right - frame.left) - client.right));
+        EXPECT_EQ(limits.ptMinTrackSize.y, ui::ScaleForDpi(260, at));
         EXPECT_EQ(Show(place(chart)),
                   Show({margin, margin + ui::ScaleForDpi(24, at) + ui::ScaleForDpi(6, at), client.right - margin,
                         client.bottom - margin}));

@@ -118,6 +118,7 @@ TEST(HistoryAnswer, TheQuerysBoundsAndErrors)
         {"s=EURJPY&d=-1", 400, 0, BAD},
         {"s=EURJPY", 400, 0, BAD},
         {"s=EURJPY&d=1&d=2", 400, 0, BAD},
+        {"s=EURJPY&s=EURUSD&d=1", 400, 0, BAD},
         {"s=EURJP&d=1", 400, 0, BAD},
         {"s=eurjpy&d=1", 400, 0, BAD},
         {"s=EUREUR&d=1", 400, 0, BAD},
@@ -248,12 +249,22 @@ TEST(HistoryAnswer, ServedWithTheCachingHeadersOfTheOtherAnswersAndCounted)
         304);
     EXPECT_NE(changed->body.find("2014-05-07,141.6666667\n"), std::string::npos);  // 102 / 0.72
     EXPECT_EQ(changed->body.find("2014-02-06"), std::string::npos);                // 90 days back from 05-07
+    std::time_t date = 0, lastModified = 0;  // recorded ahead of the clock, never dated after the answer
+    ASSERT_TRUE(ParseHttpDate(changed->get_header_value("Date"), date));
+    ASSERT_TRUE(ParseHttpDate(changed->get_header_value("Last-Modified"), lastModified));
+    EXPECT_LE(lastModified, date);
 
     const std::string after = server.Get("/metrics")->body;
     EXPECT_EQ(Counted(after, "200") - Counted(metrics, "200"), 6);
     EXPECT_EQ(Counted(after, "304") - Counted(metrics, "304"), 2);
     EXPECT_EQ(Counted(after, "404") - Counted(metrics, "404"), 1);
     EXPECT_EQ(Counted(after, "400") - Counted(metrics, "400"), 1);
+
+    // Replaced within the same second (or with a clock that has not moved):
+    // the date the history before it had no longer validates.
+    ASSERT_TRUE(RecordHistory(*store, {{"JPY", DayOfIso("2014-05-07"), 103.0, 0, "ecb"}}, error, recorded));
+    EXPECT_EQ(server.Get("/history.csv?s=EURJPY&d=90", Fields{{"If-Modified-Since", FormatHttpDate(recorded)}})->status,
+              200);
 }
 
 TEST(HistoryAnswer, WithoutAStoreTheServiceSaysSoAndServesItsRates)

@@ -133,6 +133,7 @@ TEST(HistoryImport, JumpsAreJudgedAgainstTheDayBefore)
         double storedBefore;  // JPY per dollar in the store on 2014-05-01; 0: none
         std::vector<std::pair<std::string, std::string>> days;
         std::map<std::string, double> kept;  // JPY per euro kept for each day
+        double storedOnFirstDay = 0;         // JPY per dollar in the store on the file's first day; 0: none
     };
     const Case cases[] = {
         {"steady days, whatever the store held long before",
@@ -155,6 +156,11 @@ TEST(HistoryImport, JumpsAreJudgedAgainstTheDayBefore)
          112,  // 140 yen per euro
          {{"2014-05-05", Cubes("1.25", "1500")}, {"2014-05-06", Cubes("1.25", "141")}},
          {{"2014-05-06", 141}}},
+        {"the first day against the store's day before it, never against itself",
+         112,  // 140 yen per euro, then 1500 on the file's first day
+         {{"2014-05-05", Cubes("1.25", "1500")}, {"2014-05-06", Cubes("1.25", "141")}},
+         {{"2014-05-06", 141}},
+         1200},
     };
     for (const Case& c : cases) {
         fs::path dir = FreshDir("kelvix-history-jumps");
@@ -164,6 +170,9 @@ TEST(HistoryImport, JumpsAreJudgedAgainstTheDayBefore)
         std::string error;
         if (c.storedBefore > 0)
             ASSERT_TRUE(RecordHistory(store, {{"JPY", DayOfIso("2014-05-01"), c.storedBefore, 0, "ecb"}}, error));
+        if (c.storedOnFirstDay > 0)
+            ASSERT_TRUE(
+                RecordHistory(store, {{"JPY", DayOfIso(c.days[0].first), c.storedOnFirstDay, 0, "ecb"}}, error));
         // Today's served yen is far from every day of the file: it judges none of them.
         RateSet served = MakeSet({{"USD", 1}, {"JPY", 30000}}, "5/7/2014");
         std::vector<RateSet> days;
@@ -173,6 +182,8 @@ TEST(HistoryImport, JumpsAreJudgedAgainstTheDayBefore)
         std::map<std::int32_t, double> expected;
         if (c.storedBefore > 0)
             expected[DayOfIso("2014-05-01")] = c.storedBefore;
+        if (c.storedOnFirstDay > 0)
+            expected[DayOfIso(c.days[0].first)] = c.storedOnFirstDay;
         for (const auto& [day, yen] : c.kept)
             expected[DayOfIso(day)] = yen / USD;
         std::map<std::int32_t, double> got = SeriesOf(store, "JPY");
@@ -224,10 +235,13 @@ TEST(HistoryImport, TheReferenceRatesProviderFillsAYoungHistoryOnce)
         std::string historyUrl;
         long fetchesOfTheFile;
         long days;
+        int storedDays = 0;  // days the store holds before, in 2013
     };
     const Case cases[] = {
         {"history address given", feed.Url("/hist-90d.xml"), 1, 61},
         {"a mirror without one", "", 0, 1},
+        {"with today's day, exactly the days that need no fill", feed.Url("/hist-90d.xml"), 0, MIN_HISTORY_DAYS,
+         int(MIN_HISTORY_DAYS) - 1},
     };
     for (const Case& c : cases) {
         fs::path dir = FreshDir("kelvix-history-fill");
@@ -235,6 +249,9 @@ TEST(HistoryImport, TheReferenceRatesProviderFillsAYoungHistoryOnce)
         HistoryStore history;
         std::vector<std::string> notes;
         ASSERT_TRUE(OpenHistoryStore(history, dir.string(), notes));
+        std::string error;
+        for (int day = 0; day < c.storedDays; ++day)
+            ASSERT_TRUE(RecordHistory(history, {{"JPY", DayOfIso("2013-01-01") + day, 100, 0, "ecb"}}, error));
         InstallRates(store, MakeSnapshot(MakeSet({{"USD", 1}, {"JPY", 100}}, "5/5/2014")));
         ProviderRunner runner;
         runner.store = &store;

@@ -279,6 +279,7 @@ TEST(HistoryStore, UnusableRowsAreSkippedAndCounted)
         {"a day with a time", "'EUR', '2024-10-05T00:00', 0.9"},
         {"a rate of 0", "'JPY', '2024-10-05', 0"},
         {"a negative rate", "'JPY', '2024-10-05', -150"},
+        {"a rate below the bounds", "'JPY', '2024-10-05', 1e-13"},
         {"a rate above the bounds", "'JPY', '2024-10-05', 1e13"},
         {"an infinite rate", "'JPY', '2024-10-05', 9e999"},
         {"a rate that is text", "'JPY', '2024-10-05', 'cheap'"},

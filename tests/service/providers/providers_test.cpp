@@ -189,6 +189,8 @@ TEST(ServiceConfiguration, TheExampleIsValidAndAnythingUnknownOrUnsafeIsAnError)
         {"erapi with a key", R"({"providers": [{"name": "erapi", "key_env": "K"}]})", "takes no key"},
         {"erapi more than hourly", R"({"providers": [{"name": "erapi", "refresh_seconds": 600}]})", "from 3600"},
         {"interval as text", R"({"providers": [{"name": "ecb", "refresh_seconds": "60"}]})", "refresh_seconds"},
+        {"interval above its maximum", R"({"providers": [{"name": "ecb", "refresh_seconds": 10000000}]})",
+         "to 9999999"},
         {"file url", R"({"providers": [{"name": "ecb", "url": "file:///etc/passwd"}]})", "http or https"},
         {"ecb's history file", R"({"providers": [{"name": "ecb", "history_url": "http://127.0.0.1:9/90d.xml"}]})",
          nullptr},

@@ -2,6 +2,7 @@
 // distinct request and rate set, nothing stale after a swap, and its bounds.
 #include <gtest/gtest.h>
 
+#include "service/history/history_csv.h"
 #include "service/server/answer_cache.h"
 #include "tests/service/fixtures.h"
 
@@ -51,6 +52,15 @@ TEST(AnswerCache, ASwapDropsEveryAnswerOfTheOldSet)
     EXPECT_EQ(CachedAnswer(cache, after, "/currency?u")->body, after->page);
 }
 
+// Bytes of a cache's entries of one kind: keys and bodies.
+std::size_t HeldBytes(const AnswerCache::Replies& replies)
+{
+    std::size_t bytes = 0;
+    for (const auto& [key, reply] : replies)
+        bytes += key.size() + reply->body.size();
+    return bytes;
+}
+
 TEST(AnswerCache, StaysWithinItsBoundsAndStillAnswers)
 {
     struct Case {
@@ -64,6 +74,7 @@ TEST(AnswerCache, StaysWithinItsBoundsAndStillAnswers)
         {"key length", {1000, 1 << 20, 64}, 100},
     };
     auto rates = MakeSnapshot(MakeSet({{"EUR", 0.9}, {"USD", 1}}));
+    std::shared_ptr<const HistorySnapshot> history;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         AnswerCache cache;
@@ -72,8 +83,17 @@ TEST(AnswerCache, StaysWithinItsBoundsAndStillAnswers)
             std::string target =
                 "/d/quotes.csv?s=USDEUR=X,X" + std::to_string(i) + "&p=" + std::string(c.queryPadding, 'p');
             EXPECT_EQ(CachedAnswer(cache, rates, target)->body, AnswerRequest(*rates, target).body);
-            EXPECT_LE(cache.quotes.size(), c.limits.maxEntries);
-            EXPECT_LE(cache.bytes, c.limits.maxBytes);
+            // History queries share the bounds; every seventh a new history is served.
+            if (i % 7 == 0)
+                history =
+                    HistoryWithRows(nullptr, {{"EUR", 20000, 0.9 + i / 1000.0, 0, "t"}, {"USD", 20000, 1, 0, "t"}});
+            std::string query = "s=USDEUR&d=" + std::to_string(i + 1) + "&p=" + std::string(c.queryPadding, 'p');
+            std::string body;
+            BuildHistoryCsv(*history, query, body);
+            EXPECT_EQ(CachedHistoryAnswer(cache, history, query)->body, body);
+            EXPECT_LE(cache.quotes.size() + cache.histories.size(), c.limits.maxEntries);
+            EXPECT_LE(cache.bytes + cache.historyBytes, c.limits.maxBytes);
+            EXPECT_EQ(cache.historyBytes, HeldBytes(cache.histories));  // the old history's answers released
         }
     }
 }

@@ -347,14 +347,14 @@ const std::vector<Attack>& Attacks()
     static const std::vector<Attack> attacks = {
         {"request line without LF",
          [](AttackedProgram& s) {
-             return Flood(s.port, "GET /", [](std::size_t) { return Repeat('a', 65536); }, {"414", "431", "400"});
+             return Flood(s.port, "GET /", [](std::size_t) { return Repeat('a', 65536); }, {"414"});
          }},
         {"19,000 headers of 8 KB",
          [](AttackedProgram& s) {
              return Flood(
                  s.port, "GET /currency?u HTTP/1.1\r\nHost: x\r\n",
                  [](std::size_t sent) { return "X-" + std::to_string(sent) + ": " + Repeat('h', 8000) + "\r\n"; },
-                 {"431", "413", "400"});
+                 {"431"});
          }},
         {"101 short headers",
          [](AttackedProgram& s) {
@@ -378,12 +378,12 @@ const std::vector<Attack>& Attacks()
         {"chunked POST of 200 MB",
          [](AttackedProgram& s) {
              return Flood(s.port, "POST /d/quotes.csv HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n",
-                          [](std::size_t) { return "10000\r\n" + Repeat('b', 65536) + "\r\n"; }, {"400", "413", "405"});
+                          [](std::size_t) { return "10000\r\n" + Repeat('b', 65536) + "\r\n"; }, {"413"});
          }},
         {"POST without a length to an unknown path",
          [](AttackedProgram& s) {
              return Flood(s.port, "POST /nowhere HTTP/1.1\r\nHost: x\r\n\r\n",
-                          [](std::size_t) { return Repeat('b', 65536); }, {"400", "413", "405"});
+                          [](std::size_t) { return Repeat('b', 65536); }, {"405"});
          }},
         {"gzip body of 1 MiB zeros",
          [](AttackedProgram& s) { return EncodedBody(s.port, "/nowhere", "gzip", gzipBomb); }},
@@ -423,6 +423,10 @@ const std::vector<Attack>& Attacks()
         {"bare CR in the target", [](AttackedProgram& s) { return Refused(s.port, Get("/currency?u\rX"), {"400"}); }},
         {"bare CR in a header value",
          [](AttackedProgram& s) { return Refused(s.port, Get(QuoteTarget(), "A: 1\r2\r\n"), {"400"}); }},
+        {"DEL in a header value",
+         [](AttackedProgram& s) { return Refused(s.port, Get(QuoteTarget(), "A: 1\x7f\r\n"), {"400"}); }},
+        {"two Host fields",
+         [](AttackedProgram& s) { return Refused(s.port, Get(QuoteTarget(), "Host: y\r\n"), {"400"}); }},
         {"HTTP/1.1 without Host",
          [](AttackedProgram& s) {
              return Refused(s.port, "GET " + QuoteTarget() + " HTTP/1.1\r\nConnection: close\r\n\r\n", {"400"});

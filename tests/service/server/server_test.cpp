@@ -138,16 +138,26 @@ std::string HeadOfSize(std::size_t size)
     return start + std::string(size - start.size() - end.size(), 'a') + end;
 }
 
-// The limit counts the whole head as received, the request line included.
+// A request line of exactly size bytes, its CR LF included (a long path, no
+// query), and a short head after it.
+std::string LineOfSize(std::size_t size)
+{
+    const std::string start = "GET /", end = " HTTP/1.1\r\n";
+    return start + std::string(size - start.size() - end.size(), 'p') + end + "Host: x\r\nConnection: close\r\n\r\n";
+}
+
+// The limit counts the whole head as received, the request line included; a
+// request line over it alone is a target too long.
 TEST_F(ServiceOverLoopback, TheHeadMayTakeSixteenKibAndNotAByteMore)
 {
-    const std::pair<std::size_t, const char*> cases[] = {
-        {16 * 1024, "HTTP/1.1 200"},
-        {16 * 1024 + 1, "HTTP/1.1 431"},
+    const std::pair<std::string, const char*> cases[] = {
+        {HeadOfSize(16 * 1024), "HTTP/1.1 200"},
+        {HeadOfSize(16 * 1024 + 1), "HTTP/1.1 431"},
+        {LineOfSize(16 * 1024 + 1), "HTTP/1.1 414"},
     };
-    for (const auto& [size, status] : cases) {
-        std::string reply = RawExchange(loopback.port, HeadOfSize(size));
-        EXPECT_EQ(reply.substr(0, 12), status) << size;
+    for (const auto& [head, status] : cases) {
+        std::string reply = RawExchange(loopback.port, head);
+        EXPECT_EQ(reply.substr(0, 12), status) << head.size();
     }
 }
 
