@@ -227,21 +227,6 @@ void MoveMouse(POINT at)
     SendInput(1, &move, sizeof move);
 }
 
-std::string ClipboardText()
-{
-    std::string text;
-    if (!OpenClipboard(nullptr))
-        return text;
-    if (HANDLE data = GetClipboardData(CF_TEXT)) {
-        if (const char* bytes = static_cast<const char*>(GlobalLock(data))) {
-            text = bytes;
-            GlobalUnlock(data);
-        }
-    }
-    CloseClipboard();
-    return text;
-}
-
 // The data folder's files and the settings' value names, to compare before
 // and after.
 struct Footprint {

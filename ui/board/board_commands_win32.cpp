@@ -6,6 +6,7 @@
 #include "resources/resource.h"
 #include "ui/board/board_text.h"
 #include "ui/board/board_window_win32.h"
+#include "ui/clipboard_win32.h"
 #include "ui/handles_win32.h"
 
 namespace {
@@ -100,14 +101,7 @@ void CopyBoardRows(BoardRecord& board)
     }
     board::ComposeCopyText(board.rows, board.selected, count, text, length + 1);
     GlobalUnlock(block);
-    if (OpenClipboard(board.window)) {
-        EmptyClipboard();
-        if (SetClipboardData(CF_TEXT, block))
-            block = nullptr;
-        CloseClipboard();
-    }
-    if (block)
-        GlobalFree(block);
+    PutTextOnClipboard(board.window, block);
 }
 
 void SelectAllBoardRows(BoardRecord& board)

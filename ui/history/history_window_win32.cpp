@@ -8,13 +8,14 @@
 #include <new>
 
 #include "resources/resource.h"
+#include "ui/beside_win32.h"
+#include "ui/clipboard_win32.h"
 #include "ui/dpi_win32.h"
 #include "ui/focus_win32.h"
 #include "ui/font_win32.h"
 #include "ui/history/chart_texts.h"
 #include "ui/history/history_chart_win32.h"
 #include "ui/history/history_requests_win32.h"
-#include "ui/beside_win32.h"
 #include "ui/history/history_win32.h"
 #include "ui/layout.h"
 
@@ -268,17 +269,13 @@ void CopySeries(const HistoryWindowRecord& record)
     const uint32_t length = text ? ui::ComposeSeriesCopy(record.view, text, ui::SERIES_COPY_LIMIT) : 0;
     if (text)
         GlobalUnlock(memory);
-    if (length == 0 || !OpenClipboard(record.window)) {
+    if (length == 0) {
         if (memory)
             GlobalFree(memory);
         return;
     }
     HGLOBAL fitted = GlobalReAlloc(memory, length + 1, GMEM_MOVEABLE);
-    memory = fitted ? fitted : memory;
-    EmptyClipboard();
-    if (!SetClipboardData(CF_TEXT, memory))
-        GlobalFree(memory);  // the clipboard owns it only once it took it
-    CloseClipboard();
+    PutTextOnClipboard(record.window, fitted ? fitted : memory);
 }
 
 // Escape comes from IsDialogMessageA as IDCANCEL; Enter (IDOK) does nothing.
@@ -383,8 +380,9 @@ bool CreateHistoryWindow(HWND owner, const ui::HistorySubject& subject, const RE
     record->view.days = KeptRange(owner);
     record->view.points = record->points;
     const UINT dpi = WindowDpi(owner);
-    const RECT at = PlaceBesideWindow(owner, keep, SIZE{ui::ScaleForDpi(WINDOW_WIDTH, dpi), ui::ScaleForDpi(WINDOW_HEIGHT, dpi)},
-                                      SIZE{ui::ScaleForDpi(SMALLEST_WIDTH, dpi), ui::ScaleForDpi(SMALLEST_HEIGHT, dpi)});
+    const RECT at =
+        PlaceBesideWindow(owner, keep, SIZE{ui::ScaleForDpi(WINDOW_WIDTH, dpi), ui::ScaleForDpi(WINDOW_HEIGHT, dpi)},
+                          SIZE{ui::ScaleForDpi(SMALLEST_WIDTH, dpi), ui::ScaleForDpi(SMALLEST_HEIGHT, dpi)});
     HWND window = CreateWindowExA(0, WINDOW_CLASS, CAPTION, WINDOW_STYLE, at.left, at.top, at.right - at.left,
                                   at.bottom - at.top, owner, nullptr, instance, record);
     if (!window) {
