@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <iterator>
 
-#include "service/providers/provider_table.h"
 #include "service/rates/quote_dates.h"
 
 namespace kelvix::service {
@@ -178,15 +177,6 @@ void Judge(const CurrencyVoices& voices, const CurrencyQuote* served, long long 
 
 }  // namespace
 
-std::size_t ProviderRank(std::string_view provider)
-{
-    std::span<const Provider> table = Providers();
-    for (std::size_t i = 0; i < table.size(); ++i)
-        if (provider == table[i].name)
-            return i;
-    return table.size();
-}
-
 bool ValuesAgree(double a, double b, double tolerance)
 {
     return Spread(a, b) <= tolerance + TOLERANCE_SLACK;
@@ -287,7 +277,7 @@ ConsensusBoard BoardOfServedSet(const RateSet& served)
 {
     ConsensusBoard board;
     for (const CurrencyQuote& q : served.quotes) {
-        if (ProviderRank(q.provider) == Providers().size())
+        if (ProviderRank(q.provider) == std::size(PROVIDER_ORDER))
             continue;
         board.currencies.push_back({q.code, {{q.provider, q.rate, q.date, q.time, QuoteUnixTime(q.date, q.time)}}});
     }

@@ -50,10 +50,6 @@ struct ConsensusOutcome {
     std::set<std::string> corroborated; // codes whose chosen quote another provider agrees with
 };
 
-// The fixed order that breaks a tie of two quotes of one moment: the
-// provider table's, then anything else (bundled, a seed).
-std::size_t ProviderRank(std::string_view provider);
-
 // Two values agree when the larger is at most tolerance above the smaller.
 bool ValuesAgree(double a, double b, double tolerance);
 

@@ -38,6 +38,18 @@ constexpr Provider PROVIDERS[] = {
      ERAPI_DEFAULT_URL, 3600, 3600, false, ParseErApiLatest, AddressAsIs, nullptr, nullptr},
 };
 
+// The table lists the providers in their fixed order.
+constexpr bool InProviderOrder()
+{
+    if (std::size(PROVIDERS) != std::size(PROVIDER_ORDER))
+        return false;
+    for (std::size_t i = 0; i < std::size(PROVIDERS); ++i)
+        if (PROVIDER_ORDER[i] != PROVIDERS[i].name)
+            return false;
+    return true;
+}
+static_assert(InProviderOrder());
+
 }  // namespace
 
 std::span<const Provider> Providers()

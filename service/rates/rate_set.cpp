@@ -87,6 +87,14 @@ bool IsCurrencyCode(std::string_view text)
     return text.size() == 3 && std::all_of(text.begin(), text.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
 }
 
+std::size_t ProviderRank(std::string_view provider)
+{
+    std::size_t rank = 0;
+    while (rank < std::size(PROVIDER_ORDER) && PROVIDER_ORDER[rank] != provider)
+        ++rank;
+    return rank;
+}
+
 std::string SanitiseName(std::string_view text)
 {
     std::string ascii;

@@ -35,6 +35,12 @@ struct RateSet {
 // Three upper-case ASCII letters.
 bool IsCurrencyCode(std::string_view text);
 
+// The providers in their fixed order, which breaks a tie of two quotes of one
+// moment wherever one is chosen; the provider table lists them so.
+inline constexpr std::string_view PROVIDER_ORDER[] = {"ecb", "oxr", "erapi"};
+// A provider's place in that order; any other source (bundled, a seed) after them.
+std::size_t ProviderRank(std::string_view provider);
+
 // Turns a display name from outside (UTF-8 or ASCII) into plain printable
 // ASCII: accented Latin letters lose their accents, '&' becomes "and", other
 // markup characters, control bytes and unknown characters are dropped, runs
