@@ -58,15 +58,23 @@ struct HistoryStore {
 int OpenHistoryStore(HistoryStore& store, const std::string& dataDir, std::vector<std::string>& notes,
                      std::time_t now = std::time(nullptr));
 
-// Writes the rows in one transaction (a row replaces the one of its code and
-// day), then serves the new history. Nonzero on success; else error says why
-// and nothing was written.
+// Writes the rows in one transaction, then serves the new history. A day
+// keeps its latest quote (quoted_at), and of one moment the quote of the
+// provider first in PROVIDER_ORDER: a row replaces the one of its code and
+// day only when it is that quote, so the history never depends on the order
+// rows came in. Nonzero on success; else error says why and nothing was
+// written.
 int RecordHistory(HistoryStore& store, std::vector<HistoryRow> rows, std::string& error,
                   std::time_t now = std::time(nullptr));
 
-// Writes each row whose code and day the store lacks, or holds from an older
-// quote (quoted_at), in one transaction, and serves them; a day holding a
-// later quote is left as it is. written counts the rows written. Nonzero on
+// RecordHistory, after removing in the same transaction the row of each
+// withdrawn quote that still holds it (the same code, day, provider and
+// quoted_at): a value the providers now outvote leaves the history.
+int ReviseHistory(HistoryStore& store, const std::vector<HistoryRow>& withdrawn, const std::vector<HistoryRow>& rows,
+                  std::string& error, std::time_t now = std::time(nullptr));
+
+// RecordHistory for the rows that fill a day the store lacks or hold a
+// later quote than it. written counts the rows written. Nonzero on
 // success; else error says why and nothing was written.
 int RecordMissingHistory(HistoryStore& store, const std::vector<HistoryRow>& rows, long& written, std::string& error,
                          std::time_t now = std::time(nullptr));

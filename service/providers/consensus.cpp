@@ -220,6 +220,8 @@ void CheckAgainstProviders(ConsensusBoard& board, RateSet& incoming, const RateS
             v.reason = std::move(verdicts[i].reason);
             if (v.held && (!wasHeld || v.provider == q.provider))
                 ++outcome.held[v.provider];
+            if (v.held && !wasHeld && outcome.keepStanding)
+                outcome.withdrawn.push_back({q.code, {}, v.rate, v.date, v.time, v.provider});
             if (v.held && !wasHeld)
                 outcome.notes.push_back("held back " + q.code + " of " + v.provider + " at " + RateText(v.rate) + ": " +
                                         v.reason);
@@ -240,19 +242,19 @@ void CheckAgainstProviders(ConsensusBoard& board, RateSet& incoming, const RateS
         bool displaced = servedVoice && servedVoice->held;
         if (standing >= 2)
             outcome.corroborated.insert(q.code);
+        if (outcome.keepStanding) {
+            for (const ProviderVoice& v : voices->voices)
+                if (!v.held && Fresh(v, now))
+                    outcome.standing.push_back({q.code, {}, v.rate, v.date, v.time, v.provider});
+        }
         if (best->provider != q.provider) {
             q.rate = best->rate;
             q.date = best->date;
             q.time = best->time;
             q.provider = best->provider;
         }
-        if (displaced) {
+        if (displaced)
             outcome.displaced.push_back(q.code);
-        } else if (nowServed && nowServed->provider != q.provider &&
-                   QuoteMomentKey(nowServed->date, nowServed->time) == QuoteMomentKey(q.date, q.time) &&
-                   ProviderRank(nowServed->provider) < ProviderRank(q.provider)) {
-            continue;  // one moment: the provider order keeps the served quote
-        }
         taken.push_back(std::move(q));
     }
     incoming.quotes = std::move(taken);

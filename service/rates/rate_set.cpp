@@ -158,6 +158,14 @@ const CurrencyQuote* FindQuote(const RateSet& set, std::string_view code)
     return (it != set.quotes.end() && it->code == code) ? &*it : nullptr;
 }
 
+bool KeepsServedQuote(const CurrencyQuote& served, const CurrencyQuote& update)
+{
+    long long was = QuoteMomentKey(served.date, served.time), now = QuoteMomentKey(update.date, update.time);
+    if (was != now)
+        return was > now;
+    return served.provider != update.provider && ProviderRank(served.provider) < ProviderRank(update.provider);
+}
+
 RateSet MergeRateSets(const RateSet& previous, const RateSet& update)
 {
     // Both sets are sorted by code: one pass over the two.
@@ -170,7 +178,7 @@ RateSet MergeRateSets(const RateSet& previous, const RateSet& update)
             merged.quotes.push_back(*old++);
         } else if (old == oldEnd || now->code < old->code) {
             merged.quotes.push_back(*now++);
-        } else if (QuoteMomentKey(old->date, old->time) > QuoteMomentKey(now->date, now->time)) {
+        } else if (KeepsServedQuote(*old, *now)) {
             merged.quotes.push_back(*old++);  // never replace a quote with an older one
             ++now;
         } else {
