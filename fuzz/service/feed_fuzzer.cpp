@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "service/providers/ecb_feed.h"
+#include "service/providers/ecb_history.h"
 #include "service/rates/seed_json.h"
 #include "fuzz/service/servable.h"
 

@@ -12,6 +12,7 @@
 #include <regex>
 
 #include "service/providers/ecb_feed.h"
+#include "service/providers/ecb_history.h"
 #include "service/history/history_import.h"
 #include "service/server/answer_validators.h"
 #include "service/history/history_csv.h"
