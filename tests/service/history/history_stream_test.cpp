@@ -176,6 +176,14 @@ long StoredDays(const fs::path& data)
 
 // How much a history's import and fill may add to the program at rest.
 constexpr long LIMIT_KIB = 32 * 1024;
+// Under AddressSanitizer the program's memory is mostly the sanitizer's own
+// (shadow, quarantine) and a child's peak counts this test's: the bounds are
+// measured in the plain build only.
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool MEASURED = false;
+#else
+constexpr bool MEASURED = true;
+#endif
 
 TEST(HistoryStream, TheWholeHistoryImportsAndFillsWithinItsMemory)
 {
@@ -194,7 +202,8 @@ TEST(HistoryStream, TheWholeHistoryImportsAndFillsWithinItsMemory)
     std::printf("history stream: --import-history of %ju bytes (6700 days x 41): %.2f s, peak %ld KiB, "
                 "%ld KiB above one day's import (%ld KiB)\n",
                 std::uintmax_t(fs::file_size(whole)), run.seconds, run.maxRssKib, run.maxRssKib - rest.maxRssKib, rest.maxRssKib);
-    EXPECT_LT(run.maxRssKib - rest.maxRssKib, LIMIT_KIB);
+    if (MEASURED)
+        EXPECT_LT(run.maxRssKib - rest.maxRssKib, LIMIT_KIB);
 
     // A running service fills its young history from the same file, fetched
     // after it is at rest.
@@ -219,12 +228,15 @@ TEST(HistoryStream, TheWholeHistoryImportsAndFillsWithinItsMemory)
         << ServiceProgramLog(service);
     std::printf("history stream: the service's fill: at rest %ld KiB, peak %ld KiB, %ld KiB above\n", idle, peak,
                 peak - idle);
-    EXPECT_LT(peak - idle, LIMIT_KIB);
+    if (MEASURED)
+        EXPECT_LT(peak - idle, LIMIT_KIB);
 }
 
 // A file near the 64 MiB limit: 170 currencies a day for 40 years.
 TEST(HistoryStream, AFileNearTheLimitStaysUnderItsSize)
 {
+    if (!MEASURED)
+        GTEST_SKIP() << "memory is measured without the sanitizer";
     fs::path dir = Folder("kelvix-history-stream-big");
     nlohmann::json rates = nlohmann::json::parse(SourceFile("service/seeds/oxr-latest-2025-06-25.json"))["rates"];
     std::vector<std::string> codes = {"USD"};
