@@ -111,6 +111,43 @@ void BlockSignals(sigset_t& signals)
     signal(SIGPIPE, SIG_IGN);
 }
 
+const char* SignalName(int signal)
+{
+    switch (signal) {
+    case SIGINT: return "SIGINT";
+    case SIGTERM: return "SIGTERM";
+    case SIGQUIT: return "SIGQUIT";
+    case SIGHUP: return "SIGHUP";
+    case SIGUSR1: return "SIGUSR1";
+    case SIGUSR2: return "SIGUSR2";
+    default: return "a signal";
+    }
+}
+
+// --import-history: the import, which a stop signal ends at once (its one
+// transaction rolled back). The exit code.
+int ImportHistoryFile(RunningService& service, const ServiceOptions& o, const StartupLog& say)
+{
+    std::atomic<bool> stop{false}, done{false};
+    std::thread signals([&] {
+        const timespec tick{0, SIGNAL_TICK_NS / 2};
+        while (!done) {
+            int signal = sigtimedwait(&service.signals, nullptr, &tick);
+            if (signal == SIGINT || signal == SIGTERM || signal == SIGQUIT) {
+                Say(std::string("stopping the import on ") + SignalName(signal));
+                stop = true;
+                return;
+            }
+            if (signal > 0)
+                Say(LEVEL_WARN, std::string("ignored ") + SignalName(signal));
+        }
+    });
+    int code = StartHistory(service.history, o.dataDir, o.importHistory, say, &stop);
+    done = true;
+    signals.join();
+    return code;
+}
+
 // Reads the command line and configuration, takes the data folder, loads the
 // first set, binds the server, starts the providers and prints the address.
 // SERVICE_RUNNING when all of it worked, else the exit code.
@@ -142,7 +179,9 @@ int StartService(int argc, char** argv, RunningService& service)
     const StartupLog say = [](LogLevel level, const std::string& text) { Say(level, text); };
     if (!TakeDataFolder(o.dataDir, say))
         return 1;
-    if (int code = StartHistory(service.history, o.dataDir, o.importHistory, say); code >= 0)
+    if (!o.importHistory.empty())
+        return ImportHistoryFile(service, o, say);
+    if (int code = StartHistory(service.history, o.dataDir, "", say); code >= 0)
         return code;
 
     ServiceAges ages;
@@ -254,19 +293,6 @@ void Reload(RunningService& service)
     service.running.consensusTolerance = next.consensusTolerance;
     service.running.providers = std::move(next.providers);
     FinishReload(service);
-}
-
-const char* SignalName(int signal)
-{
-    switch (signal) {
-    case SIGINT: return "SIGINT";
-    case SIGTERM: return "SIGTERM";
-    case SIGQUIT: return "SIGQUIT";
-    case SIGHUP: return "SIGHUP";
-    case SIGUSR1: return "SIGUSR1";
-    case SIGUSR2: return "SIGUSR2";
-    default: return "a signal";
-    }
 }
 
 // Tells systemd's watchdog the service is alive, twice per its time-out,

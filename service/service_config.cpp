@@ -85,20 +85,25 @@ int ParseProvider(const json& item, ProviderFileEntry& p, std::string& error)
     if (!kind)
         return Fail(error, "unknown provider \"" + SanitiseName(name) + "\" (" + ProviderNames() + ")");
     std::string where = "provider " + name;
-    if (!OnlyKnownKeys(item, {"name", "url", "refresh_seconds", "key_file", "key_env", "key_credential", "history_url"},
+    if (!OnlyKnownKeys(item,
+                       {"name", "url", "refresh_seconds", "key_file", "key_env", "key_credential", "history_url",
+                        "full_history_url"},
                        where, error))
         return 0;
     if (!TextMember(item, "url", 2048, p.url, error) || !TextMember(item, "key_file", 4096, p.keyFile, error) ||
         !TextMember(item, "key_env", 64, p.keyEnv, error) ||
         !TextMember(item, "key_credential", 64, p.keyCredential, error) ||
-        !TextMember(item, "history_url", 2048, p.historyUrl, error))
+        !TextMember(item, "history_url", 2048, p.historyUrl, error) ||
+        !TextMember(item, "full_history_url", 2048, p.fullHistoryUrl, error))
         return Fail(error, where + ": " + error);
-    for (const std::string* url : {&p.url, &p.historyUrl}) {
+    const std::pair<const char*, const std::string*> urls[] = {
+        {"url", &p.url}, {"history_url", &p.historyUrl}, {"full_history_url", &p.fullHistoryUrl}};
+    for (const auto& [key, url] : urls) {
         if (!url->empty() && url->rfind("http://", 0) != 0 && url->rfind("https://", 0) != 0)
-            return Fail(error, where + ": " + (url == &p.url ? "url" : "history_url") + " must be http or https");
+            return Fail(error, where + ": " + key + " must be http or https");
+        if (!url->empty() && url != &p.url && !kind->defaultHistoryUrl)
+            return Fail(error, where + ": " + key + ": " + name + " publishes no history file");
     }
-    if (!p.historyUrl.empty() && !kind->parseHistory)
-        return Fail(error, where + ": history_url: " + name + " publishes no history file");
     if (const json* interval = Member(item, "refresh_seconds")) {
         if (!interval->is_number_integer() || interval->get<long long>() < kind->minSpacing ||
             interval->get<long long>() > 9999999)
@@ -206,7 +211,7 @@ int ProviderSpecsFromConfig(const std::vector<ProviderFileEntry>& providers, Get
                                   p.url.empty() ? kind->defaultUrl : p.url,
                                   {},
                                   p.intervalSeconds ? p.intervalSeconds : kind->defaultInterval,
-                                  p.historyUrl};
+                                  p.historyUrl, p.fullHistoryUrl};
         std::string keyPath = p.keyFile;
         if (!p.keyCredential.empty()) {
             const char* credentials = getenv("CREDENTIALS_DIRECTORY");

@@ -26,6 +26,7 @@ struct ProviderFileEntry {
     std::string keyEnv;         // ...or this environment variable's value...
     std::string keyCredential;  // ...or the text of this credential that systemd passed ($CREDENTIALS_DIRECTORY)
     std::string historyUrl;     // empty: the provider's own history file, if it has one
+    std::string fullHistoryUrl; // the whole history file to fill the store from; empty: none
 };
 
 // What one client address may hold unless named as the front's.

@@ -11,6 +11,7 @@
 
 #include "service/history/history_import.h"
 #include "service/providers/ecb_feed.h"
+#include "service/providers/ecb_history.h"
 #include "service/rates/bundled_snapshot.h"
 #include "service/rates/common_names.h"
 #include "service/rates/data_folder.h"
@@ -164,7 +165,7 @@ std::vector<HistoryRow> RecordStartingSet(HistoryStore* history, const RateSet& 
 }
 
 int StartHistory(std::shared_ptr<HistoryStore>& kept, const std::string& dataDir, const std::string& importFile,
-                 const StartupLog& say)
+                 const StartupLog& say, const std::atomic<bool>* stop)
 {
     auto history = std::make_shared<HistoryStore>();
     std::vector<std::string> notes;
@@ -183,19 +184,39 @@ int StartHistory(std::shared_ptr<HistoryStore>& kept, const std::string& dataDir
         say(LEVEL_ERROR, "cannot import " + importFile + ": no usable history in the data directory");
         return 1;
     }
-    std::string text, error;
-    std::vector<RateSet> days;
-    if (!ReadRegularFile(importFile, MAX_HISTORY_DOCUMENT_BYTES, true, text, error) ||
-        !ParseEcbHistory(text, days, error)) {
-        say(LEVEL_ERROR,
-            "cannot import " + importFile + ": " + (error.empty() ? "no such file" : error) + "; nothing written");
-        return 2;
+    // Read a piece at a time into compact days: the file is never held whole.
+    std::string error;
+    HistoryDays days;
+    bool stopped = false;
+    {
+        EcbHistoryReader reader(days);
+        auto take = [&](std::string_view piece) {
+            stopped = stop && stop->load();
+            return !stopped && ReadEcbHistory(reader, piece, false, error);
+        };
+        if (!ReadRegularFileInPieces(importFile, MAX_HISTORY_DOCUMENT_BYTES, true, take, error) ||
+            !ReadEcbHistory(reader, {}, true, error)) {
+            if (stopped) {
+                say(LEVEL_WARN, "import of " + importFile + " stopped; nothing written");
+                return 1;
+            }
+            say(LEVEL_ERROR,
+                "cannot import " + importFile + ": " + (error.empty() ? "no such file" : error) + "; nothing written");
+            return 2;
+        }
     }
+    say(LEVEL_INFO, "import: read " + std::to_string(days.days.size()) + " days of " +
+                        std::to_string(days.codes.size()) + " currencies from " + importFile + "; writing them");
+    // One transaction: a stop or a failure leaves the history as it was.
     HistoryImport result;
     SetRules rules{std::time(nullptr), nullptr, nullptr};
-    int ok = ImportHistoryDays(*history, std::move(days), "ecb", rules, result);
+    int ok = ImportHistoryDays(*history, days, "ecb", rules, result, {0, stop});
     for (const std::string& note : result.notes)
         say(LEVEL_INFO, "import: " + note);
+    if (result.stopped) {
+        say(LEVEL_WARN, "import of " + importFile + " stopped; nothing written");
+        return 1;
+    }
     if (!ok) {
         say(LEVEL_ERROR, "cannot import " + importFile + ": " + result.error + "; nothing written");
         return 2;

@@ -2,6 +2,7 @@
 // history, each logged through the service's log.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <set>
@@ -43,10 +44,12 @@ std::vector<HistoryRow> RecordStartingSet(HistoryStore* history, const RateSet& 
 
 // Opens the data folder's history into history (left null without one: the
 // service then runs without history). With importFile, imports that history
-// file (the reference rates' 90-day or whole history) instead and returns
-// the program's exit code: 0 when imported, 1 when the store cannot be
-// used, 2 when the file cannot be read or is refused. Otherwise -1: serve.
+// file (the reference rates' 90-day or whole history, read as a stream, in
+// one transaction) instead and returns the program's exit code: 0 when
+// imported, 1 when the store cannot be used or stop ended the import
+// (nothing written), 2 when the file cannot be read or is refused.
+// Otherwise -1: serve.
 int StartHistory(std::shared_ptr<HistoryStore>& history, const std::string& dataDir, const std::string& importFile,
-                 const StartupLog& say);
+                 const StartupLog& say, const std::atomic<bool>* stop = nullptr);
 
 }  // namespace kelvix::service

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "service/providers/ecb_feed.h"
+#include "service/providers/ecb_history.h"
 #include "service/rates/seed_json.h"
 #include "fuzz/service/servable.h"
 
@@ -19,10 +20,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CheckServable(set);
     std::string error;
     std::vector<RateSet> days;
-    if (ParseEcbHistory(text, days, error)) {
+    int whole = ParseEcbHistory(text, days, error);
+    if (whole) {
         for (const RateSet& day : days)
             CheckServable(day);
     }
+    // Read a few bytes at a time, as from a slow network: the same outcome.
+    HistoryDays pieced;
+    int inPieces = 1;
+    {
+        EcbHistoryReader reader(pieced);
+        std::size_t step = size > 0 ? data[0] % 7 + 1 : 1;
+        for (std::size_t at = 0; inPieces && at < size; at += step)
+            inPieces = ReadEcbHistory(reader, std::string_view(text).substr(at, step), false, error);
+        inPieces = inPieces && ReadEcbHistory(reader, {}, true, error);
+    }
+    if (inPieces != whole || (whole && pieced.days.size() != days.size()))
+        __builtin_trap();
     if (ParseSeed(text, SeedOptions{}, set, error))
         CheckServable(set);
     SeedOptions named;

@@ -53,8 +53,14 @@ std::shared_ptr<HistorySnapshot> HistoryWithRows(const HistorySnapshot* old, std
                 return;
             if (!series->days.empty() && series->days.back() == day) {
                 series->rates.back() = rate;
+                if (rate == 0) {  // withdrawn
+                    series->days.pop_back();
+                    series->rates.pop_back();
+                }
                 return;
             }
+            if (rate == 0)
+                return;
             series->days.push_back(day);
             series->rates.push_back(rate);
         };

@@ -50,8 +50,9 @@ struct HistorySnapshot {
 
 // The series of a code, or null.
 const HistorySeries* FindSeries(const HistorySnapshot& history, std::string_view code);
-// old with the rows added (a row replaces the one of its code and day), each
-// series it touches cut to the MAX_HISTORY_DAYS days up to the newest day.
+// old with the rows added (a row replaces the one of its code and day; one of
+// rate 0 removes that day), each series it touches cut to the
+// MAX_HISTORY_DAYS days up to the newest day.
 std::shared_ptr<HistorySnapshot> HistoryWithRows(const HistorySnapshot* old, std::vector<HistoryRow> rows);
 
 }  // namespace kelvix::service

@@ -279,42 +279,107 @@ std::string SetAside(const std::string& path, std::string& error)
 
 // Writes the rows inside an open transaction with insert (its parameters:
 // code, day, rate, quoted_at, provider); the rows it changed go to written.
-bool WriteRows(sqlite3* db, const char* insert, const std::vector<HistoryRow>& rows, std::vector<HistoryRow>& written)
+bool WriteRowsWith(sqlite3* db, sqlite3_stmt* insert, const std::vector<HistoryRow>& rows,
+                   std::vector<HistoryRow>& written)
 {
-    Statement s(db, insert);
-    if (!s.stmt)
-        return false;
     std::string day;
     for (const HistoryRow& row : rows) {
         day.clear();
         AppendIsoDay(row.day, day);
-        sqlite3_bind_text(s.stmt, 1, row.code.data(), int(row.code.size()), SQLITE_STATIC);
-        sqlite3_bind_text(s.stmt, 2, day.data(), int(day.size()), SQLITE_STATIC);
-        sqlite3_bind_double(s.stmt, 3, row.rate);
-        sqlite3_bind_int64(s.stmt, 4, row.quotedAt);
-        sqlite3_bind_text(s.stmt, 5, row.provider.data(), int(row.provider.size()), SQLITE_STATIC);
-        if (sqlite3_step(s.stmt) != SQLITE_DONE)
+        sqlite3_bind_text(insert, 1, row.code.data(), int(row.code.size()), SQLITE_STATIC);
+        sqlite3_bind_text(insert, 2, day.data(), int(day.size()), SQLITE_STATIC);
+        sqlite3_bind_double(insert, 3, row.rate);
+        sqlite3_bind_int64(insert, 4, row.quotedAt);
+        sqlite3_bind_text(insert, 5, row.provider.data(), int(row.provider.size()), SQLITE_STATIC);
+        if (sqlite3_step(insert) != SQLITE_DONE)
             return false;
         if (sqlite3_changes(db) > 0)
             written.push_back(row);
+        sqlite3_reset(insert);
+    }
+    return true;
+}
+
+// The same, preparing insert.
+bool WriteRows(sqlite3* db, const char* insert, const std::vector<HistoryRow>& rows, std::vector<HistoryRow>& written)
+{
+    Statement s(db, insert);
+    return s.stmt && WriteRowsWith(db, s.stmt, rows, written);
+}
+
+// A row replaces the one of its code and day when its quote is later, or of
+// the same moment from a provider not after the other's in PROVIDER_ORDER;
+// a row equal to the one held changes nothing. So which quote a day keeps
+// never depends on the order its rows came in.
+const char* KeepLaterRow()
+{
+    static const std::string sql = [] {
+        auto rank = [](const char* column) {
+            std::string out = std::string("CASE ") + column;
+            for (std::size_t i = 0; i < std::size(PROVIDER_ORDER); ++i)
+                out += " WHEN '" + std::string(PROVIDER_ORDER[i]) + "' THEN " + std::to_string(i);
+            return out + " ELSE " + std::to_string(std::size(PROVIDER_ORDER)) + " END";
+        };
+        return "INSERT INTO rate_history (code, day, rate, quoted_at, provider) VALUES (?1, ?2, ?3, ?4, ?5)"
+               " ON CONFLICT (code, day) DO UPDATE SET"
+               " rate = excluded.rate, quoted_at = excluded.quoted_at, provider = excluded.provider"
+               " WHERE (excluded.quoted_at > rate_history.quoted_at OR (excluded.quoted_at = rate_history.quoted_at"
+               " AND " +
+            rank("excluded.provider") + " <= " + rank("rate_history.provider") +
+            ")) AND NOT (excluded.rate = rate_history.rate AND excluded.quoted_at = rate_history.quoted_at"
+            " AND excluded.provider = rate_history.provider)";
+    }();
+    return sql.c_str();
+}
+
+// Removes the row of each withdrawn quote that still holds it (its provider's
+// quote of that moment); each removed row goes to written with a rate of 0.
+bool WithdrawRows(sqlite3* db, const std::vector<HistoryRow>& withdrawn, std::vector<HistoryRow>& written)
+{
+    if (withdrawn.empty())
+        return true;
+    Statement s(db, "DELETE FROM rate_history WHERE code = ?1 AND day = ?2 AND quoted_at = ?3 AND provider = ?4");
+    if (!s.stmt)
+        return false;
+    std::string day;
+    for (const HistoryRow& row : withdrawn) {
+        day.clear();
+        AppendIsoDay(row.day, day);
+        sqlite3_bind_text(s.stmt, 1, row.code.data(), int(row.code.size()), SQLITE_STATIC);
+        sqlite3_bind_text(s.stmt, 2, day.data(), int(day.size()), SQLITE_STATIC);
+        sqlite3_bind_int64(s.stmt, 3, row.quotedAt);
+        sqlite3_bind_text(s.stmt, 4, row.provider.data(), int(row.provider.size()), SQLITE_STATIC);
+        if (sqlite3_step(s.stmt) != SQLITE_DONE)
+            return false;
+        if (sqlite3_changes(db) > 0)
+            written.push_back({row.code, row.day, 0, row.quotedAt, row.provider});
         sqlite3_reset(s.stmt);
     }
     return true;
 }
 
-// A row replaces the one of its code and day.
-constexpr char REPLACE_ROW[] = "INSERT OR REPLACE INTO rate_history (code, day, rate, quoted_at, provider)"
-                               " VALUES (?1, ?2, ?3, ?4, ?5)";
-// A row fills a missing day, or replaces one quoted earlier.
-constexpr char FILL_ROW[] = "INSERT INTO rate_history (code, day, rate, quoted_at, provider)"
-                            " VALUES (?1, ?2, ?3, ?4, ?5) ON CONFLICT (code, day) DO UPDATE SET"
-                            " rate = excluded.rate, quoted_at = excluded.quoted_at, provider = excluded.provider"
-                            " WHERE excluded.quoted_at > rate_history.quoted_at";
+// Serves next, a history with new content, from now.
+void Serve(HistoryStore& store, std::shared_ptr<HistorySnapshot> next, std::time_t now)
+{
+    std::shared_ptr<const HistorySnapshot> old = CurrentHistory(store);
+    next->modifiedAt = now;
+    next->earlierModifiedAt = old ? std::max(old->modifiedAt, old->earlierModifiedAt) : 0;
+    std::lock_guard<std::mutex> swap(store.swapping);
+    store.current = std::move(next);
+}
 
-// Writes the rows in one transaction with insert and serves those written;
+// A failed write, counted for the operators.
+void CountFailure(HistoryStore& store, std::time_t now)
+{
+    store.writeFailures.fetch_add(1);
+    long long none = 0;
+    store.failingSince.compare_exchange_strong(none, std::max<long long>(1, now));
+}
+
+// Withdraws and writes the rows in one transaction and serves those written;
 // counts a failure for the operators.
-int WriteAndServe(HistoryStore& store, const char* insert, const std::vector<HistoryRow>& rows, long& count,
-                  std::string& error, std::time_t now)
+int WriteAndServe(HistoryStore& store, const std::vector<HistoryRow>& withdrawn, const std::vector<HistoryRow>& rows,
+                  long& count, std::string& error, std::time_t now)
 {
     std::lock_guard<std::mutex> lock(store.writing);
     std::vector<HistoryRow> written;
@@ -322,7 +387,7 @@ int WriteAndServe(HistoryStore& store, const char* insert, const std::vector<His
         sqlite3_busy_timeout(store.db, store.busyMs);
     bool ok = store.db && sqlite3_exec(store.db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
     if (ok &&
-        (!WriteRows(store.db, insert, rows, written) ||
+        (!WithdrawRows(store.db, withdrawn, written) || !WriteRows(store.db, KeepLaterRow(), rows, written) ||
          sqlite3_exec(store.db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)) {
         error = Failure(store.db, "history not written");
         sqlite3_exec(store.db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -331,21 +396,13 @@ int WriteAndServe(HistoryStore& store, const char* insert, const std::vector<His
         error = store.db ? Failure(store.db, "history not written") : "no history store";
     }
     if (!ok) {
-        store.writeFailures.fetch_add(1);
-        long long none = 0;
-        store.failingSince.compare_exchange_strong(none, std::max<long long>(1, now));
+        CountFailure(store, now);
         return 0;
     }
     store.failingSince = 0;
-    count = long(written.size());
-    if (written.empty())
-        return 1;
-    std::shared_ptr<const HistorySnapshot> old = CurrentHistory(store);
-    std::shared_ptr<HistorySnapshot> next = HistoryWithRows(old.get(), std::move(written));
-    next->modifiedAt = now;
-    next->earlierModifiedAt = old ? std::max(old->modifiedAt, old->earlierModifiedAt) : 0;
-    std::lock_guard<std::mutex> swap(store.swapping);
-    store.current = std::move(next);
+    count = long(std::count_if(written.begin(), written.end(), [](const HistoryRow& row) { return row.rate > 0; }));
+    if (!written.empty())
+        Serve(store, HistoryWithRows(CurrentHistory(store).get(), std::move(written)), now);
     return 1;
 }
 
@@ -386,14 +443,94 @@ int OpenHistoryStore(HistoryStore& store, const std::string& dataDir, std::vecto
 int RecordHistory(HistoryStore& store, std::vector<HistoryRow> rows, std::string& error, std::time_t now)
 {
     long written = 0;
-    return WriteAndServe(store, REPLACE_ROW, rows, written, error, now);
+    return WriteAndServe(store, {}, rows, written, error, now);
+}
+
+int ReviseHistory(HistoryStore& store, const std::vector<HistoryRow>& withdrawn, const std::vector<HistoryRow>& rows,
+                  std::string& error, std::time_t now)
+{
+    long written = 0;
+    return WriteAndServe(store, withdrawn, rows, written, error, now);
 }
 
 int RecordMissingHistory(HistoryStore& store, const std::vector<HistoryRow>& rows, long& written, std::string& error,
                          std::time_t now)
 {
     written = 0;
-    return WriteAndServe(store, FILL_ROW, rows, written, error, now);
+    return WriteAndServe(store, {}, rows, written, error, now);
+}
+
+int BeginHistoryWrite(HistoryStore& store, HistoryWrite& write, std::string& error)
+{
+    write.store = &store;
+    write.lock = std::unique_lock<std::mutex>(store.writing);
+    if (store.db)
+        sqlite3_busy_timeout(store.db, store.busyMs);
+    if (!store.db || sqlite3_exec(store.db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        error = store.db ? Failure(store.db, "history not written") : "no history store";
+        write.lock.unlock();
+        return 0;
+    }
+    std::shared_ptr<const HistorySnapshot> current = CurrentHistory(store);
+    write.next = current ? std::make_shared<HistorySnapshot>(*current) : std::make_shared<HistorySnapshot>();
+    write.written.clear();
+    write.changed = false;
+    if (sqlite3_prepare_v2(store.db, KeepLaterRow(), -1, &write.insert, nullptr) != SQLITE_OK) {
+        error = Failure(store.db, "history not written");
+        AbandonHistoryWrite(write);
+        return 0;
+    }
+    return 1;
+}
+
+int WriteHistoryRows(HistoryWrite& write, const std::vector<HistoryRow>& rows, std::string& error)
+{
+    // A few thousand rows wait at most before they join the next history.
+    constexpr std::size_t FOLD_ROWS = 4096;
+    std::size_t before = write.written.size();
+    if (!write.lock.owns_lock() || !WriteRowsWith(write.store->db, write.insert, rows, write.written)) {
+        error = write.store ? Failure(write.store->db, "history not written") : "no history store";
+        return 0;
+    }
+    write.rows += long(write.written.size() - before);
+    write.changed = write.changed || write.written.size() > before;
+    if (write.written.size() >= FOLD_ROWS) {
+        write.next = HistoryWithRows(write.next.get(), std::move(write.written));
+        write.written.clear();
+    }
+    return 1;
+}
+
+int CommitHistoryWrite(HistoryWrite& write, std::string& error, std::time_t now)
+{
+    HistoryStore& store = *write.store;
+    sqlite3_finalize(write.insert);
+    write.insert = nullptr;
+    if (!write.lock.owns_lock() || sqlite3_exec(store.db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        error = Failure(store.db, "history not written");
+        AbandonHistoryWrite(write);
+        CountFailure(store, now);
+        return 0;
+    }
+    store.failingSince = 0;
+    if (write.changed)
+        Serve(store, HistoryWithRows(write.next.get(), std::move(write.written)), now);
+    write.written.clear();
+    write.next.reset();
+    write.lock.unlock();
+    return 1;
+}
+
+void AbandonHistoryWrite(HistoryWrite& write)
+{
+    sqlite3_finalize(write.insert);
+    write.insert = nullptr;
+    if (!write.lock.owns_lock())
+        return;
+    sqlite3_exec(write.store->db, "ROLLBACK", nullptr, nullptr, nullptr);
+    write.written.clear();
+    write.next.reset();
+    write.lock.unlock();
 }
 
 std::shared_ptr<const HistorySnapshot> CurrentHistory(const HistoryStore& store)

@@ -18,6 +18,7 @@
 #include "service/rates/rate_set.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace kelvix::service {
 
@@ -58,18 +59,47 @@ struct HistoryStore {
 int OpenHistoryStore(HistoryStore& store, const std::string& dataDir, std::vector<std::string>& notes,
                      std::time_t now = std::time(nullptr));
 
-// Writes the rows in one transaction (a row replaces the one of its code and
-// day), then serves the new history. Nonzero on success; else error says why
-// and nothing was written.
+// Writes the rows in one transaction, then serves the new history. A day
+// keeps its latest quote (quoted_at), and of one moment the quote of the
+// provider first in PROVIDER_ORDER: a row replaces the one of its code and
+// day only when it is that quote, so the history never depends on the order
+// rows came in. Nonzero on success; else error says why and nothing was
+// written.
 int RecordHistory(HistoryStore& store, std::vector<HistoryRow> rows, std::string& error,
                   std::time_t now = std::time(nullptr));
 
-// Writes each row whose code and day the store lacks, or holds from an older
-// quote (quoted_at), in one transaction, and serves them; a day holding a
-// later quote is left as it is. written counts the rows written. Nonzero on
+// RecordHistory, after removing in the same transaction the row of each
+// withdrawn quote that still holds it (the same code, day, provider and
+// quoted_at): a value the providers now outvote leaves the history.
+int ReviseHistory(HistoryStore& store, const std::vector<HistoryRow>& withdrawn, const std::vector<HistoryRow>& rows,
+                  std::string& error, std::time_t now = std::time(nullptr));
+
+// RecordHistory for the rows that fill a day the store lacks or hold a
+// later quote than it. written counts the rows written. Nonzero on
 // success; else error says why and nothing was written.
 int RecordMissingHistory(HistoryStore& store, const std::vector<HistoryRow>& rows, long& written, std::string& error,
                          std::time_t now = std::time(nullptr));
+
+// A write of many rows in parts, for an import: each part in a transaction
+// of its own (the store's writing lock held only meanwhile), the history
+// served anew when it commits, its rows never all held at once.
+struct HistoryWrite {
+    HistoryStore* store = nullptr;
+    std::unique_lock<std::mutex> lock;        // held while a transaction is open
+    std::shared_ptr<HistorySnapshot> next;    // the served history with the rows written so far
+    std::vector<HistoryRow> written;          // rows written and not yet added to next
+    sqlite3_stmt* insert = nullptr;           // the open transaction's statement
+    long rows = 0;                            // rows written in all
+    bool changed = false;                     // the open transaction wrote a row
+};
+// Opens a transaction. Nonzero on success; else error says why.
+int BeginHistoryWrite(HistoryStore& store, HistoryWrite& write, std::string& error);
+// Writes rows in the open transaction as RecordHistory would.
+int WriteHistoryRows(HistoryWrite& write, const std::vector<HistoryRow>& rows, std::string& error);
+// Commits the open transaction and serves what it wrote.
+int CommitHistoryWrite(HistoryWrite& write, std::string& error, std::time_t now = std::time(nullptr));
+// Rolls the open transaction back, if one is open: nothing of it is kept.
+void AbandonHistoryWrite(HistoryWrite& write);
 
 std::shared_ptr<const HistorySnapshot> CurrentHistory(const HistoryStore& store);
 

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <iterator>
 
-#include "service/providers/provider_table.h"
 #include "service/rates/quote_dates.h"
 
 namespace kelvix::service {
@@ -178,15 +177,6 @@ void Judge(const CurrencyVoices& voices, const CurrencyQuote* served, long long 
 
 }  // namespace
 
-std::size_t ProviderRank(std::string_view provider)
-{
-    std::span<const Provider> table = Providers();
-    for (std::size_t i = 0; i < table.size(); ++i)
-        if (provider == table[i].name)
-            return i;
-    return table.size();
-}
-
 bool ValuesAgree(double a, double b, double tolerance)
 {
     return Spread(a, b) <= tolerance + TOLERANCE_SLACK;
@@ -230,6 +220,8 @@ void CheckAgainstProviders(ConsensusBoard& board, RateSet& incoming, const RateS
             v.reason = std::move(verdicts[i].reason);
             if (v.held && (!wasHeld || v.provider == q.provider))
                 ++outcome.held[v.provider];
+            if (v.held && !wasHeld && outcome.keepStanding)
+                outcome.withdrawn.push_back({q.code, {}, v.rate, v.date, v.time, v.provider});
             if (v.held && !wasHeld)
                 outcome.notes.push_back("held back " + q.code + " of " + v.provider + " at " + RateText(v.rate) + ": " +
                                         v.reason);
@@ -250,19 +242,19 @@ void CheckAgainstProviders(ConsensusBoard& board, RateSet& incoming, const RateS
         bool displaced = servedVoice && servedVoice->held;
         if (standing >= 2)
             outcome.corroborated.insert(q.code);
+        if (outcome.keepStanding) {
+            for (const ProviderVoice& v : voices->voices)
+                if (!v.held && Fresh(v, now))
+                    outcome.standing.push_back({q.code, {}, v.rate, v.date, v.time, v.provider});
+        }
         if (best->provider != q.provider) {
             q.rate = best->rate;
             q.date = best->date;
             q.time = best->time;
             q.provider = best->provider;
         }
-        if (displaced) {
+        if (displaced)
             outcome.displaced.push_back(q.code);
-        } else if (nowServed && nowServed->provider != q.provider &&
-                   QuoteMomentKey(nowServed->date, nowServed->time) == QuoteMomentKey(q.date, q.time) &&
-                   ProviderRank(nowServed->provider) < ProviderRank(q.provider)) {
-            continue;  // one moment: the provider order keeps the served quote
-        }
         taken.push_back(std::move(q));
     }
     incoming.quotes = std::move(taken);
@@ -287,7 +279,7 @@ ConsensusBoard BoardOfServedSet(const RateSet& served)
 {
     ConsensusBoard board;
     for (const CurrencyQuote& q : served.quotes) {
-        if (ProviderRank(q.provider) == Providers().size())
+        if (ProviderRank(q.provider) == std::size(PROVIDER_ORDER))
             continue;
         board.currencies.push_back({q.code, {{q.provider, q.rate, q.date, q.time, QuoteUnixTime(q.date, q.time)}}});
     }

@@ -48,11 +48,13 @@ struct ConsensusOutcome {
     std::map<std::string, std::size_t> held;  // values held back, by provider: the answer's, and others' it outvoted
     std::vector<std::string> displaced; // codes whose served quote is now held: replaced whatever its time
     std::set<std::string> corroborated; // codes whose chosen quote another provider agrees with
+    // What the history records and withdraws, kept when the caller asks: of
+    // each currency of the answer that has voices, every voice not held back
+    // (each its provider's quote), sorted by code; and each value newly held.
+    bool keepStanding = false;
+    std::vector<CurrencyQuote> standing;
+    std::vector<CurrencyQuote> withdrawn;
 };
-
-// The fixed order that breaks a tie of two quotes of one moment: the
-// provider table's, then anything else (bundled, a seed).
-std::size_t ProviderRank(std::string_view provider);
 
 // Two values agree when the larger is at most tolerance above the smaller.
 bool ValuesAgree(double a, double b, double tolerance);

@@ -1,6 +1,5 @@
 // Euro reference rates: the day with the latest date wins; any bad entry in
 // that day rejects the whole feed so that a damaged file never half-applies.
-// A history file is read the same way, every day of it.
 #include "service/providers/ecb_feed.h"
 
 #include <pugixml.hpp>
@@ -17,18 +16,18 @@
 #include "service/rates/quote_dates.h"
 
 namespace kelvix::service {
-namespace {
 
-// A rate attribute: digits with at most one point, nothing else.
-bool ParseRate(const char* text, double& rate)
+int ParseEcbRate(const char* text, double& rate)
 {
     std::size_t n = std::strlen(text);
     if (n == 0 || n > 32 || std::strspn(text, "0123456789.") != n)
-        return false;
+        return 0;
     char* end = nullptr;
     rate = std::strtod(text, &end);
     return end == text + n && rate > 0 && rate < 1e15;
 }
+
+namespace {
 
 // Local name of an element, without any namespace prefix.
 bool IsCube(const pugi::xml_node& node)
@@ -91,7 +90,7 @@ int ReadDay(pugi::xml_node day, const std::string& iso, RateSet& set, std::strin
             why = "a currency is not a three-letter code other than EUR: \"" + SanitiseName(code.substr(0, 16)) + "\"";
             return 0;
         }
-        if (!ParseRate(cube.attribute("rate").value(), rate)) {
+        if (!ParseEcbRate(cube.attribute("rate").value(), rate)) {
             why = "rate of " + code + " is not a positive number";
             return 0;
         }
@@ -145,31 +144,6 @@ int ParseEcbFeed(std::string_view xml, RateSet& set, std::string* why)
         if (why)
             *why = std::move(reason);
         return 0;
-    }
-    return 1;
-}
-
-int ParseEcbHistory(std::string_view xml, std::vector<RateSet>& days, std::string& why)
-{
-    days.clear();
-    pugi::xml_document doc;
-    std::vector<std::pair<std::string, pugi::xml_node>> found;
-    if (!ReadDays(xml, MAX_HISTORY_DOCUMENT_BYTES, doc, found, why))
-        return 0;
-    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (std::size_t i = 0; i < found.size(); ++i) {
-        if (i > 0 && found[i].first == found[i - 1].first) {
-            why = "the day " + found[i].first + " given twice";  // which one is true is unknown
-            days.clear();
-            return 0;
-        }
-        RateSet day;
-        if (!ReadDay(found[i].second, found[i].first, day, why)) {
-            why = found[i].first + ": " + why;
-            days.clear();
-            return 0;
-        }
-        days.push_back(std::move(day));
     }
     return 1;
 }

@@ -1,5 +1,6 @@
 // The euro reference rates feed (an XML envelope of Cube elements): parsed
 // with pugixml, turned from euro to dollar base and applied to the served set.
+// Its history files are read as a stream (ecb_history.h).
 #pragma once
 
 #include <string>
@@ -18,14 +19,9 @@ namespace kelvix::service {
 // MAX_RATE, ...); why, if given, then says which.
 int ParseEcbFeed(std::string_view xml, RateSet& set, std::string* why = nullptr);
 
-// The largest history file read: the whole history since 1999 is about 10 MB.
-constexpr std::size_t MAX_HISTORY_DOCUMENT_BYTES = 64 * 1024 * 1024;
-
-// Every day of a history file (the 90-day one or the whole history; the
-// daily feed is a history of one day), each as ParseEcbFeed reads its latest
-// day, oldest first. Nonzero on success; 0 when any day is flawed or given
-// twice, and why says which.
-int ParseEcbHistory(std::string_view xml, std::vector<RateSet>& days, std::string& why);
+// A rate attribute of the feed: digits with at most one point, nothing else,
+// positive. Nonzero when rate holds it.
+int ParseEcbRate(const char* text, double& rate);
 
 // ApplyRateSet for a fetched euro reference rates document.
 int ApplyFeed(RateStore& store, UpdateState& state, std::string_view body, const std::string& dataDir, long long now,

@@ -8,15 +8,14 @@
 #include <ctime>
 
 #include "service/providers/feed_refresh.h"
+#include "service/providers/history_fill.h"
 #include "service/providers/provider_ages.h"
-#include "service/history/history_import.h"
 #include "service/metrics.h"
 #include "service/rates/quote_dates.h"
 
 namespace kelvix::service {
-namespace {
 
-void Log(ProviderRunner& r, LogLevel level, const std::string& name, const std::string& text)
+void LogProviderLine(ProviderRunner& r, LogLevel level, const std::string& name, const std::string& text)
 {
     if (!r.log)
         return;
@@ -25,6 +24,13 @@ void Log(ProviderRunner& r, LogLevel level, const std::string& name, const std::
     std::string line = LogLine(r.logFormat, level, "", "refresh: " + tag + text, std::time(nullptr));
     std::fwrite(line.data(), 1, line.size(), r.log);
     std::fflush(r.log);
+}
+
+namespace {
+
+void Log(ProviderRunner& r, LogLevel level, const std::string& name, const std::string& text)
+{
+    LogProviderLine(r, level, name, text);
 }
 
 // Applies a fetched answer; false with error set when it is refused.
@@ -57,52 +63,12 @@ bool ApplyAnswer(ProviderRunner& r, const ProviderSettings& provider, const std:
     return true;
 }
 
-// Fills a young history (fewer than MIN_HISTORY_DAYS days) from the
-// provider's history file, once a run: fetched without the runner's lock,
-// imported under it like any answer.
-void FillHistory(ProviderRunner& r, const ProviderSettings& provider, long long now)
-{
-    HistoryStore* history = r.update.history;
-    std::string url = HistoryUrlOf(provider);
-    if (!history || url.empty() || r.historyFilled)
-        return;
-    if (HistoryDayCount(*history) >= MIN_HISTORY_DAYS) {
-        r.historyFilled = true;  // a history grows: counted once a run
-        return;
-    }
-    FetchResult fetched;
-    std::string error;
-    std::vector<RateSet> days;
-    if (!FetchUrl(url, fetched, &r.stopping)) {
-        if (!r.stopping)
-            Log(r, LEVEL_WARN, provider.provider->name, "history file not fetched (" + fetched.error + "); tried again later");
-        return;
-    }
-    if (!provider.provider->parseHistory(fetched.body, days, error)) {
-        Log(r, LEVEL_WARN, provider.provider->name, "history file refused (" + error + "); tried again later");
-        return;
-    }
-    std::lock_guard<std::mutex> lock(r.mutex);
-    std::shared_ptr<const RateSnapshot> served = CurrentRates(*r.store);
-    SetRules rules{now, &r.update.operatorCodes, served ? &served->set : nullptr};
-    HistoryImport result;
-    int ok = ImportHistoryDays(*history, std::move(days), provider.provider->name, rules, result);
-    for (const std::string& note : result.notes)
-        Log(r, LEVEL_INFO, provider.provider->name, "history: " + note);
-    if (!ok) {
-        Log(r, LEVEL_WARN, provider.provider->name, "history file refused (" + result.error + "); tried again later");
-        return;
-    }
-    r.historyFilled = true;
-    Log(r, LEVEL_INFO, provider.provider->name, "history: filled " + std::to_string(result.days) + " days from its history file");
-}
-
 }  // namespace
 
 std::string HistoryUrlOf(const ProviderSettings& provider)
 {
     const Provider* kind = provider.provider;
-    if (!kind || !kind->parseHistory)
+    if (!kind || !kind->defaultHistoryUrl)
         return {};
     if (!provider.historyUrl.empty())
         return provider.historyUrl;
@@ -195,8 +161,6 @@ FetchOutcome RefreshProvider(ProviderRunner& r, std::size_t index, long long now
     std::string error;
     if (!SaveServiceAges(r, error))
         Log(r, LEVEL_WARN, provider.provider->name, "cannot keep the ages: " + error);
-    if (outcome.ok)
-        FillHistory(r, provider, now);
     return outcome;
 }
 
@@ -273,6 +237,7 @@ void StartProviders(ProviderRunner& r)
             --r.running;
         });
     }
+    StartHistoryFill(r);
 }
 
 int StopProviders(ProviderRunner& r, std::chrono::milliseconds limit)

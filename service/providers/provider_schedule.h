@@ -27,6 +27,7 @@ struct ProviderSettings {
     std::string key;  // the provider's key, when it needs one; never logged
     long intervalSeconds = 0;
     std::string historyUrl;  // the history file's address as configured; empty: see HistoryUrlOf
+    std::string fullHistoryUrl;  // the whole history's address, filling a store that holds fewer days; empty: none
     bool operator==(const ProviderSettings&) const = default;
 };
 
@@ -47,12 +48,20 @@ struct FetchOutcome {
 constexpr long FIRST_RETRY_SECONDS = 300;
 constexpr long long MAX_WAIT_SECONDS = 7 * 86400;
 
-// Where a provider's history file is read: the configured address, else the
-// provider's own when the provider is read from its own address (a mirror or
-// test server is never paired with the public file); empty: none.
+// Where a provider's 90-day history file is read: the configured address,
+// else the provider's own when the provider is read from its own address (a
+// mirror or test server is never paired with the public file); empty: none.
 std::string HistoryUrlOf(const ProviderSettings& provider);
-// A history holding fewer days than this is filled from the provider's file.
+// A history holding fewer days than this is filled from the 90-day file.
 constexpr long MIN_HISTORY_DAYS = 60;
+
+// The filling of the history from a history file (history_fill.h), guarded
+// by the runner's mutex.
+struct HistoryFill {
+    std::string doneUrl;        // the file filled from (or found needless) in this run
+    long long nextAttempt = 0;  // 0: at once
+    int failures = 0;           // attempts that failed in a row
+};
 
 // When to fetch next. Success: at the provider's announced next update (plus a
 // minute), else after the interval. Failure: after the back-off; a 429 waits at
@@ -76,8 +85,11 @@ struct ProviderRunner {
     std::atomic<bool> stopping{false};
     std::atomic<int> running{0};  // threads that have not ended
     std::vector<std::thread> threads;
-    std::atomic<bool> historyFilled{false};  // the history held enough days, or was filled, in this run
+    HistoryFill fill;  // guarded by mutex
 };
+
+// A line of the refreshes' log, naming the provider when there are several.
+void LogProviderLine(ProviderRunner& runner, LogLevel level, const std::string& name, const std::string& text);
 
 // Sets up the status of every provider (first fetch due at now) and shows it.
 void InitProviders(ProviderRunner& runner, long long now);

@@ -29,14 +29,26 @@ std::string AddressAsIs(const std::string& url, const std::string&)
 constexpr Provider PROVIDERS[] = {
     {"ecb", "European Central Bank euro foreign exchange reference rates",
      "Source: European Central Bank (https://www.ecb.europa.eu)", DEFAULT_FEED_URL, 4 * 3600, 1, false, ReadEcb,
-     AddressAsIs, DEFAULT_HISTORY_URL, ParseEcbHistory},
+     AddressAsIs, DEFAULT_HISTORY_URL},
     // Hourly fits the free plan's monthly allowance.
     {"oxr", "Open Exchange Rates", "Exchange rates provided by Open Exchange Rates (https://openexchangerates.org)",
-     OXR_DEFAULT_URL, 3600, 60, true, ReadOxr, OxrRequestUrl, nullptr, nullptr},
+     OXR_DEFAULT_URL, 3600, 60, true, ReadOxr, OxrRequestUrl, nullptr},
     // Publishes once a day and asks for no more than one request an hour.
     {"erapi", "ExchangeRate-API open access", "Rates By Exchange Rate API (https://www.exchangerate-api.com)",
-     ERAPI_DEFAULT_URL, 3600, 3600, false, ParseErApiLatest, AddressAsIs, nullptr, nullptr},
+     ERAPI_DEFAULT_URL, 3600, 3600, false, ParseErApiLatest, AddressAsIs, nullptr},
 };
+
+// The table lists the providers in their fixed order.
+constexpr bool InProviderOrder()
+{
+    if (std::size(PROVIDERS) != std::size(PROVIDER_ORDER))
+        return false;
+    for (std::size_t i = 0; i < std::size(PROVIDERS); ++i)
+        if (PROVIDER_ORDER[i] != PROVIDERS[i].name)
+            return false;
+    return true;
+}
+static_assert(InProviderOrder());
 
 }  // namespace
 

@@ -26,10 +26,9 @@ struct Provider {
     int (*parse)(std::string_view body, RateSet& set, long long& nextUpdate, std::string& error);
     // The request address: url with the key where the provider wants it.
     std::string (*request)(const std::string& url, const std::string& key);
-    // A provider that publishes its recent history: the file's address, and
-    // how its days are read (oldest first). Null for the others.
+    // A provider that publishes its recent history as the euro reference
+    // rates' history file (ecb_history.h): the file's address. Null for the others.
     const char* defaultHistoryUrl;
-    int (*parseHistory)(std::string_view body, std::vector<RateSet>& days, std::string& error);
 };
 
 std::span<const Provider> Providers();

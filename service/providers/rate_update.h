@@ -28,6 +28,7 @@ struct UpdateState {
     ConsensusBoard consensus;                   // every provider's latest quotes, and which are held back
     bool unsaved = false;                       // the served set is not yet in the data folder
     std::vector<HistoryRow> unrecorded;         // accepted quotes whose history write failed, tried again
+    std::vector<HistoryRow> unwithdrawn;        // held values whose withdrawal failed, tried again
     std::function<void(UpdateStep)> afterStep;  // called after each step: a test's stops; empty in the service
 };
 

@@ -64,10 +64,9 @@ int CreateTempFile(const std::string& dataDir, const char* name, std::string& pa
 
 }  // namespace
 
-int ReadRegularFile(const std::string& path, std::size_t maxBytes, bool followLinks, std::string& text,
-                    std::string& error)
+int ReadRegularFileInPieces(const std::string& path, std::size_t maxBytes, bool followLinks,
+                            const std::function<int(std::string_view)>& take, std::string& error)
 {
-    text.clear();
     error.clear();
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (followLinks ? 0 : O_NOFOLLOW));
     if (fd < 0) {
@@ -87,11 +86,17 @@ int ReadRegularFile(const std::string& path, std::size_t maxBytes, bool followLi
         error = "is larger than " + std::to_string(maxBytes) + " bytes";
     } else {
         // Read until end of file, but never past the limit (the file may grow).
-        char buffer[16384];
-        ssize_t n;
-        while ((n = ::read(fd, buffer, sizeof buffer)) > 0 && text.size() + std::size_t(n) <= maxBytes)
-            text.append(buffer, std::size_t(n));
-        if (n < 0)
+        char buffer[65536];
+        std::size_t total = 0;
+        ssize_t n = 0;
+        bool taken = true;
+        while (taken && (n = ::read(fd, buffer, sizeof buffer)) > 0 && total + std::size_t(n) <= maxBytes) {
+            total += std::size_t(n);
+            taken = take(std::string_view(buffer, std::size_t(n)));
+        }
+        if (!taken)
+            ok = 0;  // take said why
+        else if (n < 0)
             error = ErrnoText("cannot read");
         else if (n > 0)
             error = "grew larger than " + std::to_string(maxBytes) + " bytes";
@@ -99,6 +104,20 @@ int ReadRegularFile(const std::string& path, std::size_t maxBytes, bool followLi
             ok = 1;
     }
     ::close(fd);
+    return ok;
+}
+
+int ReadRegularFile(const std::string& path, std::size_t maxBytes, bool followLinks, std::string& text,
+                    std::string& error)
+{
+    text.clear();
+    int ok = ReadRegularFileInPieces(
+        path, maxBytes, followLinks,
+        [&text](std::string_view piece) {
+            text.append(piece);
+            return 1;
+        },
+        error);
     if (!ok)
         text.clear();
     return ok;

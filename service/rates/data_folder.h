@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "service/rates/rate_set.h"
 
@@ -21,6 +23,11 @@ inline constexpr char AGES_FILE_NAME[] = "ages.json";
 // error says why ("" when the file does not exist).
 int ReadRegularFile(const std::string& path, std::size_t maxBytes, bool followLinks, std::string& text,
                     std::string& error);
+// The same, handing the file to take a piece at a time (at most 64 KiB),
+// so that it is never held whole; take returns 0 to stop (then 0 is
+// returned and error is left as take set it).
+int ReadRegularFileInPieces(const std::string& path, std::size_t maxBytes, bool followLinks,
+                            const std::function<int(std::string_view)>& take, std::string& error);
 // The same, following links, without the reason.
 int ReadSmallFile(const std::string& path, std::size_t maxBytes, std::string& text);
 

@@ -87,6 +87,14 @@ bool IsCurrencyCode(std::string_view text)
     return text.size() == 3 && std::all_of(text.begin(), text.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
 }
 
+std::size_t ProviderRank(std::string_view provider)
+{
+    std::size_t rank = 0;
+    while (rank < std::size(PROVIDER_ORDER) && PROVIDER_ORDER[rank] != provider)
+        ++rank;
+    return rank;
+}
+
 std::string SanitiseName(std::string_view text)
 {
     std::string ascii;
@@ -150,6 +158,14 @@ const CurrencyQuote* FindQuote(const RateSet& set, std::string_view code)
     return (it != set.quotes.end() && it->code == code) ? &*it : nullptr;
 }
 
+bool KeepsServedQuote(const CurrencyQuote& served, const CurrencyQuote& update)
+{
+    long long was = QuoteMomentKey(served.date, served.time), now = QuoteMomentKey(update.date, update.time);
+    if (was != now)
+        return was > now;
+    return served.provider != update.provider && ProviderRank(served.provider) < ProviderRank(update.provider);
+}
+
 RateSet MergeRateSets(const RateSet& previous, const RateSet& update)
 {
     // Both sets are sorted by code: one pass over the two.
@@ -162,7 +178,7 @@ RateSet MergeRateSets(const RateSet& previous, const RateSet& update)
             merged.quotes.push_back(*old++);
         } else if (old == oldEnd || now->code < old->code) {
             merged.quotes.push_back(*now++);
-        } else if (QuoteMomentKey(old->date, old->time) > QuoteMomentKey(now->date, now->time)) {
+        } else if (KeepsServedQuote(*old, *now)) {
             merged.quotes.push_back(*old++);  // never replace a quote with an older one
             ++now;
         } else {

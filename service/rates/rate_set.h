@@ -35,6 +35,12 @@ struct RateSet {
 // Three upper-case ASCII letters.
 bool IsCurrencyCode(std::string_view text);
 
+// The providers in their fixed order, which breaks a tie of two quotes of one
+// moment wherever one is chosen; the provider table lists them so.
+inline constexpr std::string_view PROVIDER_ORDER[] = {"ecb", "oxr", "erapi"};
+// A provider's place in that order; any other source (bundled, a seed) after them.
+std::size_t ProviderRank(std::string_view provider);
+
 // Turns a display name from outside (UTF-8 or ASCII) into plain printable
 // ASCII: accented Latin letters lose their accents, '&' becomes "and", other
 // markup characters, control bytes and unknown characters are dropped, runs
@@ -50,11 +56,17 @@ int NormaliseRateSet(RateSet& set);
 // The quote of a code, or null.
 const CurrencyQuote* FindQuote(const RateSet& set, std::string_view code);
 
+// Whether a served quote stays against an update's quote of its currency:
+// when it is later (date and time), or of the same moment from a provider
+// before the update's in PROVIDER_ORDER (a later answer of the same provider
+// replaces it). Which of two quotes is served never depends on their order.
+bool KeepsServedQuote(const CurrencyQuote& served, const CurrencyQuote& update);
+
 // The previous set with the update's quotes applied (both sorted by code, as
-// NormaliseRateSet leaves them): new codes are added, a
-// quote is replaced unless the previous one is later (date and time), and
-// names already served are kept. A feed covering fewer currencies therefore never
-// shrinks the list, and a stale feed never turns quotes back in time.
+// NormaliseRateSet leaves them): new codes are added, a quote is replaced
+// unless KeepsServedQuote, and names already served are kept. A feed covering
+// fewer currencies therefore never shrinks the list, and a stale feed never
+// turns quotes back in time.
 RateSet MergeRateSets(const RateSet& previous, const RateSet& update);
 
 // Same codes, names, rates, dates, times and providers.

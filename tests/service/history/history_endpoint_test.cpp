@@ -13,6 +13,7 @@
 
 #include "service/providers/ecb_feed.h"
 #include "ratedata/history/history_series.h"
+#include "service/providers/ecb_history.h"
 #include "service/history/history_import.h"
 #include "service/server/answer_validators.h"
 #include "service/history/history_csv.h"

@@ -9,10 +9,13 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <thread>
 
 #include "service/providers/ecb_feed.h"
+#include "service/providers/ecb_history.h"
 #include "service/providers/feed_refresh.h"
 #include "service/history/history_import.h"
+#include "service/providers/history_fill.h"
 #include "service/providers/provider_schedule.h"
 #include "service/history/history_store.h"
 #include "tests/service/feed_server.h"
@@ -85,6 +88,43 @@ TEST(HistoryImport, The2014NinetyDayFileImportsAsSixtyOneWholeDays)
     // As the live feed converts: 141.89 yen and 1.3945 dollars per euro on 2014-05-06.
     EXPECT_DOUBLE_EQ(SeriesOf(store, "JPY").at(DayOfIso("2014-05-06")), 141.89 / 1.3945);
     EXPECT_DOUBLE_EQ(SeriesOf(store, "EUR").at(DayOfIso("2014-05-06")), 1 / 1.3945);
+}
+
+// Currencies the bank has since dropped (CYP) or renamed (ROL, now RON) keep
+// their own codes and only the days they were quoted on; codes the service
+// does not know are skipped, named in one note.
+TEST(HistoryImport, DroppedAndRenamedCurrenciesKeepTheirOwnDays)
+{
+    const std::string until = Cubes("1.30", "140") + R"(<Cube currency="CYP" rate="0.58"/>)" +
+        R"(<Cube currency="ROL" rate="36000"/><Cube currency="QQQ" rate="2"/><Cube currency="ABC" rate="3"/>)";
+    const std::string after = Cubes("1.30", "141") + R"(<Cube currency="RON" rate="3.6"/><Cube currency="QQQ" rate="2"/>)";
+    HistoryDays days;
+    std::string why;
+    ASSERT_TRUE(ParseEcbHistory(EcbDays({{"2005-07-04", after}, {"2005-07-01", until}, {"2005-06-30", until}}),
+                                days, why))
+        << why;
+    fs::path dir = FreshDir("kelvix-history-codes");
+    HistoryStore store;
+    std::vector<std::string> notes;
+    ASSERT_TRUE(OpenHistoryStore(store, dir.string(), notes));
+    HistoryImport result;
+    ASSERT_TRUE(ImportHistoryDays(store, days, "ecb", {MAY_2014, nullptr, nullptr}, result)) << result.error;
+    EXPECT_EQ(result.days, 3);
+    EXPECT_EQ(result.notes, std::vector<std::string>{"skipped 2 unknown codes: ABC QQQ"});
+    const std::int32_t june30 = DayOfIso("2005-06-30"), july1 = june30 + 1, july4 = june30 + 4;
+    using Days = std::vector<std::int32_t>;
+    auto daysOf = [&](const char* code) {
+        Days held;
+        for (const auto& [day, rate] : SeriesOf(store, code))
+            held.push_back(day);
+        return held;
+    };
+    EXPECT_EQ(daysOf("CYP"), (Days{june30, july1}));
+    EXPECT_EQ(daysOf("ROL"), (Days{june30, july1}));
+    EXPECT_EQ(daysOf("RON"), (Days{july4}));
+    EXPECT_EQ(daysOf("JPY"), (Days{june30, july1, july4}));
+    EXPECT_TRUE(daysOf("QQQ").empty());
+    EXPECT_DOUBLE_EQ(SeriesOf(store, "ROL").at(july1), 36000 / 1.30);
 }
 
 // Each file is refused whole: nothing of it is written.
@@ -223,47 +263,97 @@ TEST(HistoryImport, TheOperatorImportsAFileAndTheProgramExitsWithItsStatus)
     EXPECT_EQ(HistoryDayCount(store), 61);
 }
 
-// The provider fills a history of fewer than 60 days from its history file,
-// once; a mirror of the daily feed without a history address fetches none.
-TEST(HistoryImport, TheReferenceRatesProviderFillsAYoungHistoryOnce)
+// The history is filled from the 90-day file when it holds fewer than 60
+// days, from the whole history file when it holds fewer days than the file,
+// once each; a mirror of the daily feed without a history address fetches none.
+TEST(HistoryImport, AHistoryIsFilledFromTheHistoryFilesOnce)
 {
     FeedServer feed;
-    feed.Set("/daily.xml", {200, EcbDays({{"2014-05-06", Cubes("1.3945", "141.89")}})});
     feed.Set("/hist-90d.xml", {200, SourceFile(HISTORY_2014)});
+    feed.Set("/hist.xml", {200, SourceFile(HISTORY_2014)});
     struct Case {
         const char* label;
-        std::string historyUrl;
-        long fetchesOfTheFile;
-        long days;
-        int storedDays = 0;  // days the store holds before, in 2013
+        std::string historyUrl, fullHistoryUrl;
+        long before;       // days the store holds first
+        const char* path;  // the file fetched
+        long fetches;      // of two attempts
+        long days;         // the store holds after them
     };
     const Case cases[] = {
-        {"history address given", feed.Url("/hist-90d.xml"), 1, 61},
-        {"a mirror without one", "", 0, 1},
-        {"with today's day, exactly the days that need no fill", feed.Url("/hist-90d.xml"), 0, MIN_HISTORY_DAYS,
-         int(MIN_HISTORY_DAYS) - 1},
+        {"the 90-day file fills a young history", feed.Url("/hist-90d.xml"), "", 1, "/hist-90d.xml", 1, 62},
+        {"an old enough history is not filled", feed.Url("/hist-90d.xml"), "", 60, "/hist-90d.xml", 0, 60},
+        {"a mirror without a history address", "", "", 1, "/hist-90d.xml", 0, 1},
+        {"the whole history fills a store of fewer days", "", feed.Url("/hist.xml"), 60, "/hist.xml", 2, 121},
+        {"the whole history before the 90-day file", feed.Url("/hist-90d.xml"), feed.Url("/hist.xml"), 1,
+         "/hist-90d.xml", 0, 62},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
         fs::path dir = FreshDir("kelvix-history-fill");
         RateStore store;
         HistoryStore history;
         std::vector<std::string> notes;
         ASSERT_TRUE(OpenHistoryStore(history, dir.string(), notes));
+        std::vector<HistoryRow> rows;
+        for (long day = 0; day < c.before; ++day)
+            rows.push_back({"JPY", std::int32_t(10000 + day), 100, (10000 + day) * 86400LL, "oxr"});
         std::string error;
-        for (int day = 0; day < c.storedDays; ++day)
-            ASSERT_TRUE(RecordHistory(history, {{"JPY", DayOfIso("2013-01-01") + day, 100, 0, "ecb"}}, error));
+        ASSERT_TRUE(RecordHistory(history, rows, error)) << error;
         InstallRates(store, MakeSnapshot(MakeSet({{"USD", 1}, {"JPY", 100}}, "5/5/2014")));
         ProviderRunner runner;
         runner.store = &store;
         runner.update.history = &history;
-        runner.configured = {{FindProvider("ecb"), feed.Url("/daily.xml"), "", 14400, c.historyUrl}};
-        InitProviders(runner, MAY_2014);
-        int before = feed.Hits("/hist-90d.xml");
-        for (int fetch = 0; fetch < 2; ++fetch)
-            ASSERT_TRUE(RefreshProvider(runner, 0, MAY_2014).ok) << c.label;
-        EXPECT_EQ(feed.Hits("/hist-90d.xml") - before, c.fetchesOfTheFile) << c.label;
-        EXPECT_EQ(HistoryDayCount(history), c.days) << c.label;
+        runner.configured = {
+            {FindProvider("ecb"), feed.Url("/daily.xml"), "", 14400, c.historyUrl, c.fullHistoryUrl}};
+        int before = feed.Hits(c.path);
+        FillTarget target = FillTargetOf(runner.configured);
+        for (int attempt = 0; attempt < 2 && !target.url.empty(); ++attempt)
+            EXPECT_TRUE(FillHistoryOnce(runner, target, MAY_2014, error)) << error;
+        EXPECT_EQ(feed.Hits(c.path) - before, c.fetches);
+        EXPECT_EQ(HistoryDayCount(history), c.days);
     }
+}
+
+// The fill runs on a thread and a schedule of its own: a history server that
+// holds the fill back never delays the daily feed, and a stop ends both at
+// once; a failing fill is tried again after a growing back-off.
+TEST(HistoryImport, TheFillNeverDelaysTheDailyFeed)
+{
+    FeedServer feed;
+    feed.Set("/daily.xml", {200, EcbDays({{"2014-05-06", Cubes("1.3945", "141.89")}})});
+    feed.Set("/stalled.xml", {200, SourceFile(HISTORY_2014), "", 4000});
+    feed.Set("/broken.xml", {500, "oops"});
+    fs::path dir = FreshDir("kelvix-history-fill-thread");
+    RateStore store;
+    HistoryStore history;
+    std::vector<std::string> notes;
+    ASSERT_TRUE(OpenHistoryStore(history, dir.string(), notes));
+    InstallRates(store, MakeSnapshot(MakeSet({{"USD", 1}, {"JPY", 100}}, "5/5/2014")));
+    ProviderRunner runner;
+    runner.store = &store;
+    runner.update.history = &history;
+    runner.configured = {{FindProvider("ecb"), feed.Url("/daily.xml"), "", 1, "", feed.Url("/stalled.xml")}};
+    InitProviders(runner, std::time(nullptr));
+    StartProviders(runner);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    EXPECT_GE(feed.Hits("/daily.xml"), 2);  // fetched each second while the fill waits
+    EXPECT_EQ(feed.Hits("/stalled.xml"), 1);
+    auto stopping = std::chrono::steady_clock::now();
+    EXPECT_TRUE(StopProviders(runner, std::chrono::seconds(2)));
+    EXPECT_LT(std::chrono::steady_clock::now() - stopping, std::chrono::seconds(2));
+    EXPECT_EQ(runner.fill.failures, 0);  // abandoned, not failed
+
+    // A failure: tried again in 5 minutes, then 10, never later than a day.
+    runner.configured = {{FindProvider("ecb"), feed.Url("/daily.xml"), "", 14400, "", feed.Url("/broken.xml")}};
+    long long now = std::time(nullptr);
+    StartProviders(runner);
+    for (int i = 0; i < 100 && runner.fill.failures == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(StopProviders(runner, std::chrono::seconds(2)));
+    EXPECT_EQ(runner.fill.failures, 1);
+    EXPECT_NEAR(double(runner.fill.nextAttempt - now), 300, 5);
+    EXPECT_EQ(NextFillAttempt(2, now) - now, 600);
+    EXPECT_EQ(NextFillAttempt(20, now) - now, MAX_FILL_WAIT_SECONDS);
 }
 
 TEST(HistoryImport, OnlyTheProvidersOwnAddressImpliesItsPublicHistoryFile)

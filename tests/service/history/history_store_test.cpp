@@ -69,8 +69,10 @@ TEST(HistoryStore, KeepsTheLastValueOfEachDayAcrossReopeningAndCutsTheWindow)
         ASSERT_TRUE(OpenHistoryStore(store, dir.string(), notes));
         std::string error;
         ASSERT_TRUE(RecordHistory(store, Day(DAY0, 3, 1.0), error)) << error;
-        ASSERT_TRUE(RecordHistory(store, {{"AAA", DAY0, 7.5, 0, "t"}}, error)) << error;        // the day's later value
+        ASSERT_TRUE(RecordHistory(store, {{"AAA", DAY0, 7.5, DAY0 * 86400LL + 60, "t"}}, error)) << error;  // later
         EXPECT_EQ(FindSeries(*CurrentHistory(store), "AAA")->rates, std::vector<double>{7.5});  // served at once
+        ASSERT_TRUE(RecordHistory(store, {{"AAA", DAY0, 8.5, DAY0 * 86400LL, "t"}}, error)) << error;  // earlier
+        EXPECT_EQ(FindSeries(*CurrentHistory(store), "AAA")->rates, std::vector<double>{7.5});
         ASSERT_TRUE(RecordHistory(store, Day(DAY0 - MAX_HISTORY_DAYS, 1, 9.0), error)) << error;  // outside the window
         EXPECT_EQ(HistoryDayCount(store), 2);
     }
@@ -234,10 +236,10 @@ TEST(HistoryStore, OpensInAFolderReachedThroughLinks)
     fs::remove(base.string() + "-link");
 }
 
-// An accepted set writes the quotes the merge took, on their own days; a
-// quote held back as a jump, or refused as older than the served one, is not
-// history.
-TEST(HistoryStore, AnAcceptedSetRecordsTheQuotesTheMergeTook)
+// An accepted set writes its quotes on their own days, one older than the
+// served quote too (it is its day's quote, whichever order the answers came
+// in); a quote held back as a jump is not history.
+TEST(HistoryStore, AnAcceptedSetRecordsItsQuotesOnTheirOwnDays)
 {
     fs::path dir = FreshDir("kelvix-history-accepted");
     RateStore store;
@@ -258,8 +260,9 @@ TEST(HistoryStore, AnAcceptedSetRecordsTheQuotesTheMergeTook)
     EXPECT_EQ(FindSeries(*history, "EUR")->rates, std::vector<double>{0.91});
     EXPECT_TRUE(FindSeries(*history, "USD"));
     EXPECT_FALSE(FindSeries(*history, "JPY"));  // held back
-    EXPECT_FALSE(FindSeries(*history, "GBP"));  // older than served
-    EXPECT_EQ(RowsPerDay(dir / HISTORY_FILE_NAME), (std::map<std::string, int>{{"2025-12-17", 2}}));
+    ASSERT_TRUE(FindSeries(*history, "GBP"));  // older than served, on its own day
+    EXPECT_EQ(FindSeries(*history, "GBP")->days, std::vector<std::int32_t>{today - 2});
+    EXPECT_EQ(RowsPerDay(dir / HISTORY_FILE_NAME), (std::map<std::string, int>{{"2025-12-15", 1}, {"2025-12-17", 2}}));
 }
 
 // Every row of the store is read as untrusted: one that is not a currency
