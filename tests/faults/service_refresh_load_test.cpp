@@ -77,9 +77,9 @@ const std::vector<BadFeed> BAD_FEEDS = {
 Answer FeedNumber(int n)
 {
     if (n % 2 == 0)
-        return {200, GoodFeed(n / 2)};
+        return {200, GoodFeed(n / 2), "", 0};
     const BadFeed& bad = BAD_FEEDS[(n / 2) % BAD_FEEDS.size()];
-    return {bad.status, bad.body};
+    return {bad.status, bad.body, "", 0};
 }
 
 // The service program refreshing from the feed server every second.

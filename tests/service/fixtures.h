@@ -25,7 +25,7 @@ inline RateSet MakeSet(const std::vector<std::pair<std::string, double>>& rates,
 {
     RateSet set;
     for (const auto& [code, rate] : rates)
-        set.quotes.push_back({code, code + " name", rate, date, time});
+        set.quotes.push_back({code, code + " name", rate, date, time, ""});
     NormaliseRateSet(set);
     return set;
 }

@@ -7,6 +7,7 @@
 
 #include "service/history/history_import.h"
 #include "service/providers/ecb_feed.h"
+#include "service/providers/ecb_history.h"
 #include "tests/service/fixtures.h"
 
 namespace kelvix::service::test {

@@ -30,7 +30,7 @@ RateSet LargestSet()
     RateSet set;
     for (int i = 0; i < int(MAX_CURRENCIES); ++i) {
         std::string code = {char('A' + i / 676), char('A' + i / 26 % 26), char('A' + i % 26)};
-        set.quotes.push_back({code, std::string(MAX_NAME_LENGTH, 'n'), i == 0 ? 1.0 : 2.0, "1/2/2024", "9:05am"});
+        set.quotes.push_back({code, std::string(MAX_NAME_LENGTH, 'n'), i == 0 ? 1.0 : 2.0, "1/2/2024", "9:05am", ""});
     }
     set.quotes[0].code = "USD";
     EXPECT_TRUE(NormaliseRateSet(set));
