@@ -35,6 +35,9 @@ int main(int argc, char** argv)
     bool converting = ItemCount(controls.domesticList) > 0;
     if (!converting)
         std::fprintf(stderr, "kelvix_show: no rates were loaded\n");
+    // The boxes' answers just closed: give the converter a moment to repaint
+    // what they covered before the screen is read.
+    Sleep(500);
     bool shot = Screenshot(kelvix.window, argv[2]);
     PostMessageA(kelvix.window, WM_CLOSE, 0, 0);
     long code = WaitForExit(kelvix);
