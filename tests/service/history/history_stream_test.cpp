@@ -128,8 +128,8 @@ ImportRun Import(const fs::path& file, const fs::path& data, const char* stopAt 
 {
     fs::path log = data.string() + ".log";
     std::string dir = data.string(), path = file.string(), asan = SanitizerOptions();
-    const char* arguments[] = {KELVIX_SERVICE_PROGRAM, "--data-dir", dir.c_str(), "--import-history", path.c_str(),
-                               nullptr};
+    const char* arguments[] = {KELVIX_SERVICE_PROGRAM, "--data-dir", dir.c_str(),
+                               "--import-history",     path.c_str(), nullptr};
     const char* environment[] = {asan.c_str(), nullptr};
     auto start = Clock::now();
     pid_t pid = ::fork();
@@ -195,29 +195,42 @@ TEST(HistoryStream, TheWholeHistoryImportsAndFillsWithinItsMemory)
     // The program importing one day is the measure of it at rest.
     ImportRun rest = Import(oneDay, dir / "rest");
     ASSERT_EQ(rest.status, 0) << rest.log;
+    // The held files the import tests read, each within the same bound.
+    for (const char* held : {"tests/fixtures/ecb/ecb-hist-90d-2014-05-06.xml"}) {
+        ImportRun heldRun = Import(fs::path(KELVIX_SOURCE_DIR) / held, dir / "held");
+        ASSERT_EQ(heldRun.status, 0) << held << ": " << heldRun.log;
+        EXPECT_NE(heldRun.log.find("imported 61 days"), std::string::npos) << heldRun.log;
+        std::printf("history stream: --import-history of %s: peak %ld KiB, %ld KiB above one day's import\n", held,
+                    heldRun.maxRssKib, heldRun.maxRssKib - rest.maxRssKib);
+        if (MEASURED) {
+            EXPECT_LT(heldRun.maxRssKib - rest.maxRssKib, LIMIT_KIB) << held;
+        }
+    }
     ImportRun run = Import(whole, dir / "whole");
     ASSERT_EQ(run.status, 0) << run.log;
     EXPECT_NE(run.log.find("imported 6700 days"), std::string::npos) << run.log;
     EXPECT_EQ(StoredDays(dir / "whole"), 6700);
     std::printf("history stream: --import-history of %ju bytes (6700 days x 41): %.2f s, peak %ld KiB, "
                 "%ld KiB above one day's import (%ld KiB)\n",
-                std::uintmax_t(fs::file_size(whole)), run.seconds, run.maxRssKib, run.maxRssKib - rest.maxRssKib, rest.maxRssKib);
-    if (MEASURED)
+                std::uintmax_t(fs::file_size(whole)), run.seconds, run.maxRssKib, run.maxRssKib - rest.maxRssKib,
+                rest.maxRssKib);
+    if (MEASURED) {
         EXPECT_LT(run.maxRssKib - rest.maxRssKib, LIMIT_KIB);
+    }
 
     // A running service fills its young history from the same file, fetched
     // after it is at rest.
     FeedServer feed;
-    feed.Set("/daily.xml", {200, HistoryFile(1, BANK_CODES)});
+    feed.Set("/daily.xml", {200, HistoryFile(1, BANK_CODES), "", 0});
     feed.Set("/eurofxref-hist.xml", {200, ReadText(whole), "", 1500});
     fs::path config = dir / "fill.json";
     std::ofstream(config) << R"({"providers": [{"name": "ecb", "url": ")" << feed.Url("/daily.xml")
                           << R"(", "full_history_url": ")" << feed.Url("/eurofxref-hist.xml") << R"("}]})";
     ServiceProgram service;
-    ASSERT_TRUE(StartServiceProgram(service, KELVIX_SERVICE_PROGRAM, dir / "fill",
-                                    {"--listen", "127.0.0.1:0", "--data-dir", (dir / "fill" / "data").string(),
-                                     "--config", config.string()},
-                                    0, {SanitizerOptions()}));
+    ASSERT_TRUE(StartServiceProgram(
+        service, KELVIX_SERVICE_PROGRAM, dir / "fill",
+        {"--listen", "127.0.0.1:0", "--data-dir", (dir / "fill" / "data").string(), "--config", config.string()}, 0,
+        {SanitizerOptions()}));
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     long idle = StatusKib(service.pid, "VmRSS:");
     for (int i = 0; i < 600 && ServiceProgramLog(service).find("history: filled") == std::string::npos; ++i)
@@ -228,8 +241,9 @@ TEST(HistoryStream, TheWholeHistoryImportsAndFillsWithinItsMemory)
         << ServiceProgramLog(service);
     std::printf("history stream: the service's fill: at rest %ld KiB, peak %ld KiB, %ld KiB above\n", idle, peak,
                 peak - idle);
-    if (MEASURED)
+    if (MEASURED) {
         EXPECT_LT(peak - idle, LIMIT_KIB);
+    }
 }
 
 // A file near the 64 MiB limit: 170 currencies a day for 40 years.
