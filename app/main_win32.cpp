@@ -21,6 +21,7 @@
 #include "ui/main/scaling_win32.h"
 #include "ui/main/selection_win32.h"
 #include "ui/main/update_boxes_win32.h"
+#include "ui/window_class_win32.h"
 #include "ui/placement_win32.h"
 
 namespace {
@@ -129,17 +130,9 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
 
 void RegisterMainClass(HINSTANCE instance)
 {
-    WNDCLASSEXA windowClass = {};
-    windowClass.cbSize = sizeof windowClass;
+    WNDCLASSEXA windowClass = KelvixWindowClass(instance, "KelvixClass", MainWindowProc);
     windowClass.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;
-    windowClass.lpfnWndProc = MainWindowProc;
-    windowClass.hInstance = instance;
-    windowClass.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(IDI_KELVIX));
-    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     windowClass.lpszMenuName = MAKEINTRESOURCEA(IDR_MAINMENU);
-    windowClass.lpszClassName = "KelvixClass";
-    windowClass.hIconSm = LoadIconA(instance, MAKEINTRESOURCEA(IDI_KELVIX));
     RegisterClassExA(&windowClass);
 }
 
@@ -165,8 +158,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     MSG message = {};
     while (GetMessageA(&message, nullptr, 0, 0) > 0) {
         if (DispatchHistoryMessage(&message) || DispatchBoardMessage(&message) ||
-            TranslateAcceleratorA(window, keys, &message) ||
-            DispatchDialogMessage(window, &message))
+            TranslateAcceleratorA(window, keys, &message) || DispatchDialogMessage(window, &message))
             continue;
         TranslateMessage(&message);
         DispatchMessageA(&message);

@@ -12,6 +12,7 @@
 #include "ui/font_win32.h"
 #include "ui/handles_win32.h"
 #include "ui/layout.h"
+#include "ui/window_class_win32.h"
 
 namespace {
 
@@ -39,9 +40,9 @@ bool LoadListViewClass()
 {
     using InitFunction = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
     HMODULE controls = LoadLibraryA("comctl32.dll");
-    const auto init = controls ? reinterpret_cast<InitFunction>(reinterpret_cast<void*>(
-                                     GetProcAddress(controls, "InitCommonControlsEx")))
-                               : nullptr;
+    const auto init = controls
+        ? reinterpret_cast<InitFunction>(reinterpret_cast<void*>(GetProcAddress(controls, "InitCommonControlsEx")))
+        : nullptr;
     const INITCOMMONCONTROLSEX classes = {sizeof classes, ICC_LISTVIEW_CLASSES};
     return init && init(&classes);
 }
@@ -174,15 +175,7 @@ bool RegisterBoardWindow()
         return true;
     if (!LoadListViewClass())
         return false;
-    WNDCLASSEXA windowClass = {};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = BoardWindowProc;
-    windowClass.hInstance = ModuleInstance;
-    windowClass.hIcon = LoadIconA(ModuleInstance, MAKEINTRESOURCEA(IDI_KELVIX));
-    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    windowClass.lpszClassName = WINDOW_CLASS;
-    windowClass.hIconSm = windowClass.hIcon;
+    const WNDCLASSEXA windowClass = KelvixWindowClass(ModuleInstance, WINDOW_CLASS, BoardWindowProc);
     registered = RegisterClassExA(&windowClass) != 0;
     return registered;
 }

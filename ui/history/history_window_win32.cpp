@@ -18,6 +18,7 @@
 #include "ui/history/history_requests_win32.h"
 #include "ui/history/history_win32.h"
 #include "ui/layout.h"
+#include "ui/window_class_win32.h"
 
 namespace {
 
@@ -341,15 +342,7 @@ LRESULT CALLBACK HistoryWindowProc(HWND window, UINT message, WPARAM wParam, LPA
 
 void RegisterHistoryWindow(HINSTANCE instance)
 {
-    WNDCLASSEXA windowClass = {};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = HistoryWindowProc;
-    windowClass.hInstance = instance;
-    windowClass.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(IDI_KELVIX));
-    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    windowClass.lpszClassName = WINDOW_CLASS;
-    windowClass.hIconSm = windowClass.hIcon;
+    const WNDCLASSEXA windowClass = KelvixWindowClass(instance, WINDOW_CLASS, HistoryWindowProc);
     RegisterClassExA(&windowClass);
 }
 
